@@ -1,0 +1,19 @@
+/* The request and answer shared by e2eprobe and e2eprobehook.dll. */
+#ifndef E2EPROBE_HOOK_SHARED_H
+#define E2EPROBE_HOOK_SHARED_H
+
+#include <windows.h>
+
+#define E2EPROBE_FONT_MESSAGE L"e2eprobe.font"
+#define E2EPROBE_FONT_SECTION L"Local\\e2eprobe.font."
+#define E2EPROBE_HOOK_PROC "e2eprobe_callwndproc"
+
+struct e2eprobe_font_answer {
+    int answered;        /* set by the hook once it has looked */
+    int described;       /* GetObject gave a LOGFONT */
+    int is_stock_system; /* no font (WM_GETFONT NULL) or the stock System font */
+    unsigned long long handle;
+    LOGFONTW font;
+};
+
+#endif

@@ -1,0 +1,649 @@
+// e2eprobe: a Windows-side inspector for the end-to-end suite. It runs under
+// Wine next to the program under test and answers in JSON on stdout.
+//
+//   e2eprobe windows [PID] [fonts]  visible top-level windows (of PID, or all),
+//                                   with each child's font if asked
+//   e2eprobe count PID              all windows of PID, hidden ones included
+//   e2eprobe close HWND             post WM_CLOSE
+//   e2eprobe sysclose HWND          post WM_SYSCOMMAND SC_CLOSE
+//   e2eprobe mem PID                working set, peak working set, GUI resources
+//   e2eprobe run EXE [ARG...]       start EXE (any file name, extension or not),
+//                                   print its pid once it is input-idle, then
+//                                   its exit code when it ends
+//   e2eprobe serve                  read the commands above (without "run"),
+//                                   one per line, and answer each with one line
+//
+// Every answer is one line of JSON. Failures answer {"error": "..."} naming
+// the command and the argument at fault, and set exit code 2 in one-shot use.
+#define WIN32_LEAN_AND_MEAN
+#define UNICODE
+#define _UNICODE
+#include <windows.h>
+#include <psapi.h>
+#include <winternl.h>
+
+#include "hook_shared.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------- JSON output
+std::string utf8(const wchar_t *s, int len = -1)
+{
+    if (!s)
+        return {};
+    if (len < 0)
+        len = static_cast<int>(wcslen(s));
+    if (len == 0)
+        return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, s, len, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, s, len, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::string quote(const std::string &s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string quote(const std::wstring &s) { return quote(utf8(s.c_str(), static_cast<int>(s.size()))); }
+
+// Builds one JSON object field by field.
+class Obj {
+public:
+    Obj &raw(const char *k, const std::string &v)
+    {
+        s_ += (s_.empty() ? "{" : ",") + quote(std::string(k)) + ":" + v;
+        return *this;
+    }
+    Obj &str(const char *k, const std::wstring &v) { return raw(k, quote(v)); }
+    Obj &str(const char *k, const std::string &v) { return raw(k, quote(v)); }
+    Obj &num(const char *k, long long v) { return raw(k, std::to_string(v)); }
+    Obj &unum(const char *k, unsigned long long v) { return raw(k, std::to_string(v)); }
+    Obj &boolean(const char *k, bool v) { return raw(k, v ? "true" : "false"); }
+    Obj &null(const char *k) { return raw(k, "null"); }
+    Obj &rect(const char *k, const RECT &r)
+    {
+        return raw(k, "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                          std::to_string(r.right) + "," + std::to_string(r.bottom) + "]");
+    }
+    std::string done() const { return s_.empty() ? "{}" : s_ + "}"; }
+
+private:
+    std::string s_;
+};
+
+std::string error_json(const std::string &what)
+{
+    return Obj().str("error", what).done();
+}
+
+unsigned long long handle_value(HWND h) { return reinterpret_cast<unsigned long long>(h); }
+
+// ------------------------------------------------------------ window details
+const UINT kTimeoutMs = 2000;  // a hung target must not hang the probe
+
+std::wstring class_of(HWND h)
+{
+    wchar_t buf[256];
+    int n = GetClassNameW(h, buf, 256);
+    return std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+// The window text as the window itself reports it (WM_GETTEXT), with the
+// stored caption as a fallback when the window does not answer in time.
+std::wstring text_of(HWND h)
+{
+    DWORD_PTR len = 0;
+    if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &len)) {
+        wchar_t buf[1024];
+        int n = InternalGetWindowText(h, buf, 1024);
+        return std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    std::vector<wchar_t> buf(len + 1, L'\0');
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(h, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()),
+                             SMTO_ABORTIFHUNG, kTimeoutMs, &got))
+        return {};
+    return std::wstring(buf.data(), got < buf.size() ? got : buf.size() - 1);
+}
+
+RECT client_on_screen(HWND h)
+{
+    RECT r{};
+    GetClientRect(h, &r);
+    MapWindowPoints(h, nullptr, reinterpret_cast<POINT *>(&r), 2);
+    return r;
+}
+
+// The font a control draws with, described from inside the process that owns
+// it (see hook.c): GDI handles belong to their process, and under Wine
+// WM_GETFONT does not answer across processes at all. A NULL font means the
+// control draws with the System font.
+class FontAsker {
+public:
+    explicit FontAsker(DWORD tid)
+    {
+        wchar_t path[MAX_PATH];
+        DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH) {
+            why_ = "cannot find the probe's own path";
+            return;
+        }
+        std::wstring dll(path, n);
+        size_t slash = dll.find_last_of(L"\\/");
+        dll = dll.substr(0, slash == std::wstring::npos ? 0 : slash + 1) + L"e2eprobehook.dll";
+        mod_ = LoadLibraryW(dll.c_str());
+        if (!mod_) {
+            why_ = "cannot load " + utf8(dll.c_str()) + ", error " + std::to_string(GetLastError());
+            return;
+        }
+        auto proc = reinterpret_cast<HOOKPROC>(reinterpret_cast<void *>(GetProcAddress(mod_, E2EPROBE_HOOK_PROC)));
+        hook_ = proc ? SetWindowsHookExW(WH_CALLWNDPROC, proc, mod_, tid) : nullptr;
+        if (!hook_)
+            why_ = "cannot hook thread " + std::to_string(tid) + ", error " + std::to_string(GetLastError());
+        msg_ = RegisterWindowMessageW(E2EPROBE_FONT_MESSAGE);
+    }
+    ~FontAsker()
+    {
+        if (hook_)
+            UnhookWindowsHookEx(hook_);
+        if (mod_)
+            FreeLibrary(mod_);
+    }
+    FontAsker(const FontAsker &) = delete;
+    FontAsker &operator=(const FontAsker &) = delete;
+
+    std::string ask(HWND ctl)
+    {
+        if (!hook_)
+            return Obj().boolean("answered", false).str("why", why_).done();
+        static unsigned long counter = 0;
+        unsigned long id = (GetCurrentProcessId() << 12) ^ ++counter;
+        wchar_t name[64];
+        swprintf(name, 64, E2EPROBE_FONT_SECTION L"%lu", id);
+        HANDLE map = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                        sizeof(e2eprobe_font_answer), name);
+        if (!map)
+            return Obj().boolean("answered", false).str("why", std::string("cannot create the answer section")).done();
+        auto *a = static_cast<e2eprobe_font_answer *>(
+            MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(e2eprobe_font_answer)));
+        Obj o;
+        DWORD_PTR ignored = 0;
+        if (!a) {
+            o.boolean("answered", false).str("why", std::string("cannot map the answer section"));
+        } else if (!SendMessageTimeoutW(ctl, msg_, reinterpret_cast<WPARAM>(ctl), id, SMTO_ABORTIFHUNG, kTimeoutMs,
+                                        &ignored) || !a->answered) {
+            o.boolean("answered", false).str("why", std::string("the control's thread did not answer"));
+        } else {
+            o.boolean("answered", true).unum("handle", a->handle).boolean("system_font", a->is_stock_system != 0);
+            if (a->described)
+                o.str("face", std::wstring(a->font.lfFaceName))
+                    .num("height", a->font.lfHeight)
+                    .num("weight", a->font.lfWeight);
+            else
+                o.null("face").null("height").null("weight");
+        }
+        if (a)
+            UnmapViewOfFile(a);
+        CloseHandle(map);
+        return o.done();
+    }
+
+private:
+    HMODULE mod_ = nullptr;
+    HHOOK hook_ = nullptr;
+    UINT msg_ = 0;
+    std::string why_;
+};
+
+struct FocusInfo {
+    HWND focus = nullptr;
+    HWND active = nullptr;
+};
+
+FocusInfo focus_of_thread(DWORD tid)
+{
+    GUITHREADINFO gi{};
+    gi.cbSize = sizeof gi;
+    FocusInfo fi;
+    if (GetGUIThreadInfo(tid, &gi)) {
+        fi.focus = gi.hwndFocus;
+        fi.active = gi.hwndActive;
+    }
+    return fi;
+}
+
+std::string child_json(HWND c, HWND top, const FocusInfo &fi, FontAsker *fonts)
+{
+    HWND parent = GetParent(c);
+    RECT r{};
+    GetWindowRect(c, &r);
+    RECT rel = r;
+    MapWindowPoints(nullptr, parent ? parent : top, reinterpret_cast<POINT *>(&rel), 2);
+    std::wstring cls = class_of(c);
+    LONG style = GetWindowLongW(c, GWL_STYLE);
+    Obj o;
+    o.unum("hwnd", handle_value(c))
+        .unum("parent", handle_value(parent))
+        .str("class", cls)
+        .num("id", GetDlgCtrlID(c))
+        .str("text", text_of(c))
+        .unum("style", static_cast<DWORD>(style))
+        .unum("exstyle", static_cast<DWORD>(GetWindowLongW(c, GWL_EXSTYLE)))
+        .rect("rect", r)
+        .rect("rect_in_parent", rel)
+        .boolean("visible", IsWindowVisible(c) != 0)
+        .boolean("enabled", IsWindowEnabled(c) != 0)
+        .boolean("focused", fi.focus == c)
+        .boolean("tabstop", (style & WS_TABSTOP) != 0);
+    if (_wcsicmp(cls.c_str(), L"Static") == 0) {
+        // An icon or bitmap shown by a Static control.
+        DWORD_PTR img = 0;
+        SendMessageTimeoutW(c, STM_GETIMAGE, IMAGE_ICON, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &img);
+        if (!img)
+            SendMessageTimeoutW(c, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &img);
+        if (!img)
+            SendMessageTimeoutW(c, STM_GETIMAGE, IMAGE_BITMAP, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &img);
+        o.boolean("has_image", img != 0).num("static_type", style & SS_TYPEMASK);
+    } else if (_wcsicmp(cls.c_str(), L"Button") == 0) {
+        DWORD_PTR code = 0;
+        SendMessageTimeoutW(c, WM_GETDLGCODE, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &code);
+        o.num("button_type", style & BS_TYPEMASK)
+            .boolean("default", (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON || (code & DLGC_DEFPUSHBUTTON));
+    }
+    if (fonts)
+        o.raw("font", fonts->ask(c));
+    return o.done();
+}
+
+std::string window_json(HWND h, bool with_fonts)
+{
+    DWORD pid = 0;
+    DWORD tid = GetWindowThreadProcessId(h, &pid);
+    FocusInfo fi = focus_of_thread(tid);
+    std::unique_ptr<FontAsker> fonts;
+    if (with_fonts)
+        fonts = std::make_unique<FontAsker>(tid);
+    RECT r{};
+    GetWindowRect(h, &r);
+    std::string children = "[";
+    struct Ctx {
+        HWND top;
+        const FocusInfo *fi;
+        FontAsker *fonts;
+        std::string *out;
+    } ctx{h, &fi, fonts.get(), &children};
+    EnumChildWindows(
+        h,
+        [](HWND c, LPARAM lp) -> BOOL {
+            auto *x = reinterpret_cast<Ctx *>(lp);
+            if (x->out->size() > 1)
+                *x->out += ",";
+            *x->out += child_json(c, x->top, *x->fi, x->fonts);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    children += "]";
+    DWORD_PTR defid = 0;
+    bool has_defid = false;
+    if (class_of(h) == L"#32770" &&
+        SendMessageTimeoutW(h, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &defid))
+        has_defid = HIWORD(defid) == DC_HASDEFID;
+    Obj o;
+    o.unum("hwnd", handle_value(h))
+        .num("pid", pid)
+        .num("tid", tid)
+        .str("class", class_of(h))
+        .str("title", text_of(h))
+        .rect("rect", r)
+        .rect("client", client_on_screen(h))
+        .boolean("enabled", IsWindowEnabled(h) != 0)
+        .boolean("visible", IsWindowVisible(h) != 0)
+        .unum("owner", handle_value(GetWindow(h, GW_OWNER)))
+        .unum("style", static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)))
+        .unum("exstyle", static_cast<DWORD>(GetWindowLongW(h, GWL_EXSTYLE)))
+        .boolean("active", fi.active == h)
+        .boolean("foreground", GetForegroundWindow() == h)
+        .unum("focus", handle_value(fi.focus));
+    if (has_defid)
+        o.num("default_id", LOWORD(defid));
+    else
+        o.null("default_id");
+    o.raw("children", children);
+    return o.done();
+}
+
+// ------------------------------------------------------------------ commands
+bool parse_number(const std::string &s, unsigned long long &out)
+{
+    if (s.empty())
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    out = strtoull(s.c_str(), &end, 0);
+    return errno == 0 && end && *end == '\0';
+}
+
+bool parse_pid(const std::string &s, DWORD &pid)
+{
+    unsigned long long v = 0;
+    if (!parse_number(s, v) || v == 0 || v > 0xFFFFFFFFull)
+        return false;
+    pid = static_cast<DWORD>(v);
+    return true;
+}
+
+bool parse_hwnd(const std::string &s, HWND &h)
+{
+    unsigned long long v = 0;
+    if (!parse_number(s, v) || v == 0)
+        return false;
+    h = reinterpret_cast<HWND>(static_cast<uintptr_t>(v));
+    return IsWindow(h) != 0;
+}
+
+std::string cmd_windows(const std::vector<std::string> &args)
+{
+    DWORD want = 0;
+    bool with_fonts = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "fonts")
+            with_fonts = true;
+        else if (args[i] != "all" && !parse_pid(args[i], want))
+            return error_json("windows: not a process id: " + args[i]);
+    }
+    std::vector<HWND> tops;
+    struct Ctx {
+        DWORD want;
+        std::vector<HWND> *tops;
+    } ctx{want, &tops};
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            auto *x = reinterpret_cast<Ctx *>(lp);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(h, &pid);
+            if (IsWindowVisible(h) && (!x->want || pid == x->want))
+                x->tops->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    std::string out = "[";
+    for (HWND h : tops) {
+        if (!IsWindow(h))  // gone while we looked
+            continue;
+        if (out.size() > 1)
+            out += ",";
+        out += window_json(h, with_fonts);
+    }
+    return out + "]";
+}
+
+// Counts every window the process owns, hidden ones and children included: a
+// window left behind per click shows here even where GetGuiResources is 0.
+std::string cmd_count(const std::vector<std::string> &args)
+{
+    DWORD pid = 0;
+    if (args.size() != 2 || !parse_pid(args[1], pid))
+        return error_json("count: expected a process id");
+    struct Ctx {
+        DWORD pid;
+        long top = 0, visible_top = 0, all = 0;
+    } ctx{pid};
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            auto *x = reinterpret_cast<Ctx *>(lp);
+            DWORD p = 0;
+            GetWindowThreadProcessId(h, &p);
+            if (p != x->pid)
+                return TRUE;
+            ++x->top;
+            ++x->all;
+            if (IsWindowVisible(h))
+                ++x->visible_top;
+            EnumChildWindows(
+                h,
+                [](HWND, LPARAM lp2) -> BOOL {
+                    ++reinterpret_cast<Ctx *>(lp2)->all;
+                    return TRUE;
+                },
+                lp);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    return Obj().num("pid", pid).num("top_level", ctx.top).num("visible_top_level", ctx.visible_top)
+        .num("all", ctx.all).done();
+}
+
+std::string cmd_post(const std::vector<std::string> &args, UINT msg, WPARAM wp, const char *name)
+{
+    HWND h = nullptr;
+    if (args.size() != 2 || !parse_hwnd(args[1], h))
+        return error_json(std::string(name) + ": not a window: " + (args.size() > 1 ? args[1] : "(none)"));
+    if (!PostMessageW(h, msg, wp, 0))
+        return error_json(std::string(name) + ": PostMessage failed, error " + std::to_string(GetLastError()));
+    return Obj().str("posted", std::string(name)).unum("hwnd", handle_value(h)).done();
+}
+
+// Live entries of the process's GDI handle table, read from its memory. Wine
+// keeps the table at PEB->GdiSharedHandleTable as 0x10000 entries of 24 bytes
+// whose Type byte is zero when free; GetGuiResources there always answers 0.
+long long gdi_table_count(HANDLE proc)
+{
+    PROCESS_BASIC_INFORMATION pbi{};
+    ULONG got = 0;
+    using QueryFn = NTSTATUS(WINAPI *)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+    auto query = reinterpret_cast<QueryFn>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+    if (!query || query(proc, ProcessBasicInformation, &pbi, sizeof pbi, &got) != 0 || !pbi.PebBaseAddress)
+        return -1;
+    ULONG_PTR table = 0;
+    SIZE_T n = 0;
+    const size_t kTableOffset = 0xF8;  // PEB64::GdiSharedHandleTable
+    if (!ReadProcessMemory(proc, reinterpret_cast<const char *>(pbi.PebBaseAddress) + kTableOffset, &table,
+                           sizeof table, &n) || !table)
+        return -1;
+    const size_t kEntries = 0x10000, kEntrySize = 24, kTypeOffset = 14;
+    std::vector<unsigned char> buf(kEntries * kEntrySize);
+    if (!ReadProcessMemory(proc, reinterpret_cast<const void *>(table), buf.data(), buf.size(), &n) ||
+        n != buf.size())
+        return -1;
+    long long live = 0;
+    for (size_t i = 0; i < kEntries; ++i)
+        if (buf[i * kEntrySize + kTypeOffset] != 0)
+            ++live;
+    return live;
+}
+
+std::string cmd_mem(const std::vector<std::string> &args)
+{
+    DWORD pid = 0;
+    if (args.size() != 2 || !parse_pid(args[1], pid))
+        return error_json("mem: expected a process id");
+    HANDLE p = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!p)
+        return error_json("mem: cannot open process " + std::to_string(pid) + ", error " +
+                          std::to_string(GetLastError()));
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    BOOL ok = GetProcessMemoryInfo(p, &pmc, sizeof pmc);
+    DWORD user = GetGuiResources(p, GR_USEROBJECTS);
+    DWORD gdi = GetGuiResources(p, GR_GDIOBJECTS);
+    long long table = gdi_table_count(p);
+    DWORD code = 0;
+    GetExitCodeProcess(p, &code);
+    CloseHandle(p);
+    if (!ok)
+        return error_json("mem: GetProcessMemoryInfo failed for process " + std::to_string(pid));
+    Obj o;
+    o.num("pid", pid)
+        .unum("working_set", pmc.WorkingSetSize)
+        .unum("peak_working_set", pmc.PeakWorkingSetSize)
+        .unum("pagefile", pmc.PagefileUsage)
+        .num("user_objects", user)
+        .num("gdi_objects", gdi)
+        .boolean("running", code == STILL_ACTIVE);
+    if (table >= 0)
+        o.num("gdi_table_live", table);
+    else
+        o.null("gdi_table_live");
+    return o.done();
+}
+
+std::vector<std::string> split(const std::string &line)
+{
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        size_t j = i;
+        while (j < line.size() && !isspace(static_cast<unsigned char>(line[j])))
+            ++j;
+        if (j > i)
+            out.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+std::string dispatch(const std::vector<std::string> &args)
+{
+    if (args.empty())
+        return error_json("no command given");
+    const std::string &c = args[0];
+    if (c == "windows")
+        return cmd_windows(args);
+    if (c == "count")
+        return cmd_count(args);
+    if (c == "close")
+        return cmd_post(args, WM_CLOSE, 0, "close");
+    if (c == "sysclose")
+        return cmd_post(args, WM_SYSCOMMAND, SC_CLOSE, "sysclose");
+    if (c == "mem")
+        return cmd_mem(args);
+    if (c == "ping")
+        return Obj().boolean("pong", true).done();
+    return error_json("unknown command: " + c);
+}
+
+// Quotes one argument for a Windows command line (the rules CommandLineToArgvW reads).
+std::wstring quote_arg(const std::wstring &a)
+{
+    if (!a.empty() && a.find_first_of(L" \t\"") == std::wstring::npos)
+        return a;
+    std::wstring out = L"\"";
+    size_t slashes = 0;
+    for (wchar_t ch : a) {
+        if (ch == L'\\') {
+            ++slashes;
+        } else if (ch == L'"') {
+            out.append(slashes + 1, L'\\');  // the backslashes already copied, doubled, then one for the quote
+            slashes = 0;
+        } else {
+            slashes = 0;
+        }
+        out += ch;
+    }
+    out.append(slashes, L'\\');
+    return out + L"\"";
+}
+
+int cmd_run(int argc, wchar_t **argv)
+{
+    if (argc < 3) {
+        puts(error_json("run: expected a program to start").c_str());
+        return 2;
+    }
+    std::wstring cmdline;
+    for (int i = 2; i < argc; ++i) {
+        if (i > 2)
+            cmdline += L' ';
+        cmdline += quote_arg(argv[i]);
+    }
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    // The application name is passed as is, so a file without the .exe
+    // extension starts too (CreateProcess only adds .exe to a bare command line).
+    if (!CreateProcessW(argv[2], cmdline.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        puts(error_json("run: CreateProcess failed for " + utf8(argv[2]) + ", error " +
+                        std::to_string(GetLastError())).c_str());
+        return 2;
+    }
+    DWORD idle = WaitForInputIdle(pi.hProcess, 30000);
+    printf("%s\n", Obj().num("pid", pi.dwProcessId).boolean("input_idle", idle == 0).done().c_str());
+    fflush(stdout);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    printf("%s\n", Obj().num("pid", pi.dwProcessId).unum("exit_code", code).done().c_str());
+    fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t **argv)
+{
+    // Report physical pixels whatever the target's own DPI awareness is.
+    SetProcessDPIAware();
+    if (argc < 2) {
+        puts(error_json("usage: e2eprobe windows [PID|all] [fonts] | count PID | close HWND | sysclose HWND | mem PID | "
+                        "run EXE [ARG...] | serve").c_str());
+        return 2;
+    }
+    std::wstring cmd = argv[1];
+    if (cmd == L"run")
+        return cmd_run(argc, argv);
+    if (cmd == L"serve") {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            std::vector<std::string> args = split(line);
+            if (!args.empty() && args[0] == "quit")
+                break;
+            std::string out = dispatch(args);
+            fwrite(out.data(), 1, out.size(), stdout);
+            fputc('\n', stdout);
+            fflush(stdout);
+        }
+        return 0;
+    }
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(utf8(argv[i]));
+    std::string out = dispatch(args);
+    puts(out.c_str());
+    return out.rfind("{\"error\"", 0) == 0 ? 2 : 0;
+}
