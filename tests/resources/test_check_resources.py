@@ -1,0 +1,253 @@
+#!/usr/bin/python3
+"""Prove that check_resources.py catches real faults in an executable.
+
+Takes a good build of hellobutton.exe, first confirms the checker passes it,
+then writes broken copies into a temporary directory -- each with one fault
+patched into the bytes (a manifest one byte short, the icon group missing,
+version information present, a console subsystem, a non-system DLL import,
+...) -- and requires the checker to fail on each with the failing check named
+in its report.  A copy that is not a PE image at all must be refused with
+exit status 2, not a crash.
+
+Usage: /usr/bin/python3 test_check_resources.py path/to/hellobutton.exe
+"""
+
+import io
+import os
+import struct
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_resources as checker  # noqa: E402
+
+pefile = checker.pefile
+RT_ICON, RT_RCDATA, RT_GROUP_ICON, RT_MANIFEST = 3, 10, 14, 24
+
+
+class Layout:
+    """Where things live in the good image's bytes."""
+
+    def __init__(self, data):
+        self.pe = pefile.PE(data=bytes(data))
+        self.resource_base = self.pe.OPTIONAL_HEADER.DATA_DIRECTORY[
+            pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]].VirtualAddress
+
+    def entries(self, type_id, name):
+        """(type entry, name entry, first language entry) of a resource."""
+        for type_entry in self.pe.DIRECTORY_ENTRY_RESOURCE.entries:
+            if type_entry.id != type_id:
+                continue
+            for name_entry in type_entry.directory.entries:
+                key = name_entry.id if name_entry.name is None else str(name_entry.name)
+                if key == name:
+                    return type_entry, name_entry, name_entry.directory.entries[0]
+        raise LookupError("the good image has no resource %r %r" % (type_id, name))
+
+    def data_offset(self, type_id, name):
+        leaf = self.entries(type_id, name)[2].data.struct
+        return self.pe.get_offset_from_rva(leaf.OffsetToData), leaf.Size
+
+    def size_field(self, type_id, name):
+        return self.entries(type_id, name)[2].data.struct.get_field_absolute_offset("Size")
+
+    def icon_id(self, pixels):
+        offset, size = self.data_offset(RT_GROUP_ICON, checker.ICON_GROUP_NAME)
+        group = self.pe.__data__[offset:offset + size]
+        for entry in checker.group_entries(group):
+            if (entry[0] or 256) == pixels:
+                return entry[-1]
+        raise LookupError("the icon group has no %dx%d image" % (pixels, pixels))
+
+
+# --- faults: each patches the bytes of a copy -----------------------------------
+
+def put(buf, offset, fmt, value):
+    struct.pack_into(fmt, buf, offset, value)
+
+
+def replace_in(buf, offset, size, old, new):
+    assert len(old) == len(new)
+    start = bytes(buf[offset:offset + size]).find(old)
+    if start < 0:
+        raise LookupError("%r not found" % old)
+    buf[offset + start:offset + start + len(new)] = new
+
+
+def manifest_text(old, new):
+    def patch(layout, buf):
+        replace_in(buf, *layout.data_offset(RT_MANIFEST, 1), old, new)
+    return patch
+
+
+def manifest_short(layout, buf):
+    put(buf, layout.size_field(RT_MANIFEST, 1), "<I", checker.MANIFEST_SIZE - 1)
+
+
+def manifest_english(layout, buf):
+    leaf = layout.entries(RT_MANIFEST, 1)[2]
+    put(buf, leaf.struct.get_file_offset(), "<I", 0x0409)
+
+
+def icon_group_renamed(layout, buf):
+    name_entry = layout.entries(RT_GROUP_ICON, checker.ICON_GROUP_NAME)[1]
+    string_rva = layout.resource_base + (name_entry.struct.Name & 0x7FFFFFFF) + 2
+    offset = layout.pe.get_offset_from_rva(string_rva)
+    replace_in(buf, offset, 16, "MAINICON".encode("utf-16-le"),
+               "MAINICOX".encode("utf-16-le"))
+
+
+def form_becomes_version_info(layout, buf):
+    type_entry = layout.entries(RT_RCDATA, checker.FORM_NAME)[0]
+    put(buf, type_entry.struct.get_file_offset(), "<I", checker.RT_VERSION)
+
+
+def console_subsystem(layout, buf):
+    put(buf, layout.pe.OPTIONAL_HEADER.get_field_absolute_offset("Subsystem"), "<H", 3)
+
+
+def x86_machine(layout, buf):
+    put(buf, layout.pe.FILE_HEADER.get_field_absolute_offset("Machine"), "<H", 0x14C)
+
+
+def imports_runtime_dll(layout, buf):
+    entry = layout.pe.DIRECTORY_ENTRY_IMPORT[0]
+    offset = layout.pe.get_offset_from_rva(entry.struct.Name)
+    new = b"libgcc.dll\0"
+    if len(entry.dll) + 1 < len(new):
+        raise LookupError("first imported DLL name %r too short to overwrite" % entry.dll)
+    buf[offset:offset + len(new)] = new
+
+
+def icon_bits(pixels, bpp):
+    def patch(layout, buf):
+        offset, _ = layout.data_offset(RT_ICON, layout.icon_id(pixels))
+        put(buf, offset + 14, "<H", bpp)          # BITMAPINFOHEADER.biBitCount
+    return patch
+
+
+def png_colour_type_rgb(layout, buf):
+    offset, _ = layout.data_offset(RT_ICON, layout.icon_id(256))
+    buf[offset + 25] = 2                           # IHDR colour type: RGB
+
+
+def group_entry_bpp(layout, buf):
+    offset, _ = layout.data_offset(RT_GROUP_ICON, checker.ICON_GROUP_NAME)
+    put(buf, offset + 6 + 6, "<H", 24)             # first entry's wBitCount
+
+
+def form_signature(layout, buf):
+    offset, _ = layout.data_offset(RT_RCDATA, checker.FORM_NAME)
+    buf[offset + 3:offset + 4] = b"1"
+
+
+def form_short(layout, buf):
+    put(buf, layout.size_field(RT_RCDATA, checker.FORM_NAME), "<I", checker.FORM_SIZE - 1)
+
+
+# (fault, patch, text the failing check's report must contain)
+FAULTS = [
+    ("manifest one byte short", manifest_short, "manifest size in bytes"),
+    ("manifest in language 1033", manifest_english,
+     "'RT_MANIFEST resource 1 has languages [1033], not 0 (neutral)'"),
+    ("manifest asks for another common-controls version",
+     manifest_text(b'version="6.0.0.0" processorArchitecture',
+                   b'version="5.8.0.0" processorArchitecture'),
+     "v1:dependentAssembly/v1:assemblyIdentity (attributes, text)"),
+    ("manifest puts longPathAware in an unknown namespace",
+     manifest_text(b"SMI/2016/", b"SMI/2017/"), "manifest elements"),
+    ("manifest says dpiAware true in lower case",
+     manifest_text(b">True<", b">true<"), "ws2005:dpiAware (attributes, text)"),
+    ("manifest requests uiAccess",
+     manifest_text(b'uiAccess="false"', b'uiAccess="true "'),
+     "v3:requestedExecutionLevel (attributes, text)"),
+    ("manifest declaration not standalone",
+     manifest_text(b'standalone="yes"', b'standalone="no" '), "manifest XML declaration"),
+    ("manifest truncated mid-element", manifest_text(b"</assembly>", b"</assembl>\n"),
+     "manifest is not well-formed XML"),
+    ("icon group missing", icon_group_renamed, "no RT_GROUP_ICON resource 'MAINICON'"),
+    ("version information present", form_becomes_version_info,
+     "version information (RT_VERSION) absent"),
+    ("console subsystem", console_subsystem, "subsystem (2 = Windows GUI)"),
+    ("x86 machine", x86_machine, "machine (0x8664 = x86-64)"),
+    ("imports a compiler runtime DLL", imports_runtime_dll,
+     "['libgcc.dll']"),
+    ("16x16 image has 24 bits per pixel", icon_bits(16, 24),
+     "RT_ICON %d (16x16) BITMAPINFOHEADER"),
+    ("256x256 PNG is RGB without alpha", png_colour_type_rgb,
+     "RT_ICON %d (256x256) PNG"),
+    ("icon group entry claims 24 bits per pixel", group_entry_bpp,
+     "(colour count, planes, bits per pixel)"),
+    ("stored form lacks its signature", form_signature, "RCDATA TFORM1 starts with"),
+    ("stored form one byte short", form_short, "RCDATA TFORM1 size in bytes"),
+]
+
+
+def check(path):
+    out = io.StringIO()
+    status = checker.run(path, out=out)
+    return status, out.getvalue()
+
+
+def main(argv):
+    if len(argv) != 1:
+        print(__doc__.strip().splitlines()[-1])
+        return 2
+    if pefile is None:
+        print("error: the Python module pefile is missing; use /usr/bin/python3")
+        return 2
+    good_path = argv[0]
+    with open(good_path, "rb") as f:
+        good = f.read()
+    problems = []
+
+    status, report = check(good_path)
+    if status != 0:
+        print("the good executable does not pass, so the faults prove nothing:\n"
+              + report)
+        return 1
+
+    layout = Layout(good)
+    with tempfile.TemporaryDirectory(prefix="resources-faults-") as tmp:
+        for name, patch, expected_text in FAULTS:
+            buf = bytearray(good)
+            try:
+                patch(layout, buf)
+            except LookupError as error:
+                problems.append("%s: cannot inject the fault: %s" % (name, error))
+                continue
+            if "%d" in expected_text:
+                pixels = 16 if "16x16" in expected_text else 256
+                expected_text = expected_text % layout.icon_id(pixels)
+            path = os.path.join(tmp, "broken.exe")
+            with open(path, "wb") as f:
+                f.write(buf)
+            status, report = check(path)
+            matching = [block for block in report.split("FAIL ")[1:]
+                        if expected_text in block]
+            if status != 1 or not matching:
+                problems.append("%s: expected exit status 1 with a failing check "
+                                "mentioning %r; got status %d and:\n%s"
+                                % (name, expected_text, status, report))
+            else:
+                print("caught: %-52s -> %s" % (name, matching[0].splitlines()[0]))
+
+        not_pe = os.path.join(tmp, "not-pe.exe")
+        with open(not_pe, "wb") as f:
+            f.write(good[:64] + b"\0" * 64)
+        status, report = check(not_pe)
+        if status != 2 or "cannot read" not in report:
+            problems.append("a file that is not a PE image: expected exit status 2 "
+                            "and 'cannot read'; got %d and:\n%s" % (status, report))
+        else:
+            print("caught: %-52s -> %s" % ("not a PE image", report.splitlines()[0]))
+
+    for problem in problems:
+        print("PROBLEM " + problem)
+    print("%d faults injected, %d not caught as expected"
+          % (len(FAULTS) + 1, len(problems)))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
