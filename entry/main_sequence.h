@@ -1,0 +1,3 @@
+#pragma once
+// The program's main sequence, run by the toolkit between start-up and shutdown.
+void MainSequence();

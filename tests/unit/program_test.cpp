@@ -1,0 +1,170 @@
+// The whole program on the headless back-end: start-up, the window as shown, clicks,
+// the message, closing, the order of creation and destruction, and the failed start.
+
+#include <gtest/gtest.h>
+
+#include "entry/main_sequence.h"
+#include "mainwindow/unit1.h"
+#include "test_support.h"
+#include "toolkit/application.h"
+#include "toolkit/headless.h"
+
+using namespace toolkit;
+using headless::Session;
+
+namespace {
+
+const char kMessage[] = "this is a test named TForm1.Button1Click";
+const char kMissing[] =
+    "Form resource TForm1 not found. For resourceless forms CreateNew constructor must be used. "
+    "See the global variable RequireDerivedFormResource.";
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session.descriptions["TFORM1"] = testing_support::ReadFileBytes(HB_TFORM1_PATH);
+    ASSERT_EQ(session.descriptions["TFORM1"].size(), 227u);
+    Form1 = nullptr;
+    debuglog::SetSink([this](std::string_view line) { log.emplace_back(line); });
+  }
+  void TearDown() override { debuglog::SetSink(nullptr); }
+
+  int Run(void (*sequence)() = MainSequence) {
+    return RunProgram(sequence, [this] { return headless::CreateBackend(session); });
+  }
+
+  Session session;
+  std::vector<std::string> log;
+};
+
+TEST_F(Program, ShowsTheScaledWindowAndOneMessagePerClick) {
+  const struct {
+    int ppi;
+    headless::FormRecord window;
+  } rows[] = {
+      {120, {"TForm1", "Form1", "Form1", 0, 0, 320, 240, 0, true, "Button1",
+             {{"TButton", "Button1", "Button1", 110, 93, 94, 31, 0, 0, true}}}},
+      {144, {"TForm1", "Form1", "Form1", 0, 0, 384, 288, 0, true, "Button1",
+             {{"TButton", "Button1", "Button1", 132, 112, 113, 37, 0, 0, true}}}},
+      {96, {"TForm1", "Form1", "Form1", 0, 0, 256, 192, 0, true, "Button1",
+            {{"TButton", "Button1", "Button1", 88, 74, 75, 25, 0, 0, true}}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.ppi);
+    session = Session();
+    SetUp();
+    session.desktopPixelsPerInch = row.ppi;
+    session.Click("Button1");
+    session.Click("Button1");
+    session.CloseMainWindow();
+
+    EXPECT_EQ(Run(), 0);
+
+    EXPECT_TRUE(session.applicationInitialized);
+    ASSERT_EQ(session.snapshots.size(), 4u);  // shown, after each click, after closing
+    EXPECT_EQ(session.snapshots[0], row.window);
+    EXPECT_EQ(session.snapshots[1], row.window) << "a dismissed message leaves the window as it was";
+    EXPECT_EQ(session.snapshots[2], row.window);
+    ASSERT_EQ(session.dialogs.size(), 2u) << "exactly one message per click";
+    for (const auto& dialog : session.dialogs) {
+      EXPECT_EQ(dialog.request.kind, DialogKind::Plain);
+      EXPECT_EQ(dialog.request.title, "hellobutton");
+      EXPECT_EQ(dialog.request.text, kMessage);
+      EXPECT_EQ(dialog.request.buttons, std::vector<DialogButton>{DialogButton::OK});
+      EXPECT_EQ(dialog.request.defaultButton, DialogButton::OK);
+      EXPECT_EQ(dialog.ownerDisabled, "Form1") << "the message is modal to the main window";
+    }
+    EXPECT_EQ(session.events,
+              (std::vector<std::string>{"show Form1", "loop start", "click Button1", "dialog",
+                                        "click Button1", "dialog", "close Form1", "loop end",
+                                        "release Form1"}));
+  }
+}
+
+TEST_F(Program, MessageTitleFollowsTheExecutableName) {
+  session.executablePath = "D:\\tools.v2\\my.hello.button.exe";
+  session.Click("Button1");
+  session.CloseMainWindow();
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(session.dialogs.size(), 1u);
+  EXPECT_EQ(session.dialogs[0].request.title, "my.hello.button");
+}
+
+TEST_F(Program, StartsAndEndsInTheToolkitsModuleOrder) {
+  session.CloseMainWindow();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "create screen object", "create application object", "create back-end",
+                     "create TForm1 Form1",
+                     // The back-end's module: the application object with what it owns, then
+                     // the back-end itself; the screen object after that.
+                     "free application object", "free Form1", "free Button1", "free back-end",
+                     "free screen object"}));
+  EXPECT_TRUE(session.backendFreed);
+  EXPECT_EQ(Application, nullptr);
+  EXPECT_EQ(Screen, nullptr);
+}
+
+TEST_F(Program, MissingDescriptionEndsThroughTheErrorBoxWith217OnEitherAnswer) {
+  for (DialogButton answer : {DialogButton::OK, DialogButton::Abort}) {
+    SCOPED_TRACE(answer == DialogButton::OK ? "OK" : "Abort");
+    session = Session();
+    log.clear();
+    session.Answer(answer);
+
+    EXPECT_EQ(Run(), kUnhandledErrorExitCode);
+
+    ASSERT_EQ(session.dialogs.size(), 1u);
+    const DialogRequest& box = session.dialogs[0].request;
+    EXPECT_EQ(box.kind, DialogKind::Error);
+    EXPECT_EQ(box.title, "hellobutton");
+    EXPECT_EQ(box.text, std::string(kMissing) +
+                            "\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
+                            "Press Abort to kill the program.");
+    EXPECT_EQ(box.buttons, (std::vector<DialogButton>{DialogButton::OK, DialogButton::Abort}));
+    EXPECT_EQ(session.dialogs[0].answer, answer);
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(session.events, std::vector<std::string>{"dialog"}) << "Run must not run";
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "create screen object", "create application object", "create back-end",
+                       answer == DialogButton::OK ? "unhandled error: OK" : "unhandled error: Abort",
+                       "free application object", "free back-end", "free screen object"}));
+  }
+}
+
+TEST_F(Program, MalformedDescriptionIsReportedBeforeAnyWindowExists) {
+  session.descriptions["TFORM1"].resize(100);
+  EXPECT_EQ(Run(), kUnhandledErrorExitCode);
+  ASSERT_EQ(session.dialogs.size(), 1u);
+  EXPECT_NE(session.dialogs[0].request.text.find("stored description TFORM1: "), std::string::npos);
+  EXPECT_TRUE(session.snapshots.empty());
+}
+
+void SequenceWithoutRequiredResource() {
+  RequireDerivedFormResource = false;
+  Application->Scaled = true;
+  Application->Initialize();
+  Application->CreateForm(Form1);
+  Application->Run();
+}
+
+TEST_F(Program, WithoutTheSwitchAMissingDescriptionGivesAnEmptyWindow) {
+  session.descriptions.clear();
+  session.desktopPixelsPerInch = 144;
+  session.CloseMainWindow();
+  EXPECT_EQ(Run(SequenceWithoutRequiredResource), 0);
+  ASSERT_FALSE(session.snapshots.empty());
+  EXPECT_TRUE(session.snapshots[0].controls.empty());
+  EXPECT_EQ(session.snapshots[0].clientWidth, 480);  // 320 x 240 at 96, scaled to 144
+  EXPECT_TRUE(session.dialogs.empty());
+}
+
+TEST_F(Program, ErrorInAHandlerIsShownAndTheLoopCarriesOn) {
+  session.Click("NoSuchControl");
+  session.CloseMainWindow();
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(session.dialogs.size(), 1u);
+  EXPECT_EQ(session.dialogs[0].request.kind, DialogKind::Error);
+}
+
+}  // namespace

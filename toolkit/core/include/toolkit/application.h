@@ -1,0 +1,112 @@
+#pragma once
+// The application object, the screen object, start-up and shutdown.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "toolkit/backend.h"
+#include "toolkit/component.h"
+#include "toolkit/controls.h"
+#include "toolkit/errors.h"
+
+namespace toolkit {
+
+// The desktop as the toolkit sees it.
+class TScreen : public TComponent {
+ public:
+  explicit TScreen(TComponent* AOwner);
+  const TClassInfo& ClassInfo() const override;
+  static const TClassInfo& StaticClass();
+
+  // The resolution forms are scaled to: the desktop's, or 96 if it is not above 0.
+  int PixelsPerInch() const { return pixelsPerInch_; }
+  void SetPixelsPerInch(int desktopValue);
+
+ private:
+  int pixelsPerInch_ = 96;
+};
+
+// The one application object: owns the forms, runs the event loop.
+class TApplication : public TComponent {
+ public:
+  explicit TApplication(TComponent* AOwner);
+  ~TApplication() override;
+  const TClassInfo& ClassInfo() const override;
+  static const TClassInfo& StaticClass();
+
+  // Stored layouts of forms created from now on are rescaled to the screen's resolution.
+  bool Scaled = false;
+
+  // Loads the application icon; afterwards forms can be created and Run can run.
+  void Initialize();
+
+  // Creates a form of class T owned by this application, builds it from its stored
+  // description and stores it in `reference`. The first form created becomes the main form.
+  // Throws EResNotFound if the description is missing and RequireDerivedFormResource is on,
+  // EReadError if it is malformed; then `reference` is left unchanged and no form remains.
+  template <class T>
+  void CreateForm(T*& reference) {
+    reference = static_cast<T*>(CreateFormOfClass(T::StaticClass()));
+  }
+  TForm* CreateFormOfClass(const TClassInfo& formClass);
+
+  // Shows the main form and dispatches events until the application terminates.
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  TForm* MainForm() const { return mainForm_; }
+  // The title set, or the executable's file name without directory and last extension.
+  std::string Title() const;
+  void SetTitle(std::string title) { title_ = std::move(title); }
+
+  // The back-end, attached at start-up once it exists (it is created after this object).
+  Backend& Platform() const;
+  void AttachPlatform(Backend* backend) { backend_ = backend; }
+
+  // Shows an error that escaped an event handler, then carries on.
+  void ShowException(const std::exception& error);
+
+ private:
+  Backend* backend_ = nullptr;
+  TForm* mainForm_ = nullptr;
+  bool terminated_ = false;
+  std::string title_;
+};
+
+// Program-wide state of the toolkit, valid from start-up to shutdown.
+extern TApplication* Application;
+extern TScreen* Screen;
+// When on, a form class derived from TForm can only be built from its stored description.
+extern bool RequireDerivedFormResource;
+
+// Shows `text` in a plain modal message (no symbol, one OK button, the default), titled
+// with the application's title; returns once it is dismissed. Line breaks become CR LF.
+void ShowMessage(const std::string& text);
+
+// Rewrites every line break (CR, LF, CR LF or LF CR) as CR LF.
+std::string NormalizeLineBreaks(std::string_view text);
+// The executable's file name without its directory and without its last extension.
+std::string TitleFromExecutablePath(std::string_view path);
+
+// The exit code of a start that failed with an unhandled error.
+inline constexpr int kUnhandledErrorExitCode = 217;
+
+// Runs a program on the toolkit: creates the screen object, the application object and,
+// last, the back-end; runs `mainSequence`; then frees the application object (with its
+// forms), the back-end, and the screen object. An error escaping the main sequence is shown
+// in an error box and ends the program with kUnhandledErrorExitCode. Returns the exit code.
+using BackendFactory = std::function<std::unique_ptr<Backend>()>;
+int RunProgram(void (*mainSequence)(), const BackendFactory& makeBackend = CreatePlatformBackend);
+
+// The toolkit's diagnostic log: off unless a back-end or a test gives it a sink.
+namespace debuglog {
+using Sink = std::function<void(std::string_view line)>;
+void SetSink(Sink sink);
+bool Enabled();
+void Write(std::string_view line);
+}  // namespace debuglog
+
+}  // namespace toolkit

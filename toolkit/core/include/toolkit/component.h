@@ -1,0 +1,207 @@
+#pragma once
+// Components, ownership, published members and the class registry.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace toolkit {
+
+class TObject;
+class TComponent;
+struct TClassInfo;
+
+// The root of every class the toolkit can create or bind by name.
+class TObject {
+ public:
+  TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+  virtual ~TObject() = default;
+
+  // The published description of the object's most derived class.
+  virtual const TClassInfo& ClassInfo() const = 0;
+};
+
+// A method that handles an event: one parameter, the object that raised it.
+using TMethodCode = void (TObject::*)(TObject* Sender);
+
+// An event handler bound to an instance: the instance and one of its published methods.
+class TNotifyEvent {
+ public:
+  TNotifyEvent() = default;
+  TNotifyEvent(TObject* instance, TMethodCode code) : instance_(instance), code_(code) {}
+
+  explicit operator bool() const { return instance_ != nullptr && code_ != nullptr; }
+  void operator()(TObject* Sender) const {
+    if (*this) (instance_->*code_)(Sender);
+  }
+  TObject* Instance() const { return instance_; }
+  TMethodCode Code() const { return code_; }
+
+ private:
+  TObject* instance_ = nullptr;
+  TMethodCode code_ = nullptr;
+};
+
+// A component is owned by at most one other component. The owner frees what it owns,
+// in reverse order of creation; a component freed first leaves its owner's list.
+class TComponent : public TObject {
+ public:
+  explicit TComponent(TComponent* AOwner);
+  ~TComponent() override;
+
+  const TClassInfo& ClassInfo() const override;
+  static const TClassInfo& StaticClass();
+
+  TComponent* Owner() const { return owner_; }
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+
+  std::size_t ComponentCount() const { return components_.size(); }
+  TComponent* Components(std::size_t index) const { return components_.at(index); }
+  // The owned component with this name (case-insensitive), or null.
+  TComponent* FindComponent(std::string_view name) const;
+
+ private:
+  TComponent* owner_;
+  std::string name_;
+  std::vector<TComponent*> components_;
+};
+
+// What a stored description may set on a published property.
+enum class PropertyType { Integer, String, Boolean, Event };
+
+// The value of one property as the reader found it, checked against the property's type.
+struct PropertyValue {
+  std::int32_t integer = 0;
+  std::string text;  // strings; identifiers for events
+  bool boolean = false;
+};
+
+struct PropertyInfo {
+  std::string name;
+  PropertyType type;
+  std::int32_t min = 0;  // inclusive range of an integer property
+  std::int32_t max = 0;
+  // Sets a checked value. Event properties receive the bound handler instead.
+  std::function<void(TComponent&, const PropertyValue&)> set;
+  std::function<void(TComponent&, const TNotifyEvent&)> setEvent;
+};
+
+struct FieldInfo {
+  std::string name;
+  const TClassInfo* type;  // the field holds a reference to this class or a descendant
+  std::function<void(TComponent& self, TComponent* value)> assign;
+};
+
+struct MethodInfo {
+  std::string name;
+  TMethodCode code;
+};
+
+// The published description of one class: its name, base, factory and members.
+struct TClassInfo {
+  std::string name;
+  const TClassInfo* parent = nullptr;
+  std::function<TComponent*(TComponent* owner)> create;  // empty for abstract classes
+  bool container = false;  // may hold child controls in a stored description
+  std::vector<PropertyInfo> properties;
+  std::vector<FieldInfo> fields;
+  std::vector<MethodInfo> methods;
+
+  bool InheritsFrom(const TClassInfo& base) const;
+  // Lookups walk up to the base classes; names compare case-insensitively.
+  const PropertyInfo* FindProperty(std::string_view name) const;
+  const FieldInfo* FindField(std::string_view name) const;
+  const MethodInfo* FindMethod(std::string_view name) const;
+};
+
+// Builds a TClassInfo for class C with a readable list of published members.
+template <class C>
+class ClassBuilder {
+ public:
+  ClassBuilder(std::string name, const TClassInfo& parent) {
+    info_.name = std::move(name);
+    info_.parent = &parent;
+  }
+  ClassBuilder& Creatable() {
+    info_.create = [](TComponent* owner) -> TComponent* { return new C(owner); };
+    return *this;
+  }
+  ClassBuilder& Container() {
+    info_.container = true;
+    return *this;
+  }
+  ClassBuilder& Integer(std::string name, std::int32_t min, std::int32_t max,
+                        void (C::*setter)(std::int32_t)) {
+    info_.properties.push_back({std::move(name), PropertyType::Integer, min, max,
+                                [setter](TComponent& c, const PropertyValue& v) {
+                                  (static_cast<C&>(c).*setter)(v.integer);
+                                },
+                                {}});
+    return *this;
+  }
+  ClassBuilder& String(std::string name, void (C::*setter)(const std::string&)) {
+    info_.properties.push_back({std::move(name), PropertyType::String, 0, 0,
+                                [setter](TComponent& c, const PropertyValue& v) {
+                                  (static_cast<C&>(c).*setter)(v.text);
+                                },
+                                {}});
+    return *this;
+  }
+  ClassBuilder& Boolean(std::string name, void (C::*setter)(bool)) {
+    info_.properties.push_back({std::move(name), PropertyType::Boolean, 0, 0,
+                                [setter](TComponent& c, const PropertyValue& v) {
+                                  (static_cast<C&>(c).*setter)(v.boolean);
+                                },
+                                {}});
+    return *this;
+  }
+  ClassBuilder& Event(std::string name, TNotifyEvent C::*event) {
+    info_.properties.push_back({std::move(name), PropertyType::Event, 0, 0, {},
+                                [event](TComponent& c, const TNotifyEvent& handler) {
+                                  static_cast<C&>(c).*event = handler;
+                                }});
+    return *this;
+  }
+  template <class F>
+  ClassBuilder& Field(std::string name, F* C::*field) {
+    info_.fields.push_back({std::move(name), &F::StaticClass(),
+                            [field](TComponent& self, TComponent* value) {
+                              static_cast<C&>(self).*field = dynamic_cast<F*>(value);
+                            }});
+    return *this;
+  }
+  ClassBuilder& Method(std::string name, void (C::*method)(TObject*)) {
+    info_.methods.push_back({std::move(name), static_cast<TMethodCode>(method)});
+    return *this;
+  }
+  TClassInfo Build() { return std::move(info_); }
+
+ private:
+  TClassInfo info_;
+};
+
+// Class name to class description, for the classes a stored description may create.
+class ClassRegistry {
+ public:
+  // Registering two classes under one name is a programming error.
+  void Register(const TClassInfo& info);
+  const TClassInfo* Find(std::string_view name) const;
+
+ private:
+  std::map<std::string, const TClassInfo*, std::less<>> classes_;
+};
+
+// The registry the toolkit reads forms with; holds the standard controls from start-up on.
+ClassRegistry& Classes();
+
+// Compares two names as identifiers do: ASCII letters without regard to case.
+bool SameName(std::string_view a, std::string_view b);
+
+}  // namespace toolkit

@@ -1,0 +1,34 @@
+#pragma once
+// Typed errors raised by the toolkit. Every message says what failed and where.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace toolkit {
+
+// Base of every error the toolkit raises on purpose.
+class Exception : public std::runtime_error {
+ public:
+  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A resource that a form needs is not in the executable.
+class EResNotFound : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A stored description is malformed or does not fit the classes it names. The message
+// names the description, the byte offset in hexadecimal and, where known, the form,
+// component and property.
+class EReadError : public Exception {
+ public:
+  EReadError(const std::string& message, std::size_t offset) : Exception(message), offset_(offset) {}
+  std::size_t Offset() const { return offset_; }
+
+ private:
+  std::size_t offset_;
+};
+
+}  // namespace toolkit

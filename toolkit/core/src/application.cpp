@@ -1,0 +1,229 @@
+#include "toolkit/application.h"
+
+#include <cassert>
+#include <cctype>
+
+#include "toolkit/description.h"
+#include "toolkit/scaling.h"
+
+namespace toolkit {
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+bool RequireDerivedFormResource = false;
+
+namespace debuglog {
+namespace {
+Sink& CurrentSink() {
+  static Sink sink;
+  return sink;
+}
+}  // namespace
+void SetSink(Sink sink) { CurrentSink() = std::move(sink); }
+bool Enabled() { return static_cast<bool>(CurrentSink()); }
+void Write(std::string_view line) {
+  if (Enabled()) CurrentSink()(line);
+}
+}  // namespace debuglog
+
+TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+
+const TClassInfo& TScreen::StaticClass() {
+  static const TClassInfo info = ClassBuilder<TScreen>("TScreen", TComponent::StaticClass()).Build();
+  return info;
+}
+const TClassInfo& TScreen::ClassInfo() const { return StaticClass(); }
+
+void TScreen::SetPixelsPerInch(int desktopValue) {
+  pixelsPerInch_ = EffectivePixelsPerInch(desktopValue);
+}
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
+
+TApplication::~TApplication() { debuglog::Write("free application object"); }
+
+const TClassInfo& TApplication::StaticClass() {
+  static const TClassInfo info =
+      ClassBuilder<TApplication>("TApplication", TComponent::StaticClass()).Build();
+  return info;
+}
+const TClassInfo& TApplication::ClassInfo() const { return StaticClass(); }
+
+Backend& TApplication::Platform() const {
+  assert(backend_ != nullptr && "the back-end is attached during start-up");
+  return *backend_;
+}
+
+void TApplication::Initialize() { Platform().InitializeApplication(); }
+
+namespace {
+
+std::string UpperCase(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+// Brings a freshly read form from its design resolution to the screen's.
+void ScaleToScreen(TForm& form, bool applicationScaled) {
+  Layout stored;
+  stored.form = {form.Left(), form.Top(), form.Width(), form.Height(), form.Font.Height};
+  for (const TControl* c : form.Controls()) {
+    stored.controls.push_back({c->Left(), c->Top(), c->Width(), c->Height(), c->Font.Height});
+  }
+  const int screen = Screen != nullptr ? Screen->PixelsPerInch() : EffectivePixelsPerInch(0);
+  const Layout shown =
+      RescaleLayout(stored, form.DesignTimePPI(), screen, {applicationScaled, form.Scaled()});
+  if (shown == stored) {
+    form.SetPixelsPerInch(form.DesignTimePPI());
+    return;
+  }
+  form.SetPixelsPerInch(screen);
+  for (std::size_t i = 0; i < form.Controls().size(); ++i) {
+    TControl& c = *form.Controls()[i];
+    const Geometry& g = shown.controls[i];
+    c.SetBounds(g.left, g.top, g.width, g.height);
+    c.Font.Height = g.fontHeight;
+  }
+  form.SetBounds(shown.form.left, shown.form.top, shown.form.width, shown.form.height);
+  form.Font.Height = shown.form.fontHeight;
+}
+
+}  // namespace
+
+TForm* TApplication::CreateFormOfClass(const TClassInfo& formClass) {
+  assert(formClass.create && formClass.InheritsFrom(TForm::StaticClass()));
+  std::unique_ptr<TComponent> instance(formClass.create(this));
+  auto& form = static_cast<TForm&>(*instance);
+  const std::string resource = UpperCase(formClass.name);
+  const auto bytes = Platform().FindDescription(resource);
+  if (bytes) {
+    const StoredObject root = ReadDescription(resource, bytes->data(), bytes->size());
+    ApplyDescription(form, root, Classes(), resource);
+  } else if (RequireDerivedFormResource && &formClass != &TForm::StaticClass()) {
+    throw EResNotFound("Form resource " + formClass.name +
+                       " not found. For resourceless forms CreateNew constructor must be used. "
+                       "See the global variable RequireDerivedFormResource.");
+  } else {
+    // A form without a description: an empty window of a plain default size.
+    form.SetBounds(0, 0, 320, 240);
+    form.SetDesignTimePPI(96);
+  }
+  ScaleToScreen(form, Scaled);
+  if (mainForm_ == nullptr) mainForm_ = &form;
+  debuglog::Write("create " + formClass.name + " " + form.Name());
+  return static_cast<TForm*>(instance.release());
+}
+
+void TApplication::Run() {
+  if (mainForm_ == nullptr || terminated_) return;
+  mainForm_->Show();
+  if (!terminated_) Platform().RunEventLoop();
+}
+
+void TApplication::Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  Platform().Terminate();
+}
+
+std::string TApplication::Title() const {
+  return title_.empty() ? TitleFromExecutablePath(Platform().ExecutablePath()) : title_;
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  Platform().ShowDialog(
+      {DialogKind::Error, Title(), NormalizeLineBreaks(error.what()), {DialogButton::OK}, DialogButton::OK});
+}
+
+void ShowMessage(const std::string& text) {
+  assert(Application != nullptr);
+  Application->Platform().ShowDialog({DialogKind::Plain, Application->Title(),
+                                      NormalizeLineBreaks(text), {DialogButton::OK},
+                                      DialogButton::OK});
+}
+
+std::string NormalizeLineBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') {
+      out += c;
+      continue;
+    }
+    // A CR LF or LF CR pair is one break; a lone CR or LF is one break too.
+    const char partner = c == '\r' ? '\n' : '\r';
+    if (i + 1 < text.size() && text[i + 1] == partner) ++i;
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string TitleFromExecutablePath(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  // A name that is only an extension (".exe") is kept whole rather than left empty.
+  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  return std::string(name);
+}
+
+namespace {
+
+// What the unhandled-error path shows before the program ends.
+void ShowUnhandledError(const std::exception& error) {
+  const std::string text = std::string(error.what()) +
+                           "\n\nPress OK to ignore and risk data corruption.\n"
+                           "Press Abort to kill the program.";
+  const DialogButton answer = Application->Platform().ShowDialog(
+      {DialogKind::Error, Application->Title(), NormalizeLineBreaks(text),
+       {DialogButton::OK, DialogButton::Abort}, DialogButton::OK});
+  debuglog::Write(answer == DialogButton::Abort ? "unhandled error: Abort" : "unhandled error: OK");
+}
+
+}  // namespace
+
+int RunProgram(void (*mainSequence)(), const BackendFactory& makeBackend) {
+  RegisterStandardClasses(Classes());
+  int exitCode = 0;
+
+  auto screen = std::make_unique<TScreen>(nullptr);
+  Screen = screen.get();
+  debuglog::Write("create screen object");
+  auto application = std::make_unique<TApplication>(nullptr);
+  Application = application.get();
+  debuglog::Write("create application object");
+  std::unique_ptr<Backend> backend;
+  try {
+    backend = makeBackend();
+  } catch (const std::exception& error) {
+    debuglog::Write(std::string("back-end failed to start: ") + error.what());
+    exitCode = kUnhandledErrorExitCode;
+  }
+
+  if (backend) {
+    debuglog::Write("create back-end");
+    Application->AttachPlatform(backend.get());
+    Screen->SetPixelsPerInch(backend->DesktopPixelsPerInch());
+    try {
+      mainSequence();
+    } catch (const std::exception& error) {
+      ShowUnhandledError(error);
+      exitCode = kUnhandledErrorExitCode;
+    }
+  }
+
+  // Finalisation: the back-end's module frees the application object and then the
+  // back-end itself; the screen object goes last.
+  application.reset();
+  Application = nullptr;
+  backend.reset();
+  debuglog::Write("free back-end");
+  screen.reset();
+  Screen = nullptr;
+  debuglog::Write("free screen object");
+  return exitCode;
+}
+
+}  // namespace toolkit

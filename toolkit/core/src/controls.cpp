@@ -1,0 +1,118 @@
+#include "toolkit/controls.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "toolkit/application.h"
+#include "toolkit/backend.h"
+
+namespace toolkit {
+
+namespace {
+constexpr std::int32_t kCoordMin = -32768;
+constexpr std::int32_t kCoordMax = 32767;
+}  // namespace
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
+
+TControl::~TControl() { SetParent(nullptr); }
+
+const TClassInfo& TControl::StaticClass() {
+  static const TClassInfo info =
+      ClassBuilder<TControl>("TControl", TComponent::StaticClass())
+          .Integer("Left", kCoordMin, kCoordMax, &TControl::SetLeft)
+          .Integer("Top", kCoordMin, kCoordMax, &TControl::SetTop)
+          .Integer("Width", 0, kCoordMax, &TControl::SetWidth)
+          .Integer("Height", 0, kCoordMax, &TControl::SetHeight)
+          .String("Caption", &TControl::SetCaption)
+          .Integer("Font.Height", kCoordMin, kCoordMax, &TControl::SetFontHeight)
+          .String("Font.Name", &TControl::SetFontName)
+          .Build();
+  return info;
+}
+const TClassInfo& TControl::ClassInfo() const { return StaticClass(); }
+
+void TControl::SetParent(TForm* parent) {
+  if (parent_ == parent) return;
+  if (parent_ != nullptr) {
+    auto& list = parent_->controls_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+  parent_ = parent;
+  if (parent_ != nullptr) parent_->controls_.push_back(this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+}
+
+void TControl::Click() { OnClick(this); }
+
+TButton::TButton(TComponent* AOwner) : TControl(AOwner) {}
+
+const TClassInfo& TButton::StaticClass() {
+  static const TClassInfo info = ClassBuilder<TButton>("TButton", TControl::StaticClass())
+                                     .Creatable()
+                                     .Integer("TabOrder", -1, kCoordMax, &TButton::SetTabOrder)
+                                     .Event("OnClick", &TButton::OnClick)
+                                     .Build();
+  return info;
+}
+const TClassInfo& TButton::ClassInfo() const { return StaticClass(); }
+
+TForm::TForm(TComponent* AOwner) : TControl(AOwner) {}
+
+TForm::~TForm() {
+  // The real window goes before the components that its child windows stand for.
+  if (window_ != nullptr) window_->ReleaseForm(*this);
+  for (TControl* c : controls_) c->parent_ = nullptr;
+}
+
+const TClassInfo& TForm::StaticClass() {
+  static const TClassInfo info =
+      ClassBuilder<TForm>("TForm", TControl::StaticClass())
+          .Creatable()
+          .Container()
+          .Integer("ClientWidth", 0, kCoordMax, &TForm::SetClientWidth)
+          .Integer("ClientHeight", 0, kCoordMax, &TForm::SetClientHeight)
+          .Integer("DesignTimePPI", 24, 2400, &TForm::SetDesignTimePPI)
+          .Boolean("Scaled", &TForm::SetScaled)
+          .String("LCLVersion", &TForm::SetToolkitVersion)
+          .Build();
+  return info;
+}
+const TClassInfo& TForm::ClassInfo() const { return StaticClass(); }
+
+std::vector<TControl*> TForm::TabSequence() const {
+  std::vector<TControl*> sequence = controls_;
+  auto key = [](const TControl* c) {
+    return c->TabOrder() < 0 ? std::numeric_limits<int>::max() : c->TabOrder();
+  };
+  std::stable_sort(sequence.begin(), sequence.end(),
+                   [&](const TControl* a, const TControl* b) { return key(a) < key(b); });
+  return sequence;
+}
+
+void TForm::Show() {
+  visible_ = true;
+  if (Application != nullptr) Application->Platform().ShowForm(*this);
+}
+
+void TForm::Close() {
+  if (Application != nullptr && Application->MainForm() == this) {
+    Application->Terminate();
+  } else {
+    visible_ = false;
+  }
+}
+
+void RegisterStandardClasses(ClassRegistry& registry) {
+  for (const TClassInfo* info : {&TButton::StaticClass(), &TForm::StaticClass()}) {
+    if (registry.Find(info->name) == nullptr) registry.Register(*info);
+  }
+}
+
+}  // namespace toolkit

@@ -1,0 +1,46 @@
+#pragma once
+// The readable text form of a stored description, used as the source of truth:
+//
+//   object Form1: TForm1
+//     Left = 0
+//     Caption = 'Form1'
+//     object Button1: TButton
+//       OnClick = Button1Click
+//     end
+//   end
+//
+// Values: integers (stored in the smallest kind that holds them), strings in single quotes
+// with '' for a quote and #N for a byte by its decimal code, adjoining to the quoted parts
+// ('a'#13#10'b'), identifiers, and True/False. Properties come before child objects.
+// "//" starts a comment that runs to the end of the line.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "toolkit/component.h"
+#include "toolkit/description.h"
+#include "toolkit/errors.h"
+
+namespace tools {
+
+// A syntax error in the text form, with the 1-based line and column where it was found.
+class TextError : public toolkit::Exception {
+ public:
+  TextError(const std::string& source, std::size_t line, std::size_t column, const std::string& what)
+      : toolkit::Exception(source + ":" + std::to_string(line) + ":" + std::to_string(column) +
+                           ": " + what),
+        line_(line),
+        column_(column) {}
+  std::size_t Line() const { return line_; }
+  std::size_t Column() const { return column_; }
+
+ private:
+  std::size_t line_;
+  std::size_t column_;
+};
+
+toolkit::StoredObject ParseDescriptionText(std::string_view text, const std::string& source);
+std::string FormatDescriptionText(const toolkit::StoredObject& root);
+
+}  // namespace tools
