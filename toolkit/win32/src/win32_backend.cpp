@@ -1,0 +1,454 @@
+// The Windows back-end: one window class for forms, real push buttons, the dialog
+// manager in the one message loop, and message boxes for dialogs.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "toolkit/application.h"
+#include "toolkit/backend.h"
+#include "toolkit/controls.h"
+#include "win32_text.h"
+
+namespace toolkit::win32 {
+namespace {
+
+const wchar_t kFormClass[] = L"HelloButtonForm";
+constexpr int kFirstControlId = 100;
+
+// Runs an event handler; no exception may cross a window procedure.
+template <class Handler>
+void Dispatch(Handler&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    if (Application != nullptr) Application->ShowException(error);
+  } catch (...) {
+    // Nothing the toolkit raises lands here; swallowing keeps the system's stack intact.
+  }
+}
+
+template <class Function>
+Function SystemFunction(const wchar_t* module, const char* name) {
+  HMODULE handle = GetModuleHandleW(module);
+  return handle == nullptr ? nullptr : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
+}
+
+// The argument after "--debug-log=" on the command line, if there is one.
+std::wstring DebugLogFromCommandLine() {
+  const std::wstring line = GetCommandLineW();
+  const std::wstring option = L"--debug-log=";
+  std::wstring argument;
+  bool quoted = false;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    const wchar_t c = i < line.size() ? line[i] : L' ';
+    if (c == L'"') {
+      quoted = !quoted;
+    } else if ((c == L' ' || c == L'\t') && !quoted) {
+      if (argument.compare(0, option.size(), option) == 0) return argument.substr(option.size());
+      argument.clear();
+    } else {
+      argument += c;
+    }
+  }
+  return {};
+}
+
+// A log file opened on the first line written, so that no file appears unless asked for.
+class LogFile {
+ public:
+  explicit LogFile(std::wstring path) : path_(std::move(path)) {}
+  ~LogFile() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+  void Write(std::string_view line) {
+    if (file_ == INVALID_HANDLE_VALUE) {
+      file_ = CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file_ == INVALID_HANDLE_VALUE) return;
+    }
+    std::string text(line);
+    text += "\r\n";
+    DWORD written = 0;
+    WriteFile(file_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  }
+
+ private:
+  std::wstring path_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+};
+
+std::string ModulePath(HMODULE module) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return Narrow(path);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+const char* DpiAwarenessName() {
+  using GetContext = DPI_AWARENESS_CONTEXT(WINAPI*)();
+  using AreEqual = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT, DPI_AWARENESS_CONTEXT);
+  const auto get = SystemFunction<GetContext>(L"user32.dll", "GetThreadDpiAwarenessContext");
+  const auto equal = SystemFunction<AreEqual>(L"user32.dll", "AreDpiAwarenessContextsEqual");
+  if (get == nullptr || equal == nullptr) return "unknown";
+  const DPI_AWARENESS_CONTEXT context = get();
+  if (equal(context, DPI_AWARENESS_CONTEXT_UNAWARE)) return "unaware";
+  if (equal(context, DPI_AWARENESS_CONTEXT_SYSTEM_AWARE)) return "system";
+  if (equal(context, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE)) return "per-monitor";
+  if (equal(context, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return "per-monitor-v2";
+  return "other";
+}
+
+// The desktop's standard UI font (the message font) at a given resolution.
+LOGFONTW MessageFont(int dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+  const auto forDpi = SystemFunction<ForDpi>(L"user32.dll", "SystemParametersInfoForDpi");
+  if (forDpi == nullptr || !forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi))) {
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  }
+  return metrics.lfMessageFont;
+}
+
+class Win32Backend;
+
+// One form's real window and the child windows of its controls.
+struct FormWindow {
+  Win32Backend* backend = nullptr;
+  TForm* form = nullptr;
+  HWND handle = nullptr;
+  HFONT font = nullptr;
+  std::map<int, TControl*> controls;  // by control id
+  HWND focus = nullptr;               // the control to give focus back to on activation
+};
+
+class Win32Backend : public Backend {
+ public:
+  Win32Backend() : instance_(GetModuleHandleW(nullptr)) {
+    HDC screen = GetDC(nullptr);
+    dpi_ = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    ConfigureDebugLog();
+    debuglog::Write("desktop resolution " + std::to_string(dpi_));
+    debuglog::Write(std::string("dpi awareness ") + DpiAwarenessName());
+  }
+
+  ~Win32Backend() override {
+    for (auto& [handle, window] : windows_) DestroyWindow(handle);
+    windows_.clear();
+    if (classRegistered_) UnregisterClassW(kFormClass, instance_);
+  }
+
+  int DesktopPixelsPerInch() const override { return dpi_; }
+  std::string ExecutablePath() const override { return ModulePath(nullptr); }
+
+  std::optional<std::vector<std::uint8_t>> FindDescription(std::string_view name) const override {
+    HRSRC info = FindResourceW(instance_, Widen(name).c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    if (info == nullptr) return std::nullopt;
+    HGLOBAL loaded = LoadResource(instance_, info);
+    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (bytes == nullptr) return std::nullopt;
+    const auto* begin = static_cast<const std::uint8_t*>(bytes);
+    return std::vector<std::uint8_t>(begin, begin + SizeofResource(instance_, info));
+  }
+
+  void InitializeApplication() override {
+    // Loading the common controls here makes the manifest's visual styles apply to buttons.
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    debuglog::Write("common controls " + ModulePath(GetModuleHandleW(L"comctl32.dll")));
+    icon_ = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                          GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR | LR_SHARED));
+    smallIcon_ = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED));
+    debuglog::Write(icon_ != nullptr ? "application icon MAINICON" : "application icon missing");
+    RegisterFormClass();
+  }
+
+  void ShowForm(TForm& form) override {
+    FormWindow* window = WindowOf(form);
+    if (window == nullptr) window = CreateFormWindow(form);
+    if (window == nullptr) return;
+    ShowWindow(window->handle, SW_SHOWNORMAL);
+    UpdateWindow(window->handle);
+    SetForegroundWindow(window->handle);
+    if (window->focus != nullptr) SetFocus(window->focus);
+  }
+
+  void ReleaseForm(TForm& form) override {
+    FormWindow* window = WindowOf(form);
+    if (window == nullptr) return;
+    const HWND handle = window->handle;
+    window->form = nullptr;  // no more events reach the form
+    DestroyWindow(handle);
+    if (window->font != nullptr) DeleteObject(window->font);
+    windows_.erase(handle);
+  }
+
+  void RunEventLoop() override {
+    MSG message;
+    while (!terminated_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+      // The dialog manager gives forms Tab, Enter and Space for their controls.
+      const HWND top = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+      if (top != nullptr && windows_.count(top) != 0 && IsDialogMessageW(top, &message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+
+  void Terminate() override {
+    terminated_ = true;
+    PostQuitMessage(0);
+  }
+
+  DialogButton ShowDialog(const DialogRequest& request) override;
+
+  LRESULT HandleMessage(FormWindow& window, UINT message, WPARAM wParam, LPARAM lParam);
+
+ private:
+  void ConfigureDebugLog() {
+    std::wstring path = DebugLogFromCommandLine();
+    if (path.empty()) {
+      const std::wstring variable = Widen(TitleFromExecutablePath(ExecutablePath())) + L"_debuglog";
+      const DWORD length = GetEnvironmentVariableW(variable.c_str(), nullptr, 0);
+      if (length > 1) {
+        path.resize(length);
+        path.resize(GetEnvironmentVariableW(variable.c_str(), path.data(), length));
+      }
+    }
+    if (path.empty()) return;
+    auto file = std::make_shared<LogFile>(path);
+    debuglog::SetSink([file](std::string_view line) { file->Write(line); });
+  }
+
+  void RegisterFormClass() {
+    if (classRegistered_) return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = &Win32Backend::WindowProcedure;
+    wc.hInstance = instance_;
+    wc.hIcon = icon_;
+    wc.hIconSm = smallIcon_;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = kFormClass;
+    classRegistered_ = RegisterClassExW(&wc) != 0;
+  }
+
+  FormWindow* WindowOf(const TForm& form) {
+    for (auto& [handle, window] : windows_) {
+      if (window->form == &form) return window.get();
+    }
+    return nullptr;
+  }
+
+  HFONT CreateFormFont(const TForm& form) const {
+    LOGFONTW font = MessageFont(dpi_);
+    if (form.Font.Height != 0) font.lfHeight = form.Font.Height;
+    if (!form.Font.Name.empty()) {
+      const std::wstring face = Widen(form.Font.Name);
+      lstrcpynW(font.lfFaceName, face.c_str(), LF_FACESIZE);
+    }
+    return CreateFontIndirectW(&font);
+  }
+
+  FormWindow* CreateFormWindow(TForm& form) {
+    RegisterFormClass();
+    const DWORD style = WS_OVERLAPPEDWINDOW;
+    const DWORD exStyle = WS_EX_CONTROLPARENT;
+    RECT frame{0, 0, form.Width(), form.Height()};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    auto window = std::make_unique<FormWindow>();
+    window->backend = this;
+    window->form = &form;
+    window->font = CreateFormFont(form);
+    FormWindow* raw = window.get();
+    pending_ = std::move(window);
+    const HWND handle = CreateWindowExW(exStyle, kFormClass, Widen(form.Caption()).c_str(), style, form.Left(),
+                                        form.Top(), frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                        nullptr, instance_, raw);
+    if (handle == nullptr) {
+      pending_.reset();
+      return nullptr;
+    }
+    // Children are created in tab order, which is the order the dialog manager tabs through.
+    int id = kFirstControlId;
+    for (TControl* control : form.TabSequence()) {
+      const HWND child = CreateWindowExW(0, L"BUTTON", Widen(control->Caption()).c_str(),
+                                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, control->Left(),
+                                         control->Top(), control->Width(), control->Height(), handle,
+                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+      if (child == nullptr) continue;
+      SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(raw->font), FALSE);
+      raw->controls[id] = control;
+      if (raw->focus == nullptr) raw->focus = child;
+      ++id;
+    }
+    form.AttachWindow(this);
+    return raw;
+  }
+
+  static LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+      auto* window = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      window->handle = handle;
+      SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+      window->backend->windows_[handle] = std::move(window->backend->pending_);
+    }
+    auto* window = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
+    if (window == nullptr || window->form == nullptr) return DefWindowProcW(handle, message, wParam, lParam);
+    return window->backend->HandleMessage(*window, message, wParam, lParam);
+  }
+
+  HINSTANCE instance_;
+  int dpi_ = 0;
+  HICON icon_ = nullptr;
+  HICON smallIcon_ = nullptr;
+  bool classRegistered_ = false;
+  bool terminated_ = false;
+  std::map<HWND, std::unique_ptr<FormWindow>> windows_;
+  std::unique_ptr<FormWindow> pending_;  // the window being created, until WM_NCCREATE
+};
+
+LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND handle = window.handle;
+  switch (message) {
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED) {
+        const auto it = window.controls.find(LOWORD(wParam));
+        if (it != window.controls.end()) {
+          TControl* control = it->second;
+          Dispatch([control] { control->Click(); });
+        }
+        return 0;
+      }
+      break;
+    case DM_GETDEFID: {
+      // Enter presses the focused button, or else the first one.
+      const HWND focus = GetFocus();
+      const int id = focus != nullptr && GetParent(focus) == handle ? GetDlgCtrlID(focus) : 0;
+      if (window.controls.count(id) != 0) return MAKELRESULT(id, DC_HASDEFID);
+      if (!window.controls.empty()) return MAKELRESULT(window.controls.begin()->first, DC_HASDEFID);
+      return 0;
+    }
+    case WM_ACTIVATE:
+      // Keep the focused control across deactivation, as dialogs do.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(handle, focus)) window.focus = focus;
+      } else if (window.focus != nullptr) {
+        SetFocus(window.focus);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      if (window.focus != nullptr) SetFocus(window.focus);
+      return 0;
+    case WM_CLOSE: {
+      TForm* form = window.form;
+      Dispatch([form] { form->Close(); });
+      if (!form->Visible() && window.form != nullptr) ShowWindow(handle, SW_HIDE);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(handle, message, wParam, lParam);
+}
+
+int DialogButtonId(DialogButton button) {
+  switch (button) {
+    case DialogButton::OK: return IDOK;
+    case DialogButton::Cancel: return IDCANCEL;
+    case DialogButton::Abort: return IDABORT;
+    case DialogButton::Retry: return IDRETRY;
+    case DialogButton::Ignore: return IDIGNORE;
+    case DialogButton::Yes: return IDYES;
+    case DialogButton::No: return IDNO;
+  }
+  return IDOK;
+}
+
+const wchar_t* DialogButtonText(DialogButton button) {
+  switch (button) {
+    case DialogButton::OK: return L"OK";
+    case DialogButton::Cancel: return L"Cancel";
+    case DialogButton::Abort: return L"Abort";
+    case DialogButton::Retry: return L"Retry";
+    case DialogButton::Ignore: return L"Ignore";
+    case DialogButton::Yes: return L"Yes";
+    case DialogButton::No: return L"No";
+  }
+  return L"OK";
+}
+
+DialogButton Win32Backend::ShowDialog(const DialogRequest& request) {
+  HWND owner = nullptr;
+  if (Application != nullptr && Application->MainForm() != nullptr) {
+    if (FormWindow* main = WindowOf(*Application->MainForm())) {
+      if (IsWindowVisible(main->handle)) owner = main->handle;
+    }
+  }
+  const std::wstring title = Widen(request.title);
+  const std::wstring text = Widen(request.text);
+  UINT symbol = 0;
+  PCWSTR taskIcon = nullptr;
+  switch (request.kind) {
+    case DialogKind::Plain: break;
+    case DialogKind::Warning: symbol = MB_ICONWARNING; taskIcon = TD_WARNING_ICON; break;
+    case DialogKind::Error: symbol = MB_ICONERROR; taskIcon = TD_ERROR_ICON; break;
+    case DialogKind::Information: symbol = MB_ICONINFORMATION; taskIcon = TD_INFORMATION_ICON; break;
+    case DialogKind::Confirmation: symbol = MB_ICONQUESTION; break;
+  }
+  const UINT modality = owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL;
+
+  if (request.buttons.size() == 1 && request.buttons[0] == DialogButton::OK) {
+    MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK | symbol | modality);
+    return DialogButton::OK;
+  }
+
+  // Other sets of buttons (OK and Abort, say) need the task dialog, which names them freely.
+  using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+  const auto taskDialog = SystemFunction<TaskDialogFunction>(L"comctl32.dll", "TaskDialogIndirect");
+  if (taskDialog != nullptr) {
+    std::vector<TASKDIALOG_BUTTON> buttons;
+    for (DialogButton b : request.buttons) buttons.push_back({DialogButtonId(b), DialogButtonText(b)});
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = owner;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+    config.pszWindowTitle = title.c_str();
+    config.pszMainIcon = taskIcon;
+    config.pszContent = text.c_str();
+    config.cButtons = static_cast<UINT>(buttons.size());
+    config.pButtons = buttons.data();
+    config.nDefaultButton = DialogButtonId(request.defaultButton);
+    int pressed = 0;
+    if (SUCCEEDED(taskDialog(&config, &pressed, nullptr, nullptr))) {
+      for (DialogButton b : request.buttons) {
+        if (DialogButtonId(b) == pressed) return b;
+      }
+      return request.buttons.back();  // closed without a button, as Escape does
+    }
+  }
+  // Without the task dialog: the nearest message box, with Cancel standing for the last button.
+  const int pressed = MessageBoxW(owner, text.c_str(), title.c_str(), MB_OKCANCEL | symbol | modality);
+  return pressed == IDOK ? DialogButton::OK : request.buttons.back();
+}
+
+}  // namespace
+}  // namespace toolkit::win32
+
+namespace toolkit {
+std::unique_ptr<Backend> CreatePlatformBackend() { return std::make_unique<win32::Win32Backend>(); }
+}  // namespace toolkit
