@@ -7,6 +7,11 @@
 //   e2eprobe close HWND             post WM_CLOSE
 //   e2eprobe sysclose HWND          post WM_SYSCOMMAND SC_CLOSE
 //   e2eprobe mem PID                working set, peak working set, GUI resources
+//   e2eprobe idle PID [MS]          wait until PID is first input-idle
+//   e2eprobe sync HWND              return once HWND's thread answers WM_NULL
+//   e2eprobe closebox HWND          screen point of HWND's close box (WM_NCHITTEST)
+//   e2eprobe dpi                    LOGPIXELSX as a new process reads it, and
+//                                   the non-client metrics' message font
 //   e2eprobe run EXE [ARG...]       start EXE (any file name, extension or not),
 //                                   print its pid once it is input-idle, then
 //                                   its exit code when it ends
@@ -24,6 +29,9 @@
 
 #include "hook_shared.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -517,6 +525,85 @@ std::string cmd_mem(const std::vector<std::string> &args)
     return o.done();
 }
 
+// Waits until the process first waits for input with its windows shown.
+std::string cmd_idle(const std::vector<std::string> &args)
+{
+    DWORD pid = 0;
+    unsigned long long ms = 10000;
+    if (args.size() < 2 || args.size() > 3 || !parse_pid(args[1], pid) ||
+        (args.size() == 3 && !parse_number(args[2], ms)))
+        return error_json("idle: expected a process id and an optional timeout in ms");
+    HANDLE p = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+    if (!p)
+        return error_json("idle: cannot open process " + std::to_string(pid));
+    DWORD r = WaitForInputIdle(p, static_cast<DWORD>(ms));
+    CloseHandle(p);
+    return Obj().num("pid", pid).boolean("idle", r == 0).done();
+}
+
+// Returns once the window's thread has handled everything sent to it before.
+std::string cmd_sync(const std::vector<std::string> &args)
+{
+    HWND h = nullptr;
+    if (args.size() != 2 || !parse_hwnd(args[1], h))
+        return error_json("sync: not a window: " + (args.size() > 1 ? args[1] : std::string("(none)")));
+    DWORD_PTR r = 0;
+    bool ok = SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &r) != 0;
+    return Obj().unum("hwnd", handle_value(h)).boolean("answered", ok).done();
+}
+
+// Finds the close box of a window's title bar the way the window itself sees
+// it: the points where WM_NCHITTEST answers HTCLOSE.
+std::string cmd_closebox(const std::vector<std::string> &args)
+{
+    HWND h = nullptr;
+    if (args.size() != 2 || !parse_hwnd(args[1], h))
+        return error_json("closebox: not a window: " + (args.size() > 1 ? args[1] : std::string("(none)")));
+    RECT r{};
+    GetWindowRect(h, &r);
+    RECT box{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    const LONG kStep = 2;
+    for (LONG y = r.top; y < r.bottom && y < r.top + 100; y += kStep) {
+        for (LONG x = r.right - 1; x >= r.left && x > r.right - 200; x -= kStep) {
+            DWORD_PTR hit = 0;
+            if (!SendMessageTimeoutW(h, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, kTimeoutMs, &hit))
+                return error_json("closebox: the window does not answer WM_NCHITTEST");
+            if (hit == HTCLOSE) {
+                box.left = x < box.left ? x : box.left;
+                box.top = y < box.top ? y : box.top;
+                box.right = x > box.right ? x : box.right;
+                box.bottom = y > box.bottom ? y : box.bottom;
+            }
+        }
+    }
+    if (box.left > box.right)
+        return error_json("closebox: the window has no close box");
+    return Obj().unum("hwnd", handle_value(h)).rect("box", box)
+        .num("x", (box.left + box.right) / 2).num("y", (box.top + box.bottom) / 2).done();
+}
+
+// The resolution a newly started process reads (LogPixels) and the message
+// font of the non-client metrics at that resolution (this process is system
+// DPI aware).
+std::string cmd_dpi()
+{
+    HDC dc = GetDC(nullptr);
+    int ppi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(nullptr, dc);
+    NONCLIENTMETRICSW ncm{};
+    ncm.cbSize = sizeof ncm;
+    Obj o;
+    o.num("ppi", ppi);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0))
+        o.raw("message_font", Obj().str("face", std::wstring(ncm.lfMessageFont.lfFaceName))
+                                  .num("height", ncm.lfMessageFont.lfHeight)
+                                  .num("weight", ncm.lfMessageFont.lfWeight)
+                                  .done());
+    else
+        o.null("message_font");
+    return o.done();
+}
+
 std::vector<std::string> split(const std::string &line)
 {
     std::vector<std::string> out;
@@ -549,6 +636,14 @@ std::string dispatch(const std::vector<std::string> &args)
         return cmd_post(args, WM_SYSCOMMAND, SC_CLOSE, "sysclose");
     if (c == "mem")
         return cmd_mem(args);
+    if (c == "idle")
+        return cmd_idle(args);
+    if (c == "sync")
+        return cmd_sync(args);
+    if (c == "closebox")
+        return cmd_closebox(args);
+    if (c == "dpi")
+        return cmd_dpi();
     if (c == "ping")
         return Obj().boolean("pong", true).done();
     return error_json("unknown command: " + c);
@@ -619,7 +714,7 @@ int wmain(int argc, wchar_t **argv)
     SetProcessDPIAware();
     if (argc < 2) {
         puts(error_json("usage: e2eprobe windows [PID|all] [fonts] | count PID | close HWND | sysclose HWND | mem PID | "
-                        "run EXE [ARG...] | serve").c_str());
+                        "idle PID [MS] | sync HWND | closebox HWND | dpi | run EXE [ARG...] | serve").c_str());
         return 2;
     }
     std::wstring cmd = argv[1];

@@ -1,0 +1,661 @@
+"""Drives a Windows GUI program under Wine inside a private Xvfb as a person would.
+
+A Session owns one X display (a private Xvfb unless told to use an existing
+one), one Wine prefix (HB_WINEPREFIX) with its wineserver, and one e2eprobe
+process (tests/e2e/probe) that answers questions about windows in JSON. It
+starts programs with the Wine loader as a subprocess, so their real exit
+codes are seen, clicks and types with xdotool (real X input events), and
+takes PNG screenshots with ImageMagick's import.
+
+Everything waits by polling with a deadline; a wait that runs out raises
+HarnessError naming what it awaited and the last state it saw. A Session
+always cleans up: programs it started are killed, the probe and wineserver
+stopped and Xvfb ended, also when a test fails or the run is interrupted.
+
+Command line (used by CTest and run.sh):
+    harness.py prepare [--fresh]   create (or refresh) the Wine prefix
+    harness.py shutdown            stop the prefix's wineserver
+    harness.py show EXE [--screenshots DIR] [--ppi N]
+                                   start EXE, screenshot the window and its
+                                   message, dismiss it, close EXE, print the
+                                   exit code (on $DISPLAY, or a private Xvfb)
+Stdlib only; run with Debian's /usr/bin/python3.
+"""
+
+import atexit
+import json
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver64"
+WINE_FONTS = Path("/usr/share/wine/fonts")
+REPO = Path(__file__).resolve().parents[2]
+DEFAULT_BUILD = REPO / "build" / "windows"
+
+# Bump when the prefix settings below change, so an old prefix is rebuilt.
+PREFIX_SETTINGS_VERSION = "1"
+PREFIX_STAMP = ".hb-e2e-prefix"
+
+WINDOW_TITLE = "Form1"
+MESSAGE_CLASS = "#32770"
+
+
+class HarnessError(Exception):
+    """Something the harness waited for or relied on did not happen."""
+
+
+def log(msg):
+    print(f"[harness] {msg}", file=sys.stderr, flush=True)
+
+
+def wait_for(what, poll, timeout=10.0, interval=0.03):
+    """Calls poll() until it returns something truthy and returns that.
+
+    Raises HarnessError naming `what` and the last value seen when the
+    deadline passes. poll may raise HarnessError itself to stop early."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        last = poll()
+        if last:
+            return last
+        if time.monotonic() >= deadline:
+            raise HarnessError(f"timed out after {timeout:.1f}s waiting for {what}; last seen: {_short(last)}")
+        time.sleep(interval)
+
+
+def holds_for(poll, duration, interval=0.05):
+    """True when poll() stays truthy for `duration` seconds. Only for checking
+    that something does NOT happen: an absence can only be observed over time."""
+    deadline = time.monotonic() + duration
+    while time.monotonic() < deadline:
+        if not poll():
+            return False
+        time.sleep(interval)
+    return bool(poll())
+
+
+def _short(value, limit=600):
+    text = repr(value)
+    return text if len(text) <= limit else text[:limit] + "..."
+
+
+def find_tool(name):
+    path = shutil.which(name)
+    if not path:
+        raise HarnessError(f"required tool '{name}' is not installed (see run.sh for the package list)")
+    return path
+
+
+# ------------------------------------------------------------------ X display
+class Display:
+    """A private Xvfb on a free display number (chosen by Xvfb itself)."""
+
+    def __init__(self, size="1024x768x24"):
+        self.size = size
+        self.proc = None
+        self.name = None
+
+    def start(self, timeout=10.0):
+        xvfb = find_tool("Xvfb")
+        read_fd, write_fd = os.pipe()
+        try:
+            self.proc = subprocess.Popen(
+                [xvfb, "-displayfd", str(write_fd), "-screen", "0", self.size, "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True)
+        finally:
+            os.close(write_fd)
+        try:
+            number = b""
+            deadline = time.monotonic() + timeout
+            os.set_blocking(read_fd, False)
+            while not number.endswith(b"\n"):
+                if self.proc.poll() is not None:
+                    raise HarnessError(f"Xvfb exited with code {self.proc.returncode} before reporting its display")
+                if time.monotonic() > deadline:
+                    raise HarnessError(f"timed out after {timeout}s waiting for Xvfb to report its display number")
+                try:
+                    chunk = os.read(read_fd, 16)
+                except BlockingIOError:
+                    time.sleep(0.02)
+                    continue
+                if not chunk:
+                    time.sleep(0.02)
+                number += chunk
+        except BaseException:
+            self.stop()
+            raise
+        finally:
+            os.close(read_fd)
+        self.name = ":" + number.decode().strip()
+        return self.name
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(5)
+        self.proc = None
+
+
+# ---------------------------------------------------------------- Wine prefix
+class Prefix:
+    """One throwaway Wine prefix for a test run, reused by every start."""
+
+    def __init__(self, path=None):
+        self.path = Path(path or os.environ.get("HB_WINEPREFIX") or DEFAULT_BUILD / "e2e" / "wineprefix")
+        self.display = None
+
+    def env(self):
+        env = dict(os.environ)
+        env.update({
+            "WINEPREFIX": str(self.path),
+            "WINEDEBUG": "-all",
+            # No Mono/Gecko prompts; a crash must not open the debugger's dialog
+            # and hang until a timeout.
+            "WINEDLLOVERRIDES": "winedbg.exe=d;mscoree=;mshtml=;winemenubuilder.exe=",
+            "WINESERVER": WINESERVER,
+        })
+        if self.display:
+            env["DISPLAY"] = self.display
+        return env
+
+    def _run(self, args, what, timeout=120):
+        # Output goes to a file, not a pipe: a wineserver started on the way
+        # inherits it and would hold a pipe open long after the command ends.
+        with tempfile.TemporaryFile() as out:
+            try:
+                r = subprocess.run(args, env=self.env(), stdout=out, stderr=subprocess.STDOUT,
+                                   timeout=timeout, stdin=subprocess.DEVNULL)
+            except subprocess.TimeoutExpired as e:
+                raise HarnessError(f"timed out after {timeout}s: {what}") from e
+            out.seek(0)
+            text = out.read().decode(errors="replace")
+        if r.returncode != 0:
+            raise HarnessError(f"{what} failed with exit code {r.returncode}: {text[-2000:]}")
+        return text
+
+    def ready(self):
+        stamp = self.path / PREFIX_STAMP
+        return stamp.is_file() and stamp.read_text().strip() == PREFIX_SETTINGS_VERSION
+
+    def prepare(self, fresh=False):
+        """Creates the prefix if it is missing, stale or `fresh` is asked for;
+        otherwise only puts the settings back (LogPixels 96 and the rest)."""
+        for tool in (WINE, WINESERVER):
+            if not os.access(tool, os.X_OK):
+                raise HarnessError(f"{tool} is missing: install the wine64 package")
+        if fresh or not self.ready():
+            self.kill_server()
+            if self.path.exists():
+                shutil.rmtree(self.path)
+            self.path.parent.mkdir(parents=True, exist_ok=True)
+            log(f"creating Wine prefix {self.path}")
+            self._run([WINE, "wineboot", "--init"], "wineboot --init", timeout=300)
+            self._run([WINESERVER, "-w"], "waiting for wineboot to finish", timeout=300)
+        fonts = self.path / "drive_c" / "windows" / "Fonts"
+        fonts.mkdir(parents=True, exist_ok=True)
+        if WINE_FONTS.is_dir():
+            for font in WINE_FONTS.iterdir():
+                if font.is_file():
+                    shutil.copy2(font, fonts / font.name)
+        else:
+            log(f"{WINE_FONTS} is missing (package fonts-wine): dialogs fall back to DejaVu")
+        self.write_settings(ppi=96)
+        (self.path / PREFIX_STAMP).write_text(PREFIX_SETTINGS_VERSION + "\n")
+
+    def write_settings(self, ppi):
+        # Managed=N: Wine places and focuses its windows itself instead of
+        # waiting for a window manager that is not there, so focus follows,
+        # keys reach the active window and closing takes milliseconds.
+        # DpiScalingVer makes Wine honour a program's DPI-awareness manifest.
+        reg = ("REGEDIT4\n\n"
+               "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"
+               "\"Managed\"=\"N\"\n\n"
+               "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
+               "\"DpiScalingVer\"=dword:00001018\n"
+               f"\"LogPixels\"=dword:{ppi:08x}\n\n")
+        with tempfile.NamedTemporaryFile("w", suffix=".reg", dir=self.path, delete=False) as f:
+            f.write(reg)
+            name = f.name
+        try:
+            self._run([WINE, "regedit", "/S", "Z:" + name.replace("/", "\\")], "importing the prefix settings")
+            # The server keeps the registry in memory: stopping it writes it
+            # out, and the next process (with a new server) reads it.
+            self.kill_server()
+        finally:
+            os.unlink(name)
+
+    def start_server(self):
+        # Persistent: a start then costs tens of milliseconds, not half a second.
+        # The server goes to the background and keeps its inherited output
+        # open, so it gets none to hold.
+        try:
+            r = subprocess.run([WINESERVER, "-p", "600"], env=self.env(), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        except subprocess.TimeoutExpired as e:
+            raise HarnessError("timed out after 60s starting wineserver") from e
+        if r.returncode != 0:
+            raise HarnessError(f"starting wineserver failed with exit code {r.returncode}")
+
+    def kill_server(self):
+        if not self.path.exists():
+            return
+        subprocess.run([WINESERVER, "-k"], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=30)
+        subprocess.run([WINESERVER, "-w"], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=30)
+
+
+# ---------------------------------------------------------------------- probe
+class Probe:
+    """A long-running `e2eprobe serve`: one Windows process answering many
+    questions, so polling costs milliseconds instead of a process start."""
+
+    def __init__(self, exe, env):
+        self.exe = str(exe)
+        self.env = env
+        self.proc = None
+
+    def start(self):
+        if not Path(self.exe).is_file():
+            raise HarnessError(f"probe not found: {self.exe} (build target e2eprobe, or set HB_PROBE_EXE)")
+        self.proc = subprocess.Popen([WINE, self.exe, "serve"], env=self.env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        pong = self.ask("ping", timeout=30)
+        if not pong.get("pong"):
+            raise HarnessError(f"probe answered ping with {pong}")
+
+    def ask(self, command, timeout=15.0):
+        if not self.proc or self.proc.poll() is not None:
+            raise HarnessError(f"probe is not running (asked: {command})")
+        self.proc.stdin.write((command + "\n").encode())
+        self.proc.stdin.flush()
+        line = self._readline(timeout, command)
+        try:
+            answer = json.loads(line)
+        except ValueError as e:
+            raise HarnessError(f"probe answered '{command}' with something that is not JSON: {line!r}") from e
+        if isinstance(answer, dict) and "error" in answer:
+            raise HarnessError(f"probe: {answer['error']}")
+        return answer
+
+    def _readline(self, timeout, command):
+        import selectors
+        sel = selectors.DefaultSelector()
+        sel.register(self.proc.stdout, selectors.EVENT_READ)
+        try:
+            if not sel.select(timeout):
+                raise HarnessError(f"probe did not answer '{command}' within {timeout}s")
+        finally:
+            sel.close()
+        line = self.proc.stdout.readline()
+        if not line:
+            raise HarnessError(f"probe ended while answering '{command}' (exit code {self.proc.poll()})")
+        return line.decode("utf-8", errors="replace")
+
+    def stop(self):
+        if not self.proc:
+            return
+        try:
+            if self.proc.poll() is None:
+                self.proc.stdin.write(b"quit\n")
+                self.proc.stdin.flush()
+                self.proc.wait(5)
+        except (OSError, subprocess.TimeoutExpired):
+            self.proc.kill()
+            self.proc.wait(5)
+        self.proc = None
+
+
+# ------------------------------------------------------------------ programs
+class App:
+    """A program started under Wine. The Wine loader process is the Windows
+    process, so its exit status is the program's exit code."""
+
+    def __init__(self, session, exe, proc):
+        self.session = session
+        self.exe = Path(exe)
+        self.proc = proc
+        self.pid = None          # Windows process id, known once a window shows
+        self.main = None         # hwnd of the first window awaited
+
+    def windows(self, fonts=False):
+        """Visible top-level windows of this program, topmost first."""
+        return self.session.windows(self.pid, fonts=fonts)
+
+    def window(self, hwnd, fonts=False):
+        for w in self.windows(fonts=fonts):
+            if w["hwnd"] == hwnd:
+                return w
+        return None
+
+    def main_window(self, fonts=False):
+        w = self.window(self.main, fonts=fonts)
+        if w is None:
+            raise HarnessError(f"the main window {self.main} of {self.exe.name} is not shown")
+        return w
+
+    def messages(self):
+        """Visible message/dialog boxes (#32770) of this program."""
+        return [w for w in self.windows() if w["class"] == MESSAGE_CLASS]
+
+    def wait_message(self, what="the message box", timeout=10.0):
+        return wait_for(what, lambda: self._running() and self.messages(), timeout)[0]
+
+    def wait_no_message(self, timeout=10.0):
+        wait_for("the message box to close", lambda: self._running() and not self.messages(), timeout)
+
+    def _running(self):
+        if self.proc.poll() is not None:
+            raise HarnessError(f"{self.exe.name} ended unexpectedly with exit code {self.proc.returncode}")
+        return True
+
+    def exit_code(self, timeout=10.0):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"timed out after {timeout}s waiting for {self.exe.name} to end; "
+                               f"windows still shown: {_short(self.windows_safe())}") from None
+
+    def windows_safe(self):
+        try:
+            return [(w["class"], w["title"]) for w in self.windows()]
+        except HarnessError as e:
+            return str(e)
+
+    def sync(self):
+        """Returns once the program's UI thread has caught up with what was sent."""
+        self.session.probe.ask(f"sync {self.main}")
+
+    def mem(self):
+        return self.session.probe.ask(f"mem {self.pid}")
+
+    def count(self):
+        return self.session.probe.ask(f"count {self.pid}")
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                pass
+
+
+# -------------------------------------------------------------------- session
+class Session:
+    """Display + prefix + wineserver + probe, with input and screenshots.
+
+    Use as a context manager; everything is torn down on exit."""
+
+    def __init__(self, probe_exe=None, prefix=None, display=None, screenshots=None):
+        self.probe_exe = Path(probe_exe or os.environ.get("HB_PROBE_EXE")
+                              or DEFAULT_BUILD / "tests" / "e2e" / "e2eprobe.exe")
+        self.prefix = Prefix(prefix)
+        self.own_display = display is None
+        self.display = Display() if self.own_display else None
+        self.display_name = display
+        self.screenshots = Path(screenshots or os.environ.get("HB_SCREENSHOTS")
+                                or DEFAULT_BUILD / "screenshots" / "e2e")
+        self.probe = None
+        self.apps = []
+        self.ppi = None
+        self._closed = False
+
+    # -- lifetime
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def start(self):
+        atexit.register(self.close)
+        _terminate_cleanly_on_sigterm()
+        try:
+            if self.own_display:
+                self.display_name = self.display.start()
+                log(f"Xvfb on {self.display_name}")
+            self.prefix.display = self.display_name
+            if not self.prefix.ready():
+                self.prefix.prepare()
+            self.xdotool = find_tool("xdotool")
+            self.import_ = find_tool("import")
+            self.set_ppi(int(os.environ.get("HB_PPI", "96")))
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        if self._closed:
+            return
+        self._closed = True
+        for app in self.apps:
+            app.kill()
+        if self.probe:
+            self.probe.stop()
+        try:
+            self.prefix.kill_server()
+        except (OSError, subprocess.SubprocessError) as e:
+            log(f"stopping wineserver failed: {e}")
+        if self.own_display and self.display:
+            self.display.stop()
+
+    def set_ppi(self, ppi):
+        """Makes programs started from now on read `ppi` from LOGPIXELSX.
+        Wine reads LogPixels when its server starts, so the server restarts."""
+        if ppi == self.ppi:
+            return
+        self.kill_all()
+        if self.probe:
+            self.probe.stop()
+        self.prefix.write_settings(ppi)  # also stops the server
+        self.prefix.start_server()
+        self.probe = Probe(self.probe_exe, self.prefix.env())
+        self.probe.start()
+        seen = self.probe.ask("dpi")["ppi"]
+        if seen != ppi:
+            raise HarnessError(f"asked Wine for {ppi} PPI but a new process reads {seen}")
+        self.ppi = ppi
+
+    def kill_all(self):
+        for app in self.apps:
+            app.kill()
+        self.apps = []
+
+    # -- programs
+    def launch(self, exe, expect=lambda w: w["title"] == WINDOW_TITLE, what=None, timeout=20.0):
+        """Starts exe and waits until a new visible top-level window for which
+        expect(window) holds is shown and the program is input-idle."""
+        exe = Path(exe)
+        if not exe.is_file():
+            raise HarnessError(f"program not found: {exe}")
+        before = {w["pid"] for w in self.windows()}
+        if before:
+            raise HarnessError(f"windows of another program are still shown: {_short(self.windows())}")
+        proc = subprocess.Popen([WINE, str(exe)], env=self.prefix.env(), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=str(exe.parent))
+        app = App(self, exe, proc)
+        self.apps.append(app)
+        what = what or f"the window of {exe.name}"
+
+        def shown():
+            app._running()
+            for w in self.windows():
+                if w["pid"] not in before and expect(w):
+                    return w
+            return None
+
+        w = wait_for(what, shown, timeout)
+        app.pid, app.main = w["pid"], w["hwnd"]
+        if not self.probe.ask(f"idle {app.pid} {int(timeout * 1000)}")["idle"]:
+            raise HarnessError(f"{exe.name} did not become input-idle within {timeout}s")
+        return app
+
+    def windows(self, pid=None, fonts=False):
+        cmd = "windows" + (f" {pid}" if pid else "") + (" fonts" if fonts else "")
+        return self.probe.ask(cmd)
+
+    # -- input: real X events
+    def _xdotool(self, *args):
+        env = dict(os.environ, DISPLAY=self.display_name)
+        r = subprocess.run([self.xdotool, *args], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                           timeout=15)
+        if r.returncode != 0:
+            raise HarnessError(f"xdotool {' '.join(args)} failed: {r.stdout.decode(errors='replace')}")
+
+    def click(self, x, y):
+        """A real left click at screen point (x, y)."""
+        self._xdotool("mousemove", "--sync", str(int(x)), str(int(y)), "click", "1")
+
+    def click_center(self, rect):
+        l, t, r, b = rect
+        self.click((l + r) // 2, (t + b) // 2)
+
+    def key(self, *keys):
+        """Real key presses, e.g. key("space"), key("alt+F4"), key("alt+space", "c")."""
+        self._xdotool("key", "--clearmodifiers", "--delay", "30", *keys)
+
+    def move_away(self):
+        """Parks the pointer where no window of the program is, so it does not hover over anything."""
+        self._xdotool("mousemove", "--sync", "1020", "760")
+
+    def closebox(self, hwnd):
+        """Screen point of a window's close box."""
+        a = self.probe.ask(f"closebox {hwnd}")
+        return a["x"], a["y"]
+
+    # -- screenshots
+    def screenshot(self, name, rect=None):
+        """Saves the screen, or the part inside rect (l, t, r, b), as PNG."""
+        self.screenshots.mkdir(parents=True, exist_ok=True)
+        path = self.screenshots / name
+        self._import(str(path), rect)
+        if not path.is_file() or path.stat().st_size == 0:
+            raise HarnessError(f"screenshot {path} was not written")
+        return path
+
+    def pixels(self, rect):
+        """The screen pixels inside rect as (width, height, rows of (r, g, b))."""
+        data = self._import("ppm:-", rect, capture=True)
+        return parse_ppm(data)
+
+    def _import(self, target, rect, capture=False):
+        args = [self.import_, "-display", self.display_name, "-window", "root"]
+        if rect:
+            l, t, r, b = rect
+            args += ["-crop", f"{r - l}x{b - t}+{l}+{t}", "+repage"]
+        args.append(target)
+        r = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        if r.returncode != 0:
+            raise HarnessError(f"import failed for {target}: {r.stderr.decode(errors='replace')}")
+        return r.stdout if capture else None
+
+
+def parse_ppm(data):
+    """Parses a binary PPM (P6, 8 bits) into (width, height, rows)."""
+    fields = []
+    pos = 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    pos += 1
+    if fields[0] != b"P6" or int(fields[3]) != 255:
+        raise HarnessError(f"unexpected image format from import: {fields}")
+    w, h = int(fields[1]), int(fields[2])
+    px = data[pos:pos + w * h * 3]
+    rows = [[tuple(px[(y * w + x) * 3:(y * w + x) * 3 + 3]) for x in range(w)] for y in range(h)]
+    return w, h, rows
+
+
+_sigterm_installed = False
+
+
+def _terminate_cleanly_on_sigterm():
+    """CTest ends a test that runs too long with SIGTERM: turn it into
+    SystemExit so the finally blocks and atexit cleanups still run."""
+    global _sigterm_installed
+    if _sigterm_installed:
+        return
+    _sigterm_installed = True
+
+    def handler(signum, frame):
+        raise SystemExit(128 + signum)
+    signal.signal(signal.SIGTERM, handler)
+
+
+# ------------------------------------------------------------- command line
+def _show(exe, shots, ppi, display):
+    """Starts exe, screenshots the window and its message, dismisses the
+    message and closes the program; returns (paths, exit code)."""
+    with Session(display=display, screenshots=shots) as s:
+        s.set_ppi(ppi)
+        app = s.launch(exe)
+        main = app.main_window()
+        paths = [s.screenshot("window.png", main["rect"])]
+        button = next((c for c in main["children"] if c["class"].lower() == "button"), None)
+        if button is None:
+            raise HarnessError(f"the window of {Path(exe).name} has no button")
+        s.click_center(button["rect"])
+        msg = app.wait_message()
+        s.move_away()
+        app.sync()
+        paths.append(s.screenshot("message.png", msg["rect"]))
+        s.key("Return")
+        app.wait_no_message()
+        s.click(*s.closebox(app.main))
+        return paths, app.exit_code()
+
+
+def main(argv):
+    import argparse
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = ap.add_subparsers(dest="cmd", required=True)
+    p = sub.add_parser("prepare", help="create or refresh the Wine prefix")
+    p.add_argument("--fresh", action="store_true", help="delete and recreate it")
+    sub.add_parser("shutdown", help="stop the prefix's wineserver")
+    p = sub.add_parser("show", help="start a program, screenshot it and its message, close it")
+    p.add_argument("exe")
+    p.add_argument("--screenshots", default=str(DEFAULT_BUILD.parent / "screenshots"))
+    p.add_argument("--ppi", type=int, default=96)
+    args = ap.parse_args(argv)
+    try:
+        if args.cmd == "prepare":
+            Prefix().prepare(fresh=args.fresh)
+        elif args.cmd == "shutdown":
+            Prefix().kill_server()
+        elif args.cmd == "show":
+            paths, code = _show(args.exe, args.screenshots, args.ppi, os.environ.get("DISPLAY") or None)
+            for p in paths:
+                print(f"screenshot: {p}")
+            print(f"exit code: {code}")
+    except HarnessError as e:
+        print(f"error: {e}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
