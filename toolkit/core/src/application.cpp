@@ -1,7 +1,6 @@
 #include "toolkit/application.h"
 
 #include <cassert>
-#include <cctype>
 
 #include "toolkit/description.h"
 #include "toolkit/scaling.h"
@@ -58,12 +57,6 @@ void TApplication::Initialize() { Platform().InitializeApplication(); }
 
 namespace {
 
-std::string UpperCase(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
-
 // Brings a freshly read form from its design resolution to the screen's.
 void ScaleToScreen(TForm& form, bool applicationScaled) {
   Layout stored;
@@ -95,7 +88,8 @@ TForm* TApplication::CreateFormOfClass(const TClassInfo& formClass) {
   assert(formClass.create && formClass.InheritsFrom(TForm::StaticClass()));
   std::unique_ptr<TComponent> instance(formClass.create(this));
   auto& form = static_cast<TForm&>(*instance);
-  const std::string resource = UpperCase(formClass.name);
+  // The description is stored under the class name in capitals.
+  const std::string resource = NameKey(formClass.name);
   const auto bytes = Platform().FindDescription(resource);
   if (bytes) {
     const StoredObject root = ReadDescription(resource, bytes->data(), bytes->size());

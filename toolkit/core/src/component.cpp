@@ -18,6 +18,12 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string NameKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
+}
+
 TComponent::TComponent(TComponent* AOwner) : owner_(AOwner) {
   if (owner_ != nullptr) owner_->components_.push_back(this);
 }
@@ -27,13 +33,19 @@ TComponent::~TComponent() {
   // Each owned component removes itself from components_ as it goes.
   while (!components_.empty()) delete components_.back();
   if (owner_ != nullptr) {
+    // Owners free from the back, so searching from the back finds this at once.
     auto& siblings = owner_->components_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    const auto it = std::find(siblings.rbegin(), siblings.rend(), this);
+    if (it != siblings.rend()) siblings.erase(std::next(it).base());
   }
 }
 
 const TClassInfo& TComponent::StaticClass() {
-  static const TClassInfo info{"TComponent", nullptr, {}, false, {}, {}, {}};
+  static const TClassInfo info = [] {
+    TClassInfo base;
+    base.name = "TComponent";
+    return base;
+  }();
   return info;
 }
 
@@ -54,42 +66,53 @@ bool TClassInfo::InheritsFrom(const TClassInfo& base) const {
 }
 
 namespace {
+
+template <class Member>
+void IndexMembers(const std::vector<Member>& members, std::unordered_map<std::string, std::size_t>& index) {
+  for (std::size_t i = 0; i < members.size(); ++i) index.emplace(NameKey(members[i].name), i);
+}
+
 template <class Member>
 const Member* FindIn(const TClassInfo* cls, std::vector<Member> TClassInfo::*list,
+                     std::unordered_map<std::string, std::size_t> TClassInfo::Index::*index,
                      std::string_view name) {
+  const std::string key = NameKey(name);
   for (; cls != nullptr; cls = cls->parent) {
-    for (const Member& m : cls->*list) {
-      if (SameName(m.name, name)) return &m;
+    if (!cls->index.built) {
+      IndexMembers(cls->properties, cls->index.properties);
+      IndexMembers(cls->fields, cls->index.fields);
+      IndexMembers(cls->methods, cls->index.methods);
+      cls->index.built = true;
     }
+    const auto& found = cls->index.*index;
+    const auto it = found.find(key);
+    if (it != found.end()) return &(cls->*list)[it->second];
   }
   return nullptr;
 }
+
 }  // namespace
 
 const PropertyInfo* TClassInfo::FindProperty(std::string_view name) const {
-  return FindIn(this, &TClassInfo::properties, name);
+  return FindIn(this, &TClassInfo::properties, &Index::properties, name);
 }
 const FieldInfo* TClassInfo::FindField(std::string_view name) const {
-  return FindIn(this, &TClassInfo::fields, name);
+  return FindIn(this, &TClassInfo::fields, &Index::fields, name);
 }
 const MethodInfo* TClassInfo::FindMethod(std::string_view name) const {
-  return FindIn(this, &TClassInfo::methods, name);
+  return FindIn(this, &TClassInfo::methods, &Index::methods, name);
 }
 
 void ClassRegistry::Register(const TClassInfo& info) {
   assert(info.create && "only creatable classes can be registered");
-  for (const auto& [name, existing] : classes_) {
-    assert(!SameName(name, info.name) || existing == &info);
-    (void)existing;
-  }
-  classes_.emplace(info.name, &info);
+  const bool added = classes_.emplace(NameKey(info.name), &info).second;
+  assert((added || Find(info.name) == &info) && "two classes registered under one name");
+  (void)added;
 }
 
 const TClassInfo* ClassRegistry::Find(std::string_view name) const {
-  for (const auto& [registered, info] : classes_) {
-    if (SameName(registered, name)) return info;
-  }
-  return nullptr;
+  const auto it = classes_.find(NameKey(name));
+  return it == classes_.end() ? nullptr : it->second;
 }
 
 ClassRegistry& Classes() {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <unordered_set>
 
 #include "toolkit/component.h"
 #include "toolkit/controls.h"
@@ -258,6 +259,7 @@ class FormBuilder {
            root.offset);
     }
     form_.SetName(root.name);
+    names_.insert(NameKey(root.name));
     ApplyProperties(form_, root);
     for (const StoredObject& child : root.children) BuildChild(child);
   }
@@ -328,7 +330,7 @@ class FormBuilder {
       Fail(object, "class " + cls->name + " cannot be a child control", object.offset);
     }
     if (object.name.empty()) Fail(object, "child of class " + cls->name + " has no name", object.offset);
-    if (form_.FindComponent(object.name) != nullptr || SameName(object.name, form_.Name())) {
+    if (!names_.insert(NameKey(object.name)).second) {
       Fail(object, "duplicate component name " + object.name, object.offset);
     }
     const TClassInfo& formClass = form_.ClassInfo();
@@ -355,6 +357,7 @@ class FormBuilder {
   TForm& form_;
   const ClassRegistry& classes_;
   std::string_view source_;
+  std::unordered_set<std::string> names_;  // components named so far, by NameKey
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace toolkit {
@@ -115,10 +116,19 @@ struct TClassInfo {
   std::vector<MethodInfo> methods;
 
   bool InheritsFrom(const TClassInfo& base) const;
-  // Lookups walk up to the base classes; names compare case-insensitively.
+  // Lookups walk up to the base classes; names compare case-insensitively. Each class's
+  // own members are indexed on first use, so a lookup costs the same for one member or
+  // ten thousand.
   const PropertyInfo* FindProperty(std::string_view name) const;
   const FieldInfo* FindField(std::string_view name) const;
   const MethodInfo* FindMethod(std::string_view name) const;
+
+  // Member lists are fixed once the class is in use; the indexes below rely on that.
+  struct Index {
+    std::unordered_map<std::string, std::size_t> properties, fields, methods;
+    bool built = false;
+  };
+  mutable Index index;
 };
 
 // Builds a TClassInfo for class C with a readable list of published members.
@@ -195,7 +205,7 @@ class ClassRegistry {
   const TClassInfo* Find(std::string_view name) const;
 
  private:
-  std::map<std::string, const TClassInfo*, std::less<>> classes_;
+  std::map<std::string, const TClassInfo*, std::less<>> classes_;  // by upper-case name
 };
 
 // The registry the toolkit reads forms with; holds the standard controls from start-up on.
@@ -203,5 +213,7 @@ ClassRegistry& Classes();
 
 // Compares two names as identifiers do: ASCII letters without regard to case.
 bool SameName(std::string_view a, std::string_view b);
+// The name with ASCII letters in upper case: the key under which names are looked up.
+std::string NameKey(std::string_view name);
 
 }  // namespace toolkit
