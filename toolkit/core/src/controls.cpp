@@ -68,6 +68,7 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner) {}
 TForm::~TForm() {
   // The real window goes before the components that its child windows stand for.
   if (window_ != nullptr) window_->ReleaseForm(*this);
+  if (Application != nullptr) Application->FormDestroyed(*this);
   for (TControl* c : controls_) c->parent_ = nullptr;
 }
 

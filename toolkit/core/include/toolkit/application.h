@@ -66,6 +66,11 @@ class TApplication : public TComponent {
   Backend& Platform() const;
   void AttachPlatform(Backend* backend) { backend_ = backend; }
 
+  // A form is going away: it is no longer the main form.
+  void FormDestroyed(const TForm& form) {
+    if (mainForm_ == &form) mainForm_ = nullptr;
+  }
+
   // Shows an error that escaped an event handler, then carries on.
   void ShowException(const std::exception& error);
 

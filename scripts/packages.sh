@@ -1,0 +1,22 @@
+# Debian packages the build and the tests need, and a function that installs the missing ones.
+
+HB_BUILD_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
+HB_WINE_PACKAGES=(wine64 xvfb xdotool x11-utils imagemagick fonts-wine fonts-dejavu-core python3)
+HB_TEST_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}"
+  googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3-pefile)
+HB_RUN_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}")
+
+hb_install_packages() {
+  local missing=()
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing Debian packages: ${missing[*]} (run as root to install them)" >&2
+    return 1
+  fi
+  echo "installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

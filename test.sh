@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing (on Debian, as root), builds everything and runs every test:
+# the native unit tests, the same under AddressSanitizer and UndefinedBehaviorSanitizer,
+# a short fuzzing run of the stored-description reader, and the end-to-end suite that
+# drives the real Windows executable under Wine inside Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/packages.sh
+hb_install_packages "${HB_TEST_PACKAGES[@]}"
+
+jobs=$(nproc)
+for preset in native asan; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs"
+  # Sanitizer reports end the process with an error, so any report fails the run.
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
+    ctest --preset "$preset" -j "$jobs"
+done
+
+tests/fuzz/run_fuzz.sh "${HB_FUZZ_SECONDS:-60}"
+
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+ctest --preset windows
