@@ -513,14 +513,19 @@ class Session:
     # -- input: real X events
     def _xdotool(self, *args):
         env = dict(os.environ, DISPLAY=self.display_name)
-        r = subprocess.run([self.xdotool, *args], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                           timeout=15)
+        try:
+            r = subprocess.run([self.xdotool, *args], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               timeout=15)
+        except subprocess.TimeoutExpired as e:
+            raise HarnessError(f"xdotool {' '.join(args)} did not finish within 15s") from e
         if r.returncode != 0:
             raise HarnessError(f"xdotool {' '.join(args)} failed: {r.stdout.decode(errors='replace')}")
 
     def click(self, x, y):
         """A real left click at screen point (x, y)."""
-        self._xdotool("mousemove", "--sync", str(int(x)), str(int(y)), "click", "1")
+        # The X server handles the move and the click in order; --sync is not
+        # used because it waits forever when the pointer is already there.
+        self._xdotool("mousemove", str(int(x)), str(int(y)), "click", "1")
 
     def click_center(self, rect):
         l, t, r, b = rect
@@ -532,7 +537,7 @@ class Session:
 
     def move_away(self):
         """Parks the pointer where no window of the program is, so it does not hover over anything."""
-        self._xdotool("mousemove", "--sync", "1020", "760")
+        self._xdotool("mousemove", "1020", "760")
 
     def closebox(self, hwnd):
         """Screen point of a window's close box."""

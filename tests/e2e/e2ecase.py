@@ -1,0 +1,179 @@
+"""What the end-to-end tests share: the program's expected look, one Session
+per test module, and checks of the window and of the message box.
+
+Environment:
+    HB_EXE          program under test (default build/windows/hellobutton.exe)
+    HB_NORES_EXE    build without the stored layout (its tests skip if unset)
+    HB_PROBE_EXE    e2eprobe.exe (default build/windows/tests/e2e/e2eprobe.exe)
+    HB_SCREENSHOTS  where PNG screenshots go
+    HB_WINEPREFIX   the Wine prefix shared by the run
+"""
+
+import os
+import unittest
+from pathlib import Path
+
+import harness
+from harness import HarnessError, holds_for, wait_for  # noqa: F401  (re-exported for the tests)
+
+PPIS = (96, 120, 144, 150, 180)
+
+# Client size and the button's rect in client coordinates at each resolution:
+# the 120-PPI design scaled by ppi/120, halves rounded to even.
+LAYOUT = {
+    96: ((256, 192), (88, 74, 75, 25)),
+    120: ((320, 240), (110, 93, 94, 31)),
+    144: ((384, 288), (132, 112, 113, 37)),
+    150: ((400, 300), (138, 116, 118, 39)),
+    180: ((480, 360), (165, 140, 141, 46)),
+}
+
+MESSAGE_TEXT = "this is a test named TForm1.Button1Click"
+MESSAGE_TEXT_ID = 0xFFFF
+MESSAGE_ICON_ID = 0x440
+BUTTON_TEXT = "Button1"
+WS_TABSTOP = 0x00010000
+
+
+def program():
+    exe = Path(os.environ.get("HB_EXE") or harness.DEFAULT_BUILD / "hellobutton.exe")
+    if not exe.is_file():
+        raise HarnessError(f"program under test not found: {exe} (set HB_EXE)")
+    return exe
+
+
+def nores_program():
+    value = os.environ.get("HB_NORES_EXE")
+    if not value:
+        raise unittest.SkipTest("HB_NORES_EXE is not set: no build without the stored layout to test")
+    exe = Path(value)
+    if not exe.is_file():
+        raise HarnessError(f"HB_NORES_EXE names a missing file: {exe}")
+    return exe
+
+
+def title_for(exe):
+    """The message title: the file name without directory and last extension."""
+    name = Path(exe).name
+    return name.rsplit(".", 1)[0] if "." in name[1:] else name
+
+
+# One session (Xvfb, wineserver, probe) per test module.
+_session = None
+
+
+def setUpModule():
+    global _session
+    _session = harness.Session()
+    _session.start()
+
+
+def tearDownModule():
+    global _session
+    if _session:
+        _session.close()
+        _session = None
+
+
+class E2ECase(unittest.TestCase):
+    maxDiff = None
+
+    @property
+    def s(self):
+        if _session is None:
+            raise HarnessError("no session: the test module must import setUpModule/tearDownModule from e2ecase")
+        return _session
+
+    def launch(self, exe=None, **kw):
+        app = self.s.launch(exe or program(), **kw)
+        self.addCleanup(app.kill)
+        return app
+
+    # -- the main window
+    def the_button(self, window):
+        buttons = [c for c in window["children"] if c["class"].lower() == "button"]
+        self.assertEqual(len(buttons), 1, f"expected one button in the window, got {buttons}")
+        return buttons[0]
+
+    def state(self, app):
+        """What a person sees of the main window, for before/after comparisons."""
+        w = app.main_window()
+        return {
+            "title": w["title"],
+            "rect": w["rect"],
+            "client": w["client"],
+            "enabled": w["enabled"],
+            "children": [
+                {k: c[k] for k in ("class", "id", "text", "rect", "visible", "enabled", "focused")}
+                for c in w["children"]
+            ],
+        }
+
+    def wait_state(self, app, expected, what):
+        """Waits until the main window is back to `expected`, then compares
+        (so a difference is reported field by field)."""
+        try:
+            wait_for(what, lambda: self.state(app) == expected, timeout=5)
+        except HarnessError:
+            pass
+        self.assertEqual(self.state(app), expected, what)
+
+    # -- the message box
+    def check_message(self, app, msg, title):
+        """The message box shows exactly what a person expects."""
+        self.assertEqual(msg["class"], harness.MESSAGE_CLASS)
+        self.assertEqual(msg["title"], title, "message title")
+        self.assertEqual(msg["owner"], app.main, "the message is owned by the main window")
+        kids = [c for c in msg["children"] if c["visible"]]
+        texts = [c for c in kids if c["class"].lower() == "static" and c["id"] == MESSAGE_TEXT_ID]
+        self.assertEqual(len(texts), 1, f"one message text expected, got {kids}")
+        text = texts[0]
+        self.assertEqual(text["text"], MESSAGE_TEXT)
+        font = text.get("font") or {}
+        if font.get("height"):
+            line = abs(font["height"])
+            height = text["rect"][3] - text["rect"][1]
+            self.assertLess(height, 2 * line, f"the message text takes more than one line: {text}")
+        buttons = [c for c in kids if c["class"].lower() == "button"]
+        self.assertEqual([(b["text"], b["id"]) for b in buttons], [("OK", 1)], "exactly one OK button")
+        self.assertTrue(buttons[0]["default"] or msg["default_id"] == 1, f"OK is not the default: {msg}")
+        icons = [c for c in kids if c["class"].lower() == "static"
+                 and (c["id"] == MESSAGE_ICON_ID or c.get("has_image"))]
+        self.assertFalse([c for c in icons if c.get("has_image")], f"the message shows an icon: {icons}")
+        self.assertFalse(app.main_window()["enabled"], "the main window stays enabled under the message")
+        return buttons[0]
+
+    def open_message(self, app, press):
+        """Presses the button one of the ways a person can and returns the message box."""
+        button = self.the_button(app.main_window())
+        if press == "click":
+            self.s.click_center(button["rect"])
+        elif press == "space":
+            self.s.key("space")
+        elif press == "enter":
+            self.s.key("Return")
+        else:
+            raise ValueError(f"unknown way to press the button: {press}")
+        msg = app.wait_message(f"the message box after pressing the button by {press}")
+        app.sync()
+        return app.window(msg["hwnd"], fonts=True) or msg
+
+    def dismiss_message(self, app, msg, how):
+        if how == "ok-click":
+            ok = [c for c in msg["children"] if c["class"].lower() == "button" and c["id"] == 1]
+            self.assertTrue(ok, f"no OK button to click: {msg}")
+            self.s.click_center(ok[0]["rect"])
+        elif how == "enter":
+            self.s.key("Return")
+        elif how == "escape":
+            self.s.key("Escape")
+        elif how == "close-box":
+            self.s.click(*self.s.closebox(msg["hwnd"]))
+        else:
+            raise ValueError(f"unknown way to dismiss the message: {how}")
+        app.wait_no_message()
+
+    def close_and_expect(self, app, code=0, how="posted WM_CLOSE"):
+        if how == "posted WM_CLOSE":
+            self.s.probe.ask(f"close {app.main}")
+        self.assertEqual(app.exit_code(), code, f"exit code after {how}")
