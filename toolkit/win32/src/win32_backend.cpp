@@ -38,16 +38,17 @@ Function SystemFunction(const wchar_t* module, const char* name) {
 }
 
 // The argument after "--debug-log=" on the command line, if there is one.
-std::wstring DebugLogFromCommandLine() {
-  const std::wstring line = GetCommandLineW();
-  const std::wstring option = L"--debug-log=";
-  std::wstring argument;
+std::string DebugLogFromCommandLine() {
+  const wchar_t* wide = GetCommandLineW();
+  const std::string line = Narrow(wide, static_cast<std::size_t>(lstrlenW(wide)));
+  const std::string option = "--debug-log=";
+  std::string argument;
   bool quoted = false;
   for (std::size_t i = 0; i <= line.size(); ++i) {
-    const wchar_t c = i < line.size() ? line[i] : L' ';
-    if (c == L'"') {
+    const char c = i < line.size() ? line[i] : ' ';
+    if (c == '"') {
       quoted = !quoted;
-    } else if ((c == L' ' || c == L'\t') && !quoted) {
+    } else if ((c == ' ' || c == '\t') && !quoted) {
       if (argument.compare(0, option.size(), option) == 0) return argument.substr(option.size());
       argument.clear();
     } else {
@@ -57,16 +58,26 @@ std::wstring DebugLogFromCommandLine() {
   return {};
 }
 
+// The value of an environment variable, or empty.
+std::string EnvironmentVariable(const std::string& name) {
+  const WideText wideName = Widen(name);
+  const DWORD length = GetEnvironmentVariableW(wideName.data(), nullptr, 0);
+  if (length <= 1) return {};
+  WideText value(length, L'\0');
+  const DWORD copied = GetEnvironmentVariableW(wideName.data(), value.data(), length);
+  return copied < length ? Narrow(value.data(), copied) : std::string();
+}
+
 // A log file opened on the first line written, so that no file appears unless asked for.
 class LogFile {
  public:
-  explicit LogFile(std::wstring path) : path_(std::move(path)) {}
+  explicit LogFile(const std::string& path) : path_(Widen(path)) {}
   ~LogFile() {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
   }
   void Write(std::string_view line) {
     if (file_ == INVALID_HANDLE_VALUE) {
-      file_ = CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+      file_ = CreateFileW(path_.data(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file_ == INVALID_HANDLE_VALUE) return;
     }
@@ -77,19 +88,16 @@ class LogFile {
   }
 
  private:
-  std::wstring path_;
+  WideText path_;
   HANDLE file_ = INVALID_HANDLE_VALUE;
 };
 
 std::string ModulePath(HMODULE module) {
-  std::wstring path(MAX_PATH, L'\0');
+  WideText path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return Narrow(path);
-    }
+    if (length < path.size()) return Narrow(path.data(), length);
     path.resize(path.size() * 2);
   }
 }
@@ -153,7 +161,7 @@ class Win32Backend : public Backend {
   std::string ExecutablePath() const override { return ModulePath(nullptr); }
 
   std::optional<std::vector<std::uint8_t>> FindDescription(std::string_view name) const override {
-    HRSRC info = FindResourceW(instance_, Widen(name).c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    HRSRC info = FindResourceW(instance_, Widen(name).data(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
     if (info == nullptr) return std::nullopt;
     HGLOBAL loaded = LoadResource(instance_, info);
     const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
@@ -217,15 +225,8 @@ class Win32Backend : public Backend {
 
  private:
   void ConfigureDebugLog() {
-    std::wstring path = DebugLogFromCommandLine();
-    if (path.empty()) {
-      const std::wstring variable = Widen(TitleFromExecutablePath(ExecutablePath())) + L"_debuglog";
-      const DWORD length = GetEnvironmentVariableW(variable.c_str(), nullptr, 0);
-      if (length > 1) {
-        path.resize(length);
-        path.resize(GetEnvironmentVariableW(variable.c_str(), path.data(), length));
-      }
-    }
+    std::string path = DebugLogFromCommandLine();
+    if (path.empty()) path = EnvironmentVariable(TitleFromExecutablePath(ExecutablePath()) + "_debuglog");
     if (path.empty()) return;
     auto file = std::make_shared<LogFile>(path);
     debuglog::SetSink([file](std::string_view line) { file->Write(line); });
@@ -257,8 +258,7 @@ class Win32Backend : public Backend {
     LOGFONTW font = MessageFont(dpi_);
     if (form.Font.Height != 0) font.lfHeight = form.Font.Height;
     if (!form.Font.Name.empty()) {
-      const std::wstring face = Widen(form.Font.Name);
-      lstrcpynW(font.lfFaceName, face.c_str(), LF_FACESIZE);
+      lstrcpynW(font.lfFaceName, Widen(form.Font.Name).data(), LF_FACESIZE);
     }
     return CreateFontIndirectW(&font);
   }
@@ -275,7 +275,7 @@ class Win32Backend : public Backend {
     window->font = CreateFormFont(form);
     FormWindow* raw = window.get();
     pending_ = std::move(window);
-    const HWND handle = CreateWindowExW(exStyle, kFormClass, Widen(form.Caption()).c_str(), style, form.Left(),
+    const HWND handle = CreateWindowExW(exStyle, kFormClass, Widen(form.Caption()).data(), style, form.Left(),
                                         form.Top(), frame.right - frame.left, frame.bottom - frame.top, nullptr,
                                         nullptr, instance_, raw);
     if (handle == nullptr) {
@@ -285,7 +285,7 @@ class Win32Backend : public Backend {
     // Children are created in tab order, which is the order the dialog manager tabs through.
     int id = kFirstControlId;
     for (TControl* control : form.TabSequence()) {
-      const HWND child = CreateWindowExW(0, L"BUTTON", Widen(control->Caption()).c_str(),
+      const HWND child = CreateWindowExW(0, L"BUTTON", Widen(control->Caption()).data(),
                                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, control->Left(),
                                          control->Top(), control->Width(), control->Height(), handle,
                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
@@ -399,8 +399,8 @@ DialogButton Win32Backend::ShowDialog(const DialogRequest& request) {
       if (IsWindowVisible(main->handle)) owner = main->handle;
     }
   }
-  const std::wstring title = Widen(request.title);
-  const std::wstring text = Widen(request.text);
+  const WideText title = Widen(request.title);
+  const WideText text = Widen(request.text);
   UINT symbol = 0;
   PCWSTR taskIcon = nullptr;
   switch (request.kind) {
@@ -413,7 +413,7 @@ DialogButton Win32Backend::ShowDialog(const DialogRequest& request) {
   const UINT modality = owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL;
 
   if (request.buttons.size() == 1 && request.buttons[0] == DialogButton::OK) {
-    MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK | symbol | modality);
+    MessageBoxW(owner, text.data(), title.data(), MB_OK | symbol | modality);
     return DialogButton::OK;
   }
 
@@ -427,9 +427,9 @@ DialogButton Win32Backend::ShowDialog(const DialogRequest& request) {
     config.cbSize = sizeof config;
     config.hwndParent = owner;
     config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-    config.pszWindowTitle = title.c_str();
+    config.pszWindowTitle = title.data();
     config.pszMainIcon = taskIcon;
-    config.pszContent = text.c_str();
+    config.pszContent = text.data();
     config.cButtons = static_cast<UINT>(buttons.size());
     config.pButtons = buttons.data();
     config.nDefaultButton = DialogButtonId(request.defaultButton);
@@ -442,7 +442,7 @@ DialogButton Win32Backend::ShowDialog(const DialogRequest& request) {
     }
   }
   // Without the task dialog: the nearest message box, with Cancel standing for the last button.
-  const int pressed = MessageBoxW(owner, text.c_str(), title.c_str(), MB_OKCANCEL | symbol | modality);
+  const int pressed = MessageBoxW(owner, text.data(), title.data(), MB_OKCANCEL | symbol | modality);
   return pressed == IDOK ? DialogButton::OK : request.buttons.back();
 }
 
