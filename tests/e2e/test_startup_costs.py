@@ -1,0 +1,72 @@
+"""Start-up costs nothing needless: the program writes no file, has no way of its own to
+write the registry, and starts no thread beyond those Wine starts for any GUI program.
+What Wine itself does is told apart by starting the plain-C reference program the same
+way in the same prefix."""
+
+import os
+import unittest
+from pathlib import Path
+
+import harness
+from e2ecase import E2ECase, HarnessError, program, setUpModule, tearDownModule  # noqa: F401
+
+
+def reference_program():
+    exe = Path(os.environ.get("HB_REFERENCE_EXE") or harness.DEFAULT_BUILD / "bench" / "reference" / "reference.exe")
+    if not exe.is_file():
+        raise HarnessError(f"reference program not found: {exe} (set HB_REFERENCE_EXE)")
+    return exe
+
+
+def files_under(root):
+    """Every file with its size and modification time. The registry files at the top are
+    left out: the wineserver, not a program, writes them when it saves its registry."""
+    found = {}
+    for directory, _, names in os.walk(root):
+        for name in names:
+            path = Path(directory, name)
+            if path.parent == root and path.suffix == ".reg":
+                continue
+            try:
+                st = path.lstat()
+            except FileNotFoundError:
+                continue
+            found[str(path.relative_to(root))] = (st.st_size, st.st_mtime_ns)
+    return found
+
+
+class StartupCosts(E2ECase):
+
+    def start_and_close(self, exe):
+        """Starts exe, counts its threads once it is input-idle, closes it; returns the
+        files it changed or added in the prefix and the thread count."""
+        root = self.s.prefix.path
+        before = files_under(root)
+        app = self.launch(exe)
+        threads = len(os.listdir(f"/proc/{app.proc.pid}/task"))
+        self.close_and_expect(app)
+        after = files_under(root)
+        changed = {name for name, stamp in after.items() if before.get(name) != stamp}
+        return changed, threads
+
+    def test_no_file_and_no_extra_thread_at_start_up(self):
+        reference_files, reference_threads = self.start_and_close(reference_program())
+        files, threads = self.start_and_close(program())
+        print(f"threads once input-idle: hellobutton {threads}, reference {reference_threads}; "
+              f"files changed: hellobutton {sorted(files) or 'none'}, reference {sorted(reference_files) or 'none'}")
+        self.assertEqual(files - reference_files, set(), "files written by the program at start-up")
+        self.assertLessEqual(threads, reference_threads, "threads beyond those of the reference program")
+
+    def test_no_registry_function_is_imported(self):
+        import pefile  # Debian's python3-pefile
+        pe = pefile.PE(str(program()), fast_load=True)
+        pe.parse_data_directories([pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IMPORT"]])
+        imports = {entry.dll.decode().lower(): [i.name.decode() for i in entry.imports if i.name]
+                   for entry in pe.DIRECTORY_ENTRY_IMPORT}
+        self.assertNotIn("advapi32.dll", imports, "the program links the registry functions")
+        registry = [f"{dll}!{name}" for dll, names in imports.items() for name in names if name.startswith(("RegCreate", "RegSet", "RegDelete", "RegOpen", "RegSave", "RegRestore", "RegLoad", "RegCopy", "RegRename"))]
+        self.assertEqual(registry, [], "registry functions imported")
+
+
+if __name__ == "__main__":
+    unittest.main()
