@@ -1,0 +1,445 @@
+#!/usr/bin/python3
+"""Measures hellobutton.exe against the plain Win32 reference under Wine.
+
+Static figures: file size; "code and data" (the stripped file without its
+.rsrc section); section sizes; the DLLs each program imports, and whether they
+are all system DLLs (present in the Wine prefix's system32).
+
+Run-time figures, measured in one session, interleaved A B A B ... after
+warm-up runs of each: start-up to input-idle and peak working set, both read
+by benchlauncher.exe (bench/launcher) inside Wine, one launch per start.
+
+Optionally adds the table of the native stored-description benchmark
+(bench/description_bench, Google Benchmark JSON output).
+
+Writes a markdown report and prints it. Targets are reported, not asserted:
+the exit code is non-zero only when a measurement could not be made.
+
+Stdlib and Debian's python3-pefile only; run with /usr/bin/python3.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[1]
+sys.dont_write_bytecode = True  # leave no cache files in the tree
+sys.path.insert(0, str(REPO / "tests" / "e2e"))
+import harness  # noqa: E402  (the e2e harness: Xvfb, Wine prefix, wineserver, probe)
+
+KIB = 1024
+STRIP = "x86_64-w64-mingw32-strip"
+
+# Targets for hellobutton.exe; reported against the measured figures, never asserted.
+CODE_DATA_TARGET = 192 * KIB
+CODE_DATA_STRETCH = 96 * KIB
+FILE_TARGET = 512 * KIB
+RATIO_TARGET = 1.10
+
+
+class BenchError(Exception):
+    """A measurement could not be made; the message says which and why."""
+
+
+def log(msg):
+    print(f"[bench] {msg}", file=sys.stderr, flush=True)
+
+
+# ------------------------------------------------------------- static figures
+def pe_figures(exe, system_dlls):
+    """Sizes and imports of one executable."""
+    try:
+        import pefile
+    except ImportError as e:
+        raise BenchError("python3-pefile is missing: apt-get install python3-pefile "
+                         "(and run this with /usr/bin/python3)") from e
+    exe = Path(exe)
+    if not exe.is_file():
+        raise BenchError(f"executable not found: {exe}")
+    strip = shutil.which(STRIP)
+    if not strip:
+        raise BenchError(f"{STRIP} not found: apt-get install binutils-mingw-w64-x86-64")
+    with tempfile.TemporaryDirectory(prefix="hb-bench-strip-") as tmp:
+        stripped = Path(tmp) / exe.name
+        r = subprocess.run([strip, "-o", str(stripped), str(exe)], stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, timeout=60)
+        if r.returncode != 0:
+            raise BenchError(f"stripping {exe} failed: {r.stdout.decode(errors='replace')}")
+        stripped_size = stripped.stat().st_size
+        try:
+            pe = pefile.PE(str(stripped), fast_load=True)
+            pe.parse_data_directories(directories=[
+                pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IMPORT"],
+                pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT"]])
+        except pefile.PEFormatError as e:
+            raise BenchError(f"{exe} is not a readable PE file: {e}") from e
+        sections = {}
+        for s in pe.sections:
+            name = s.Name.rstrip(b"\0").decode(errors="replace")
+            sections[name] = sections.get(name, 0) + s.SizeOfRawData
+        imports = []
+        for attr in ("DIRECTORY_ENTRY_IMPORT", "DIRECTORY_ENTRY_DELAY_IMPORT"):
+            for entry in getattr(pe, attr, []):
+                imports.append(entry.dll.decode(errors="replace"))
+        pe.close()
+    rsrc = sections.get(".rsrc", 0)
+    foreign = [d for d in imports if d.lower() not in system_dlls]
+    return {
+        "file_size": exe.stat().st_size,
+        "stripped_size": stripped_size,
+        "rsrc": rsrc,
+        "code_data": stripped_size - rsrc,
+        "sections": sections,
+        "imports": imports,
+        "non_system_imports": foreign,
+    }
+
+
+def system_dll_names(prefix_path):
+    """Names (lower case) of the DLLs a Windows system provides, as the prefix's
+    system32 lists them."""
+    system32 = Path(prefix_path) / "drive_c" / "windows" / "system32"
+    if not system32.is_dir():
+        raise BenchError(f"{system32} is missing: the Wine prefix was not created")
+    return {p.name.lower() for p in system32.iterdir() if p.suffix.lower() == ".dll"}
+
+
+# ------------------------------------------------------------ run-time figures
+def windows_path(path):
+    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
+
+
+def launch_once(session, launcher, exe, timeout_s):
+    """One start of exe through benchlauncher: returns its JSON result."""
+    args = [harness.WINE, str(launcher), "--timeout-ms", str(int(timeout_s * 1000)), windows_path(exe)]
+    # Output to a file, not a pipe: nothing Wine starts on the way can hold it open.
+    with tempfile.TemporaryFile() as out:
+        try:
+            r = subprocess.run(args, env=session.prefix.env(), stdin=subprocess.DEVNULL, stdout=out,
+                               stderr=subprocess.STDOUT, cwd=str(Path(exe).parent),
+                               timeout=timeout_s * 3 + 10)
+        except subprocess.TimeoutExpired as e:
+            raise BenchError(f"benchlauncher did not end within {timeout_s * 3 + 10}s for {exe.name}") from e
+        out.seek(0)
+        text = out.read().decode(errors="replace")
+    lines = [line for line in text.splitlines() if line.startswith("{")]
+    if not lines:
+        raise BenchError(f"benchlauncher printed no result for {exe.name} (exit code {r.returncode}): "
+                         f"{text[-800:]!r}")
+    try:
+        result = json.loads(lines[-1])
+    except ValueError as e:
+        raise BenchError(f"benchlauncher printed something that is not JSON for {exe.name}: {lines[-1]!r}") from e
+    if r.returncode != 0 or "error" in result:
+        raise BenchError(f"{exe.name}: {result.get('error', 'benchlauncher failed')} "
+                         f"(launcher exit code {r.returncode}, result {result})")
+    if result.get("exit_code") != 0:
+        raise BenchError(f"{exe.name} ended with exit code {result.get('exit_code')} after WM_CLOSE")
+    if result.get("window_title") != harness.WINDOW_TITLE:
+        raise BenchError(f"{exe.name} showed window {result.get('window_title')!r}, "
+                         f"expected {harness.WINDOW_TITLE!r}")
+    left = session.windows()
+    if left:
+        raise BenchError(f"windows still shown after {exe.name} ended: {left}")
+    return result
+
+
+def measure(session, launcher, programs, pairs, warmup, timeout_s):
+    """Starts the programs in turn (A B A B ...): `warmup` rounds not kept, then
+    `pairs` rounds kept. Returns {name: [result, ...]}."""
+    runs = {name: [] for name in programs}
+    total = warmup + pairs
+    for round_ in range(total):
+        kept = round_ >= warmup
+        for name, exe in programs.items():
+            result = launch_once(session, launcher, exe, timeout_s)
+            if kept:
+                runs[name].append(result)
+        if round_ + 1 == warmup:
+            log(f"{warmup} warm-up round(s) done")
+        elif kept and (round_ + 1 - warmup) % 5 == 0:
+            log(f"{round_ + 1 - warmup}/{pairs} pairs")
+    return runs
+
+
+def summary(values):
+    values = sorted(values)
+    q1, _, q3 = statistics.quantiles(values, n=4, method="inclusive") if len(values) > 1 else values * 3
+    return {"median": statistics.median(values), "min": values[0], "max": values[-1], "q1": q1, "q3": q3,
+            "n": len(values)}
+
+
+# ----------------------------------------------------------------- machine
+def machine_facts():
+    cpu = "unknown"
+    try:
+        for line in Path("/proc/cpuinfo").read_text().splitlines():
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    except OSError:
+        pass
+    try:
+        wine = subprocess.run([harness.WINE, "--version"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              timeout=30).stdout.decode().strip() or "unknown"
+    except (OSError, subprocess.SubprocessError):
+        wine = "unknown"
+    try:
+        gcc = subprocess.run(["x86_64-w64-mingw32-gcc-posix", "-dumpfullversion"], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, timeout=30).stdout.decode().strip()
+    except (OSError, subprocess.SubprocessError):
+        gcc = ""
+    try:
+        rev = subprocess.run(["git", "-C", str(REPO), "rev-parse", "--short", "HEAD"], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, timeout=30).stdout.decode().strip()
+    except (OSError, subprocess.SubprocessError):
+        rev = ""
+    return {"nproc": len(os.sched_getaffinity(0)), "cpu": cpu, "wine": wine, "kernel": platform.release(),
+            "mingw_gcc": gcc, "commit": rev, "load": load_average()}
+
+
+def load_average():
+    try:
+        return " ".join(Path("/proc/loadavg").read_text().split()[:3])
+    except OSError:
+        return "unknown"
+
+
+# ----------------------------------------------------------------- report
+def kib(n):
+    return f"{n / KIB:,.1f} KiB"
+
+
+def ratio(a, b):
+    return f"{a / b:.2f}x" if b else "n/a"
+
+
+def met(ok):
+    return "yes" if ok else "**no**"
+
+
+def static_table(a_name, a, b_name, b):
+    rows = [f"| | {a_name} | {b_name} | {a_name} / {b_name} |", "|---|---:|---:|---:|"]
+    for label, key in (("file size", "file_size"), ("stripped file", "stripped_size"),
+                       ("code and data (stripped, without .rsrc)", "code_data"), (".rsrc", "rsrc")):
+        rows.append(f"| {label} | {kib(a[key])} ({a[key]:,} B) | {kib(b[key])} ({b[key]:,} B) "
+                    f"| {ratio(a[key], b[key])} |")
+    names = sorted(set(a["sections"]) | set(b["sections"]), key=lambda s: (-max(a["sections"].get(s, 0),
+                                                                              b["sections"].get(s, 0)), s))
+    for s in names:
+        rows.append(f"| section `{s}` (raw) | {kib(a['sections'].get(s, 0))} | {kib(b['sections'].get(s, 0))} | |")
+    rows.append(f"| imported DLLs | {', '.join(a['imports'])} | {', '.join(b['imports'])} | |")
+    return rows
+
+
+def runtime_table(a_name, ra, b_name, rb):
+    def ms(v):
+        return f"{v:.1f} ms"
+
+    def mib(v):
+        return f"{v / (KIB * KIB):.2f} MiB"
+
+    a_t, b_t = (summary([r["startup_ms"] for r in rs]) for rs in (ra, rb))
+    a_m, b_m = (summary([r["peak_working_set"] for r in rs]) for rs in (ra, rb))
+    # Each A start and the B start right after it ran under much the same load.
+    pair = [x["startup_ms"] / y["startup_ms"] for x, y in zip(ra, rb)]
+    p_t = summary(pair)
+    rows = [f"| | {a_name} | {b_name} | {a_name} / {b_name} |", "|---|---:|---:|---:|",
+            f"| start-up to input-idle, median | {ms(a_t['median'])} | {ms(b_t['median'])} "
+            f"| {ratio(a_t['median'], b_t['median'])} |",
+            f"| start-up, interquartile range | {ms(a_t['q1'])} – {ms(a_t['q3'])} "
+            f"| {ms(b_t['q1'])} – {ms(b_t['q3'])} | |",
+            f"| start-up, min – max | {ms(a_t['min'])} – {ms(a_t['max'])} "
+            f"| {ms(b_t['min'])} – {ms(b_t['max'])} | |",
+            f"| start-up, median of the {len(pair)} per-pair ratios (IQR) | | "
+            f"| {p_t['median']:.2f}x ({p_t['q1']:.2f}x – {p_t['q3']:.2f}x) |",
+            f"| peak working set, median | {mib(a_m['median'])} ({int(a_m['median']):,} B) "
+            f"| {mib(b_m['median'])} ({int(b_m['median']):,} B) | {ratio(a_m['median'], b_m['median'])} |",
+            f"| peak working set, min – max | {mib(a_m['min'])} – {mib(a_m['max'])} "
+            f"| {mib(b_m['min'])} – {mib(b_m['max'])} | |"]
+    return rows, a_t, b_t, a_m, b_m
+
+
+def targets_table(a, a_t, b_t, a_m, b_m):
+    t_ratio = a_t["median"] / b_t["median"]
+    m_ratio = a_m["median"] / b_m["median"]
+    foreign = a["non_system_imports"]
+    return ["| target for hellobutton.exe | measured | met |", "|---|---:|:---:|",
+            f"| self-contained: imports only system DLLs | "
+            f"{'only system DLLs' if not foreign else 'also ' + ', '.join(foreign)} | {met(not foreign)} |",
+            f"| code and data at most 192 KiB | {kib(a['code_data'])} | {met(a['code_data'] <= CODE_DATA_TARGET)} |",
+            f"| stretch: code and data at most 96 KiB | {kib(a['code_data'])} "
+            f"| {met(a['code_data'] <= CODE_DATA_STRETCH)} |",
+            f"| whole file at most 512 KiB | {kib(a['file_size'])} | {met(a['file_size'] <= FILE_TARGET)} |",
+            f"| start-up within {RATIO_TARGET:.2f}x of the reference (medians) | {t_ratio:.2f}x "
+            f"| {met(t_ratio <= RATIO_TARGET)} |",
+            f"| peak working set within {RATIO_TARGET:.2f}x of the reference (medians) | {m_ratio:.2f}x "
+            f"| {met(m_ratio <= RATIO_TARGET)} |"]
+
+
+def si_time(seconds):
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("µs", 1e-6)):
+        if seconds >= scale:
+            return f"{seconds / scale:.3g} {unit}"
+    return f"{seconds / 1e-9:.3g} ns"
+
+
+def description_tables(path):
+    """The description benchmark's JSON as a markdown table: per button cost by size."""
+    try:
+        data = json.loads(Path(path).read_text())
+    except (OSError, ValueError) as e:
+        raise BenchError(f"cannot read the description benchmark's results {path}: {e}") from e
+    rows_by = {}   # (benchmark, buttons) -> {per_button, time}
+    fits = {}      # benchmark -> "BigO" text
+    for b in data.get("benchmarks", []):
+        if b.get("error_occurred"):
+            raise BenchError(f"description benchmark {b.get('name')} failed: {b.get('error_message')}")
+        run = b.get("run_name", b["name"])
+        family = run.split("/")[0]
+        agg = b.get("aggregate_name")
+        if agg == "BigO":
+            fits[family] = f"O({b.get('big_o', '?')})" + fits.get(family, "")
+            continue
+        if agg == "RMS":
+            fits[family] = fits.get(family, "") + f", RMS error {b.get('rms', 0):.0%}"
+            continue
+        if b.get("run_type") == "aggregate" and agg != "median":
+            continue
+        if "buttons" not in b:
+            continue
+        key = (family, int(b["buttons"]))
+        rows_by[key] = {"per_button": b["per_button"], "time": b["real_time"], "unit": b.get("time_unit", "ns"),
+                        "bytes": b.get("bytes", 0)}
+    families = [f for f in ("Read", "ReadApply", "Apply", "Free") if any(k[0] == f for k in rows_by)]
+    sizes = sorted({k[1] for k in rows_by})
+    unit_s = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    head = "| buttons | description | " + " | ".join(
+        f"{f}: per form | {f}: per button" for f in families) + " |"
+    rows = [head, "|---:|---:|" + "---:|---:|" * len(families)]
+    for n in sizes:
+        cells = [f"{n:,}", kib(rows_by.get((families[0], n), {}).get("bytes", 0))]
+        for f in families:
+            r = rows_by.get((f, n))
+            if r is None:
+                cells += ["", ""]
+                continue
+            cells += [si_time(r["time"] * unit_s.get(r["unit"], 1e-9)), si_time(r["per_button"])]
+        rows.append("| " + " | ".join(cells) + " |")
+    growth = []
+    small, large = (100, 10000) if 100 in sizes and 10000 in sizes else (sizes[0], sizes[-1])
+    for f in families:
+        a, b = rows_by.get((f, small)), rows_by.get((f, large))
+        if a and b:
+            g = b["per_button"] / a["per_button"]
+            fit = fits.get(f, "")
+            growth.append(f"| {f} | {g:.2f}x | {'flat' if g <= 2.0 else '**grows**'} | {fit} |")
+    grows = ["| step | per button at "
+             f"{large:,} / at {small:,} | reading | fitted complexity (Google Benchmark) |",
+             "|---|---:|---|---|"] + growth
+    return rows, grows, data.get("context", {})
+
+
+def render(facts, when, a_name, a, b_name, b, pairs, warmup, runtime, description):
+    out = [f"# Benchmark: {a_name} against the plain Win32 reference", "",
+           f"- Date: {when}",
+           f"- Machine: {facts['nproc']} cores, {facts['cpu']}; Linux {facts['kernel']}; "
+           f"load average (1, 5, 15 min) at the start {facts['load']}, after the starts {facts.get('load_end', '?')}",
+           f"- Wine: {facts['wine']}; cross compiler: mingw-w64 gcc {facts['mingw_gcc']}",
+           f"- Tree: commit {facts['commit'] or 'unknown'} (plus any uncommitted changes in it)",
+           "", "Produced by `bench/run_bench.sh`; targets are reported here, never asserted.", "",
+           "## Executables", "",
+           "Code and data: the file after `x86_64-w64-mingw32-strip`, less the raw size of its `.rsrc` "
+           "section (icon, manifest, stored description, version information). Section sizes are raw "
+           "(file) sizes of the stripped file.", ""]
+    out += static_table(a_name, a, b_name, b)
+    if runtime:
+        rows, a_t, b_t, a_m, b_m = runtime
+        out += ["", f"## Start-up and memory under Wine", "",
+                f"{pairs} pairs, started interleaved ({a_name}, {b_name}, {a_name}, ...) after {warmup} "
+                "warm-up starts of each, in one Wine prefix with a running wineserver and a private Xvfb "
+                "(96 PPI). Start-up: from just before `CreateProcessW` to the return of `WaitForInputIdle` "
+                "(QueryPerformanceCounter). Peak working set: `GetProcessMemoryInfo` once the program is "
+                "input-idle, before WM_CLOSE. Absolute times depend on the machine and Wine; compare the "
+                "ratios.", ""]
+        out += rows
+        out += ["", "## Targets", ""]
+        out += targets_table(a, a_t, b_t, a_m, b_m)
+    if description:
+        rows, grows, ctx = description
+        out += ["", "## Stored-description reader (native build, Google Benchmark)", "",
+                "A form class with one published field per button (Button1..ButtonN), each button with "
+                "the real Button1's properties (position, size, caption, OnClick, TabOrder). Read: "
+                "`ReadDescription` alone. ReadApply: read, then `ApplyDescription` into a new form. Apply: "
+                "`ApplyDescription` alone from a tree read beforehand. Free: freeing the built form. "
+                "Only the step named is timed; figures are medians of the repetitions.", ""]
+        out += rows
+        out += ["", "Whether the cost per button stays flat as the form grows (flat: at most 2x):", ""]
+        out += grows
+        if ctx.get("library_build_type") == "debug":
+            out += ["", "Debian's libbenchmark reports itself built as debug; that affects the harness's own "
+                        "overhead, not the code measured."]
+    return "\n".join(out) + "\n"
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--hellobutton", required=True, type=Path, help="hellobutton.exe")
+    ap.add_argument("--reference", required=True, type=Path, help="reference.exe")
+    ap.add_argument("--launcher", required=True, type=Path, help="benchlauncher.exe")
+    ap.add_argument("--probe", required=True, type=Path, help="e2eprobe.exe (the harness's window probe)")
+    ap.add_argument("--prefix", required=True, type=Path, help="Wine prefix of this benchmark's own")
+    ap.add_argument("--pairs", type=int, default=15)
+    ap.add_argument("--warmup", type=int, default=2)
+    ap.add_argument("--timeout", type=float, default=20.0, help="seconds one start may take")
+    ap.add_argument("--description-json", type=Path, help="Google Benchmark JSON of description_bench")
+    ap.add_argument("--out", type=Path, default=REPO / "bench" / "results.md")
+    ap.add_argument("--raw-json", type=Path, help="also write every measurement here as JSON")
+    args = ap.parse_args(argv)
+    if args.pairs < 9:
+        ap.error("--pairs must be at least 9")
+    if args.warmup < 0:
+        ap.error("--warmup must not be negative")
+    for label in ("hellobutton", "reference", "launcher", "probe"):
+        if not getattr(args, label).is_file():
+            print(f"error: {label} not found: {getattr(args, label)}", file=sys.stderr)
+            return 1
+
+    when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+    facts = machine_facts()
+    a_name, b_name = args.hellobutton.name, args.reference.name
+    try:
+        description = description_tables(args.description_json) if args.description_json else None
+        session = harness.Session(probe_exe=args.probe, prefix=args.prefix)
+        with session:
+            system = system_dll_names(args.prefix)
+            a = pe_figures(args.hellobutton, system)
+            b = pe_figures(args.reference, system)
+            log(f"measuring {args.pairs} pairs after {args.warmup} warm-up round(s)")
+            runs = measure(session, args.launcher, {a_name: args.hellobutton, b_name: args.reference},
+                           args.pairs, args.warmup, args.timeout)
+        runtime = runtime_table(a_name, runs[a_name], b_name, runs[b_name])
+        facts["load_end"] = load_average()
+    except (BenchError, harness.HarnessError) as e:
+        print(f"error: {e}", file=sys.stderr)
+        return 1
+    report = render(facts, when, a_name, a, b_name, b, args.pairs, args.warmup, runtime, description)
+    args.out.parent.mkdir(parents=True, exist_ok=True)
+    args.out.write_text(report)
+    if args.raw_json:
+        raw = {"date": when, "machine": facts, "static": {a_name: a, b_name: b}, "runs": runs}
+        args.raw_json.write_text(json.dumps(raw, indent=1) + "\n")
+    print(report)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks, writes bench/results.md and prints it:
+#   1. the native stored-description benchmark (bench/description_bench, Google Benchmark);
+#   2. hellobutton.exe against the plain Win32 reference under Wine: sizes, imports, and
+#      start-up to input-idle and peak working set over interleaved starts (bench/compare.py,
+#      which times each start with benchlauncher.exe from bench/launcher).
+#
+# Settings (environment):
+#   HB_BENCH_WINDOWS_BUILD  Windows build directory   (default: the windows preset's, build/windows)
+#   HB_BENCH_NATIVE_BUILD   native build directory    (default: the native preset's, build/native)
+#   HB_BENCH_WINEPREFIX     this benchmark's own Wine prefix (default: <windows build>/bench/wineprefix)
+#   HB_BENCH_PAIRS          interleaved pairs of starts, at least 9 (default 15)
+#   HB_BENCH_WARMUP         warm-up starts of each program (default 2)
+#   HB_BENCH_RESULTS        the report (default bench/results.md)
+# A full run takes about three minutes once the builds and the prefix exist.
+set -euo pipefail
+
+REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+WIN_BUILD=${HB_BENCH_WINDOWS_BUILD:-$REPO/build/windows}
+NATIVE_BUILD=${HB_BENCH_NATIVE_BUILD:-$REPO/build/native}
+PREFIX=${HB_BENCH_WINEPREFIX:-$WIN_BUILD/bench/wineprefix}
+PAIRS=${HB_BENCH_PAIRS:-15}
+WARMUP=${HB_BENCH_WARMUP:-2}
+RESULTS=${HB_BENCH_RESULTS:-$REPO/bench/results.md}
+PYTHON=/usr/bin/python3   # Debian's, which sees python3-pefile
+JOBS=$(nproc)
+
+say() { printf '[run_bench] %s\n' "$*" >&2; }
+die() { printf '[run_bench] error: %s\n' "$*" >&2; exit 1; }
+
+for tool in cmake "$PYTHON" x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-strip Xvfb xdotool import; do
+  command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (packages: cmake python3 python3-pefile mingw-w64 binutils-mingw-w64-x86-64 wine64 xvfb xdotool imagemagick libbenchmark-dev)"
+done
+[[ -x /usr/lib/wine/wine64 ]] || die "/usr/lib/wine/wine64 is missing: install wine64"
+[[ "$PAIRS" =~ ^[0-9]+$ && "$PAIRS" -ge 9 ]] || die "HB_BENCH_PAIRS must be a whole number of at least 9, not '$PAIRS'"
+[[ "$WARMUP" =~ ^[0-9]+$ ]] || die "HB_BENCH_WARMUP must be a whole number, not '$WARMUP'"
+
+WORK=$(mktemp -d /tmp/hb-bench.XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+
+# Builds `target` in the preset's build if the build includes `subdir`, otherwise configures
+# `subdir` on its own in `standalone` (both CMakeLists allow that) and builds it there.
+build_bench_target() {
+  local build=$1 subdir=$2 target=$3 standalone=$4
+  shift 4
+  if [[ -d "$build/$subdir/CMakeFiles" ]]; then
+    cmake --build "$build" -j "$JOBS" --target "$target" >"$WORK/build-$target.log" 2>&1 \
+      || { cat "$WORK/build-$target.log" >&2; die "building $target failed"; }
+    BUILT="$build/$subdir"
+  else
+    say "$subdir is not part of $build: building it on its own in $standalone"
+    { cmake -S "$REPO/$subdir" -B "$standalone" "$@" && cmake --build "$standalone" -j "$JOBS" --target "$target"; } \
+      >"$WORK/build-$target.log" 2>&1 || { cat "$WORK/build-$target.log" >&2; die "building $target failed"; }
+    BUILT="$standalone"
+  fi
+}
+
+cd "$REPO"
+
+say "native build in $NATIVE_BUILD"
+cmake --preset native -B "$NATIVE_BUILD" >"$WORK/configure-native.log" 2>&1 \
+  || { cat "$WORK/configure-native.log" >&2; die "configuring the native build failed"; }
+build_bench_target "$NATIVE_BUILD" bench description_bench "$NATIVE_BUILD/bench-standalone" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+DESCRIPTION_BENCH=$BUILT/description_bench
+
+say "Windows build in $WIN_BUILD"
+cmake --preset windows -B "$WIN_BUILD" >"$WORK/configure-windows.log" 2>&1 \
+  || { cat "$WORK/configure-windows.log" >&2; die "configuring the Windows build failed"; }
+cmake --build "$WIN_BUILD" -j "$JOBS" --target hellobutton reference e2eprobe >"$WORK/build-windows.log" 2>&1 \
+  || { cat "$WORK/build-windows.log" >&2; die "building the Windows executables failed"; }
+build_bench_target "$WIN_BUILD" bench/launcher benchlauncher "$WIN_BUILD/bench-launcher" \
+  -DCMAKE_TOOLCHAIN_FILE="$REPO/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel
+LAUNCHER=$BUILT/benchlauncher.exe
+
+say "stored-description benchmark"
+# Three repetitions, reported as medians; the console table goes to stderr as it runs.
+"$DESCRIPTION_BENCH" --benchmark_min_time=0.1 --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out="$WORK/description.json" --benchmark_out_format=json >&2 \
+  || die "description_bench failed"
+
+say "hellobutton.exe against reference.exe under Wine ($PAIRS pairs after $WARMUP warm-up starts each)"
+"$PYTHON" "$REPO/bench/compare.py" \
+  --hellobutton "$WIN_BUILD/hellobutton.exe" \
+  --reference "$WIN_BUILD/bench/reference/reference.exe" \
+  --launcher "$LAUNCHER" \
+  --probe "$WIN_BUILD/tests/e2e/e2eprobe.exe" \
+  --prefix "$PREFIX" \
+  --pairs "$PAIRS" --warmup "$WARMUP" \
+  --description-json "$WORK/description.json" \
+  --raw-json "$WIN_BUILD/bench/measurements.json" \
+  --out "$RESULTS"
+say "report written to $RESULTS; every measurement in $WIN_BUILD/bench/measurements.json"
