@@ -317,6 +317,11 @@ class Probe:
         except (OSError, subprocess.TimeoutExpired):
             self.proc.kill()
             self.proc.wait(5)
+        for pipe in (self.proc.stdin, self.proc.stdout):
+            try:
+                pipe.close()
+            except OSError:
+                pass
         self.proc = None
 
 
@@ -564,6 +569,8 @@ class Session:
         if rect:
             l, t, r, b = rect
             args += ["-crop", f"{r - l}x{b - t}+{l}+{t}", "+repage"]
+        if capture:
+            args += ["-depth", "8"]
         args.append(target)
         r = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
         if r.returncode != 0:
