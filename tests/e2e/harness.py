@@ -486,7 +486,7 @@ class Session:
     def launch(self, exe, expect=lambda w: w["title"] == WINDOW_TITLE, what=None, timeout=20.0):
         """Starts exe and waits until a new visible top-level window for which
         expect(window) holds is shown and the program is input-idle."""
-        exe = Path(exe)
+        exe = Path(exe).resolve()  # the program starts in its own folder
         if not exe.is_file():
             raise HarnessError(f"program not found: {exe}")
         before = {w["pid"] for w in self.windows()}
