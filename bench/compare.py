@@ -178,7 +178,7 @@ def summary(values):
 
 
 # ----------------------------------------------------------------- machine
-def machine_facts():
+def machine_facts(build_dir=None):
     cpu = "unknown"
     try:
         for line in Path("/proc/cpuinfo").read_text().splitlines():
@@ -192,18 +192,27 @@ def machine_facts():
                               timeout=30).stdout.decode().strip() or "unknown"
     except (OSError, subprocess.SubprocessError):
         wine = "unknown"
-    try:
-        gcc = subprocess.run(["x86_64-w64-mingw32-gcc-posix", "-dumpfullversion"], stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL, timeout=30).stdout.decode().strip()
-    except (OSError, subprocess.SubprocessError):
-        gcc = ""
+    compiler = "unknown"
+    if build_dir is not None:
+        # The compiler the Windows build used, as CMake recorded it.
+        try:
+            for line in (l for f in sorted(Path(build_dir).glob("CMakeFiles/*/CMakeCXXCompiler.cmake"))
+                         for l in f.read_text().splitlines()):
+                if line.startswith("set(CMAKE_CXX_COMPILER "):
+                    path = line.split(None, 1)[1].rstrip(")").strip('"')
+                    version = subprocess.run([path, "--version"], stdout=subprocess.PIPE,
+                                             stderr=subprocess.DEVNULL, timeout=30).stdout.decode()
+                    compiler = version.splitlines()[0].strip() if version else Path(path).name
+                    break
+        except (OSError, subprocess.SubprocessError):
+            pass
     try:
         rev = subprocess.run(["git", "-C", str(REPO), "rev-parse", "--short", "HEAD"], stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, timeout=30).stdout.decode().strip()
     except (OSError, subprocess.SubprocessError):
         rev = ""
     return {"nproc": len(os.sched_getaffinity(0)), "cpu": cpu, "wine": wine, "kernel": platform.release(),
-            "mingw_gcc": gcc, "commit": rev, "load": load_average()}
+            "compiler": compiler, "commit": rev, "load": load_average()}
 
 
 def load_average():
@@ -258,7 +267,7 @@ def runtime_table(a_name, ra, b_name, rb):
             f"| start-up, interquartile range | {ms(a_t['q1'])} – {ms(a_t['q3'])} "
             f"| {ms(b_t['q1'])} – {ms(b_t['q3'])} | |",
             f"| start-up, min – max | {ms(a_t['min'])} – {ms(a_t['max'])} "
-            f"| {ms(b_t['min'])} – {ms(b_t['max'])} | |",
+            f"| {ms(b_t['min'])} – {ms(b_t['max'])} | {ratio(a_t['min'], b_t['min'])} (of the minimums) |",
             f"| start-up, median of the {len(pair)} per-pair ratios (IQR) | | "
             f"| {p_t['median']:.2f}x ({p_t['q1']:.2f}x – {p_t['q3']:.2f}x) |",
             f"| peak working set, median | {mib(a_m['median'])} ({int(a_m['median']):,} B) "
@@ -353,7 +362,7 @@ def render(facts, when, a_name, a, b_name, b, pairs, warmup, runtime, descriptio
            f"- Date: {when}",
            f"- Machine: {facts['nproc']} cores, {facts['cpu']}; Linux {facts['kernel']}; "
            f"load average (1, 5, 15 min) at the start {facts['load']}, after the starts {facts.get('load_end', '?')}",
-           f"- Wine: {facts['wine']}; cross compiler: mingw-w64 gcc {facts['mingw_gcc']}",
+           f"- Wine: {facts['wine']}; cross compiler: {facts['compiler']}",
            f"- Tree: commit {facts['commit'] or 'unknown'} (plus any uncommitted changes in it)",
            "", "Produced by `bench/run_bench.sh`; targets are reported here, never asserted.", "",
            "## Executables", "",
@@ -414,7 +423,7 @@ def main(argv):
             return 1
 
     when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
-    facts = machine_facts()
+    facts = machine_facts(args.hellobutton.parent)
     a_name, b_name = args.hellobutton.name, args.reference.name
     try:
         description = description_tables(args.description_json) if args.description_json else None

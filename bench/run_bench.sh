@@ -12,7 +12,7 @@
 #   HB_BENCH_PAIRS          interleaved pairs of starts, at least 9 (default 15)
 #   HB_BENCH_WARMUP         warm-up starts of each program (default 2)
 #   HB_BENCH_RESULTS        the report (default bench/results.md)
-# A full run takes about three minutes once the builds and the prefix exist.
+# A full run takes about two minutes from nothing (builds, Wine prefix), about one after that.
 set -euo pipefail
 
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -28,7 +28,14 @@ JOBS=$(nproc)
 say() { printf '[run_bench] %s\n' "$*" >&2; }
 die() { printf '[run_bench] error: %s\n' "$*" >&2; exit 1; }
 
-for tool in cmake "$PYTHON" x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-strip Xvfb xdotool import; do
+# The project's package list installs what is missing (as root).
+if [[ -f "$REPO/scripts/packages.sh" ]]; then
+  # shellcheck source=../scripts/packages.sh
+  source "$REPO/scripts/packages.sh"
+  hb_install_packages "${HB_RUN_PACKAGES[@]}" libbenchmark-dev python3-pefile >&2 \
+    || die "installing the packages the benchmark needs failed"
+fi
+for tool in cmake "$PYTHON" x86_64-w64-mingw32-strip Xvfb xdotool import; do
   command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (packages: cmake python3 python3-pefile mingw-w64 binutils-mingw-w64-x86-64 wine64 xvfb xdotool imagemagick libbenchmark-dev)"
 done
 [[ -x /usr/lib/wine/wine64 ]] || die "/usr/lib/wine/wine64 is missing: install wine64"
