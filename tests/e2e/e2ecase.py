@@ -85,6 +85,9 @@ class E2ECase(unittest.TestCase):
         return _session
 
     def launch(self, exe=None, **kw):
+        # One program at a time: whatever an earlier (maybe failed) step left
+        # running goes first.
+        self.s.kill_all()
         app = self.s.launch(exe or program(), **kw)
         self.addCleanup(app.kill)
         return app
@@ -157,6 +160,12 @@ class E2ECase(unittest.TestCase):
         msg = app.wait_message(f"the message box after pressing the button by {press}")
         app.sync()
         return app.window(msg["hwnd"], fonts=True) or msg
+
+    def clear_messages(self, app):
+        """Closes messages left open by a failed step, so the next step starts clean."""
+        for m in app.messages():
+            self.s.probe.ask(f"close {m['hwnd']}")
+        app.wait_no_message()
 
     def dismiss_message(self, app, msg, how):
         if how == "ok-click":

@@ -478,9 +478,14 @@ class Session:
         self.ppi = ppi
 
     def kill_all(self):
+        """Kills every program this session started and waits for their windows to go."""
+        pids = {app.pid for app in self.apps if app.pid and app.proc.poll() is None}
         for app in self.apps:
             app.kill()
         self.apps = []
+        if pids and self.probe:
+            wait_for("the windows of killed programs to disappear",
+                     lambda: not [w for w in self.windows() if w["pid"] in pids])
 
     # -- programs
     def launch(self, exe, expect=lambda w: w["title"] == WINDOW_TITLE, what=None, timeout=20.0):

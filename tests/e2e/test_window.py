@@ -48,6 +48,7 @@ class WindowAtEachResolution(E2ECase):
             before = self.state(app)
             for n, (press, dismiss) in enumerate(ways):
                 with self.subTest(ppi=ppi, press=press, dismiss=dismiss):
+                    self.clear_messages(app)
                     msg = self.open_message(app, press)
                     self.check_message(app, msg, title_for(app.exe))
                     if n == 0:
