@@ -155,6 +155,9 @@ class E2ECase(unittest.TestCase):
             self.s.key("space")
         elif press == "enter":
             self.s.key("Return")
+        elif press == "tab-space":
+            # The button is the only tab stop: Tab keeps the focus on it.
+            self.s.key("Tab", "space")
         else:
             raise ValueError(f"unknown way to press the button: {press}")
         msg = app.wait_message(f"the message box after pressing the button by {press}")

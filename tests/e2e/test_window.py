@@ -41,7 +41,8 @@ class WindowAtEachResolution(E2ECase):
     def test_press_and_dismiss(self):
         # Every way to press the button meets every way to close the message
         # across the resolutions; the window must come back exactly as it was.
-        ways = [("click", "ok-click"), ("space", "enter"), ("enter", "escape"), ("click", "close-box")]
+        ways = [("click", "ok-click"), ("space", "enter"), ("enter", "escape"), ("click", "close-box"),
+                ("tab-space", "enter")]
         for ppi in PPIS:
             self.s.set_ppi(ppi)
             app = self.launch()
