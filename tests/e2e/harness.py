@@ -231,7 +231,19 @@ class Prefix:
             f.write(reg)
             name = f.name
         try:
-            self._run([WINE, "regedit", "/S", "Z:" + name.replace("/", "\\")], "importing the prefix settings")
+            # Seldom, right after a server of the same prefix went down, Wine
+            # fails to start regedit ("ShellExecuteEx failed"): try again on a
+            # fresh server before giving up.
+            for attempt in range(3):
+                try:
+                    self._run([WINE, "C:\\windows\\regedit.exe", "/S", "Z:" + name.replace("/", "\\")],
+                              "importing the prefix settings")
+                    break
+                except HarnessError as e:
+                    if attempt == 2:
+                        raise
+                    log(f"{e}; trying again")
+                    self.kill_server()
             # The server keeps the registry in memory: stopping it writes it
             # out, and the next process (with a new server) reads it.
             self.kill_server()
