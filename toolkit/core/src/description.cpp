@@ -1,6 +1,5 @@
 #include "toolkit/description.h"
 
-#include <cstdio>
 #include <limits>
 #include <unordered_set>
 
@@ -15,9 +14,12 @@ namespace {
 constexpr char kSignature[4] = {'T', 'P', 'F', '0'};
 
 std::string Hex(std::size_t offset) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "0x%zX", offset);
-  return buffer;
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), "0123456789ABCDEF"[offset % 16]);
+    offset /= 16;
+  } while (offset != 0);
+  return "0x" + digits;
 }
 
 // A cursor over the input. Every read compares against the bytes that remain, so no
