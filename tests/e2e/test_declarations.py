@@ -77,6 +77,23 @@ class Declarations(E2ECase):
                     self.assertEqual(observed, awareness)
                 self.assertIn("application icon MAINICON", lines)
 
+    def test_window_shows_the_application_icon(self):
+        # Read from inside the program: icons are its own handles. Each class icon must show
+        # the pixels of the MAINICON image of the same size.
+        for ppi in (96, 144):
+            with self.subTest(ppi=ppi):
+                self.s.set_ppi(ppi)
+                app = self.launch()
+                font = app.main_window(fonts=True)["font"]
+                self.assertTrue(font["answered"], f"cannot look inside the program: {font}")
+                icons = font["icons"]
+                self.assertTrue(icons["mainicon_found"], "MAINICON is not in the executable")
+                self.assertTrue(icons["big_size"] > 0 and icons["small_size"] > 0, f"no class icons: {icons}")
+                self.assertLess(icons["small_size"], icons["big_size"], f"small and big icons: {icons}")
+                self.assertTrue(icons["big_is_mainicon"], f"the big icon is not MAINICON: {icons}")
+                self.assertTrue(icons["small_is_mainicon"], f"the small icon is not MAINICON: {icons}")
+                self.close_and_expect(app)
+
 
 if __name__ == "__main__":
     unittest.main()

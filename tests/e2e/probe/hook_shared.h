@@ -14,6 +14,12 @@ struct e2eprobe_font_answer {
     int is_stock_system; /* no font (WM_GETFONT NULL) or the stock System font */
     unsigned long long handle;
     LOGFONTW font;
+    /* Asked of a top-level window: its class icons, and whether each shows the same
+       pixels as the MAINICON image of that size from the program's own resources. */
+    int is_top_level;
+    int mainicon_found;
+    int big_size, big_matches;
+    int small_size, small_matches;
 };
 
 #endif

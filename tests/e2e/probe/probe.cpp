@@ -212,6 +212,14 @@ public:
             o.boolean("answered", false).str("why", std::string("the control's thread did not answer"));
         } else {
             o.boolean("answered", true).unum("handle", a->handle).boolean("system_font", a->is_stock_system != 0);
+            if (a->is_top_level)
+                o.raw("icons", Obj()
+                                   .boolean("mainicon_found", a->mainicon_found != 0)
+                                   .num("big_size", a->big_size)
+                                   .boolean("big_is_mainicon", a->big_matches != 0)
+                                   .num("small_size", a->small_size)
+                                   .boolean("small_is_mainicon", a->small_matches != 0)
+                                   .done());
             if (a->described)
                 o.str("face", std::wstring(a->font.lfFaceName))
                     .num("height", a->font.lfHeight)
@@ -326,6 +334,8 @@ std::string window_json(HWND h, bool with_fonts)
         SendMessageTimeoutW(h, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &defid))
         has_defid = HIWORD(defid) == DC_HASDEFID;
     Obj o;
+    if (fonts)
+        o.raw("font", fonts->ask(h));
     o.unum("hwnd", handle_value(h))
         .num("pid", pid)
         .num("tid", tid)
