@@ -5,6 +5,7 @@
 #define UNICODE
 #define _UNICODE
 #include <windows.h>
+#include <commctrl.h>
 
 #define ID_BUTTON1 100
 
@@ -74,6 +75,8 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show)
     ncm.cbSize = sizeof ncm;
     (void)prev; (void)cmd;
 
+    /* Visual styles for the button need the common controls loaded. */
+    InitCommonControls();
     ppi = GetDeviceCaps(dc, LOGPIXELSX);
     ReleaseDC(NULL, dc);
     if (ppi <= 0)
