@@ -367,7 +367,7 @@ def render(facts, when, a_name, a, b_name, b, pairs, warmup, runtime, descriptio
            "", "Produced by `bench/run_bench.sh`; targets are reported here, never asserted.", "",
            "## Executables", "",
            "Code and data: the file after `x86_64-w64-mingw32-strip`, less the raw size of its `.rsrc` "
-           "section (icon, manifest, stored description, version information). Section sizes are raw "
+           "section (icon, manifest, stored description). Section sizes are raw "
            "(file) sizes of the stripped file.", ""]
     out += static_table(a_name, a, b_name, b)
     if runtime:
