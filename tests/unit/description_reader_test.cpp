@@ -238,9 +238,9 @@ TEST(StoredDescription, WriterReproducesTheBytesItReads) {
 
 TEST(StoredDescription, WriterRefusesWhatCannotBeStored) {
   StoredObject tooLong{"TForm1", std::string(256, 'x'), {}, {}, 0};
-  EXPECT_THROW(WriteDescription(tooLong), EReadError);
+  EXPECT_THROW(WriteDescription(tooLong), EWriteError);
   StoredObject misfit{"TForm1", "Form1", {{"Left", {ValueKind::Int8, 300, ""}, 0}}, {}, 0};
-  EXPECT_THROW(WriteDescription(misfit), EReadError);
+  EXPECT_THROW(WriteDescription(misfit), EWriteError);
 }
 
 }  // namespace

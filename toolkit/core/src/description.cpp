@@ -182,6 +182,13 @@ StoredObject ReadDescription(std::string_view source, const std::uint8_t* data, 
 
 namespace {
 
+std::string WithArticle(ValueKind kind) {
+  const std::string name = ValueKindName(kind);
+  if (kind == ValueKind::False || kind == ValueKind::True) return name;
+  const bool vowel = name[0] == 'i' || name[0] == '8';
+  return (vowel ? "an " : "a ") + name;
+}
+
 class ByteWriter {
  public:
   void Byte(std::uint8_t b) { bytes_.push_back(b); }
@@ -191,9 +198,8 @@ class ByteWriter {
   }
   void ShortString(const std::string& text, const std::string& what) {
     if (text.size() > 255) {
-      throw EReadError("cannot write " + what + ": " + std::to_string(text.size()) +
-                           " bytes is longer than 255",
-                       bytes_.size());
+      throw EWriteError("cannot write " + what + ": " + std::to_string(text.size()) +
+                        " bytes is longer than 255");
     }
     Byte(static_cast<std::uint8_t>(text.size()));
     bytes_.insert(bytes_.end(), text.begin(), text.end());
@@ -208,22 +214,20 @@ class ByteWriter {
 void WriteObject(ByteWriter& out, const StoredObject& object, int depth) {
   const std::string owner = object.className + " " + object.name;
   if (depth > kMaxNesting) {
-    throw EReadError("cannot write " + owner + ": objects nest deeper than " +
-                         std::to_string(kMaxNesting) + " levels",
-                     out.Size());
+    throw EWriteError("cannot write " + owner + ": objects nest deeper than " +
+                      std::to_string(kMaxNesting) + " levels");
   }
-  if (object.className.empty()) throw EReadError("cannot write an object without a class name", out.Size());
+  if (object.className.empty()) throw EWriteError("cannot write an object without a class name");
   out.ShortString(object.className, "class name of " + owner);
   out.ShortString(object.name, "component name of " + owner);
   for (const StoredProperty& p : object.properties) {
-    if (p.name.empty()) throw EReadError("cannot write a property without a name in " + owner, out.Size());
+    if (p.name.empty()) throw EWriteError("cannot write a property without a name in " + owner);
     const std::string what = "property " + p.name + " of " + owner;
     out.ShortString(p.name, what);
     const StoredValue& v = p.value;
     if (v.IsInteger() && SmallestIntegerKind(v.integer) > v.kind) {
-      throw EReadError("cannot write " + what + ": " + std::to_string(v.integer) +
-                           " does not fit a " + ValueKindName(v.kind),
-                       out.Size());
+      throw EWriteError("cannot write " + what + ": " + std::to_string(v.integer) +
+                        " does not fit " + WithArticle(v.kind));
     }
     out.Byte(static_cast<std::uint8_t>(v.kind));
     switch (v.kind) {
@@ -239,13 +243,6 @@ void WriteObject(ByteWriter& out, const StoredObject& object, int depth) {
   out.Byte(0);
   for (const StoredObject& child : object.children) WriteObject(out, child, depth + 1);
   out.Byte(0);
-}
-
-std::string WithArticle(ValueKind kind) {
-  const std::string name = ValueKindName(kind);
-  if (kind == ValueKind::False || kind == ValueKind::True) return name;
-  const bool vowel = name[0] == 'i' || name[0] == '8';
-  return (vowel ? "an " : "a ") + name;
 }
 
 // Applies one description to one form, naming the form and component in every error.

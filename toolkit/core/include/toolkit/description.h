@@ -72,8 +72,9 @@ inline constexpr int kMaxNesting = 32;
 // the end, an unknown value kind, nesting deeper than kMaxNesting and trailing bytes.
 StoredObject ReadDescription(std::string_view source, const std::uint8_t* data, std::size_t size);
 
-// Writes a description in the binary form ReadDescription reads. Throws EReadError if a
-// string is longer than 255 bytes or a value does not fit its kind.
+// Writes a description in the binary form ReadDescription reads. Throws EWriteError if a
+// name or string is longer than 255 bytes, a value does not fit its kind, or objects nest
+// deeper than kMaxNesting.
 std::vector<std::uint8_t> WriteDescription(const StoredObject& root);
 
 // The smallest integer kind that holds a value.

@@ -31,4 +31,11 @@ class EReadError : public Exception {
   std::size_t offset_;
 };
 
+// A description cannot be written in the binary form (a string over 255 bytes, a value
+// that does not fit its kind, nesting too deep).
+class EWriteError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 }  // namespace toolkit
