@@ -39,7 +39,11 @@ void TScreen::SetPixelsPerInch(int desktopValue) {
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
-TApplication::~TApplication() { debuglog::Write("free application object"); }
+TApplication::~TApplication() {
+  debuglog::Write("free application object");
+  // The forms go while this is still an application: they tell it they are going.
+  DestroyComponents();
+}
 
 const TClassInfo& TApplication::StaticClass() {
   static const TClassInfo info =

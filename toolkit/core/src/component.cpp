@@ -30,14 +30,18 @@ TComponent::TComponent(TComponent* AOwner) : owner_(AOwner) {
 
 TComponent::~TComponent() {
   if (!name_.empty() && debuglog::Enabled()) debuglog::Write("free " + name_);
-  // Each owned component removes itself from components_ as it goes.
-  while (!components_.empty()) delete components_.back();
+  DestroyComponents();
   if (owner_ != nullptr) {
     // Owners free from the back, so searching from the back finds this at once.
     auto& siblings = owner_->components_;
     const auto it = std::find(siblings.rbegin(), siblings.rend(), this);
     if (it != siblings.rend()) siblings.erase(std::next(it).base());
   }
+}
+
+void TComponent::DestroyComponents() {
+  // Each owned component removes itself from components_ as it goes.
+  while (!components_.empty()) delete components_.back();
 }
 
 const TClassInfo& TComponent::StaticClass() {

@@ -68,6 +68,11 @@ class TComponent : public TObject {
   // The owned component with this name (case-insensitive), or null.
   TComponent* FindComponent(std::string_view name) const;
 
+ protected:
+  // Frees every owned component, last created first. A derived owner calls this from its
+  // own destructor when the components may still call on it while they go.
+  void DestroyComponents();
+
  private:
   TComponent* owner_;
   std::string name_;
