@@ -7,6 +7,7 @@
 #include "mainwindow/unit1.h"
 #include "test_support.h"
 #include "toolkit/application.h"
+#include "toolkit/description.h"
 #include "toolkit/headless.h"
 
 using namespace toolkit;
@@ -159,12 +160,48 @@ TEST_F(Program, WithoutTheSwitchAMissingDescriptionGivesAnEmptyWindow) {
   EXPECT_TRUE(session.dialogs.empty());
 }
 
+// A form whose handler fails, built from the real description retargeted at it.
+class TFailingForm : public TForm {
+ public:
+  explicit TFailingForm(TComponent* owner) : TForm(owner) {}
+  const TClassInfo& ClassInfo() const override { return StaticClass(); }
+  static const TClassInfo& StaticClass() {
+    static const TClassInfo info = ClassBuilder<TFailingForm>("TFailingForm", TForm::StaticClass())
+                                       .Creatable()
+                                       .Container()
+                                       .Field("Button1", &TFailingForm::Button1)
+                                       .Method("Button1Click", &TFailingForm::Button1Click)
+                                       .Build();
+    return info;
+  }
+  TButton* Button1 = nullptr;
+  void Button1Click(TObject*) { throw Exception("the handler failed"); }
+};
+
+void FailingSequence() {
+  Application->Initialize();
+  TFailingForm* form = nullptr;
+  Application->CreateForm(form);
+  Application->Run();
+}
+
 TEST_F(Program, ErrorInAHandlerIsShownAndTheLoopCarriesOn) {
-  session.Click("NoSuchControl");
+  const auto& real = session.descriptions["TFORM1"];
+  StoredObject root = ReadDescription("TFORM1", real.data(), real.size());
+  root.className = "TFailingForm";
+  session.descriptions["TFAILINGFORM"] = WriteDescription(root);
+  session.Click("Button1");
+  session.Click("Button1");
   session.CloseMainWindow();
-  EXPECT_EQ(Run(), 0);
-  ASSERT_EQ(session.dialogs.size(), 1u);
-  EXPECT_EQ(session.dialogs[0].request.kind, DialogKind::Error);
+
+  EXPECT_EQ(Run(FailingSequence), 0);
+
+  ASSERT_EQ(session.dialogs.size(), 2u);
+  for (const auto& dialog : session.dialogs) {
+    EXPECT_EQ(dialog.request.kind, DialogKind::Error);
+    EXPECT_EQ(dialog.request.text, "the handler failed");
+    EXPECT_EQ(dialog.request.buttons, std::vector<DialogButton>{DialogButton::OK});
+  }
 }
 
 }  // namespace

@@ -23,6 +23,17 @@ bool FormRecord::operator==(const FormRecord& o) const {
 
 namespace {
 
+// Runs an event handler as a window procedure would: no error gets through; it goes to
+// the application's error dialog and the loop carries on.
+template <class Handler>
+void Dispatch(Handler&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    Application->ShowException(error);
+  }
+}
+
 class HeadlessBackend : public Backend {
  public:
   explicit HeadlessBackend(Session& session) : session_(session) {}
@@ -62,12 +73,7 @@ class HeadlessBackend : public Backend {
       }
       const Session::Action action = session_.actions.front();
       session_.actions.pop_front();
-      // A window procedure lets no error through: it goes to the application's error dialog.
-      try {
-        Play(action);
-      } catch (const std::exception& error) {
-        Application->ShowException(error);
-      }
+      Play(action);
       Snapshot();
     }
     session_.events.push_back("loop end");
@@ -107,17 +113,18 @@ class HeadlessBackend : public Backend {
     if (form == nullptr) throw std::logic_error("headless event loop: no main window is shown");
     if (action.kind == Session::Action::Close) {
       session_.events.push_back("close " + form->Name());
-      form->Close();
+      Dispatch([form] { form->Close(); });
       return;
     }
     for (TControl* c : form->Controls()) {
       if (SameName(c->Name(), action.target)) {
         session_.events.push_back("click " + c->Name());
         focused_[form] = c->Name();
-        c->Click();
+        Dispatch([c] { c->Click(); });
         return;
       }
     }
+    // A script naming no control is a mistake in the test, not something a user can do.
     throw std::logic_error("headless event loop: no control named " + action.target);
   }
 
