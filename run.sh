@@ -11,28 +11,8 @@ set -euo pipefail
 
 cd "$(dirname "$(readlink -f "$0")")"
 
-packages=(
-  cmake make python3
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine64 xvfb xdotool x11-utils imagemagick
-  fonts-wine fonts-dejavu-core python3-pefile icoutils
-)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if ((${#missing[@]})); then
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "run.sh: missing packages: ${missing[*]}; run as root to install them" >&2
-    exit 1
-  fi
-  echo "run.sh: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+source scripts/packages.sh
+hb_install_packages "${HB_RUN_PACKAGES[@]}"
 
 cmake --preset windows
 cmake --build --preset windows
