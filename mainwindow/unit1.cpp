@@ -16,6 +16,4 @@ const TClassInfo& TForm1::StaticClass() {
   return info;
 }
 
-void TForm1::Button1Click(TObject* /*Sender*/) {
-  ShowMessage("this is a test named TForm1.Button1Click");
-}
+void TForm1::Button1Click(TObject* /*Sender*/) { ShowMessage("this is a test named TForm1.Button1Click"); }

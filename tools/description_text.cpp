@@ -66,8 +66,8 @@ class Parser {
   std::string Identifier(const char* what, bool dotted = false) {
     if (!IsIdentStart(Peek())) Fail(std::string("expected ") + what);
     std::string name;
-    while (IsIdentChar(Peek()) || (dotted && Peek() == '.' && pos_ + 1 < text_.size() &&
-                                   IsIdentStart(text_[pos_ + 1]))) {
+    while (IsIdentChar(Peek()) ||
+           (dotted && Peek() == '.' && pos_ + 1 < text_.size() && IsIdentStart(text_[pos_ + 1]))) {
       name += Peek();
       Advance();
     }
@@ -229,11 +229,21 @@ void Format(const StoredObject& object, int depth, std::string& out) {
     switch (v.kind) {
       case ValueKind::Int8:
       case ValueKind::Int16:
-      case ValueKind::Int32: out += std::to_string(v.integer); break;
-      case ValueKind::String: out += Quote(v.text); break;
-      case ValueKind::Ident: out += v.text; break;
-      case ValueKind::False: out += "False"; break;
-      case ValueKind::True: out += "True"; break;
+      case ValueKind::Int32:
+        out += std::to_string(v.integer);
+        break;
+      case ValueKind::String:
+        out += Quote(v.text);
+        break;
+      case ValueKind::Ident:
+        out += v.text;
+        break;
+      case ValueKind::False:
+        out += "False";
+        break;
+      case ValueKind::True:
+        out += "True";
+        break;
     }
     out += "\n";
   }

@@ -28,8 +28,7 @@ namespace tools {
 class TextError : public toolkit::Exception {
  public:
   TextError(const std::string& source, std::size_t line, std::size_t column, const std::string& what)
-      : toolkit::Exception(source + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                           ": " + what),
+      : toolkit::Exception(source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what),
         line_(line),
         column_(column) {}
   std::size_t Line() const { return line_; }

@@ -97,7 +97,10 @@ struct Row {
 std::vector<Row> MalformedRows() {
   const auto g = Form1Description();
   const std::size_t leftKind = OffsetOf(g, "\x04Left") + 5;
-  const std::size_t captionLength = OffsetOf(g, "\x07" "Caption") + 9;
+  const std::size_t captionLength = OffsetOf(g,
+                                             "\x07"
+                                             "Caption") +
+                                    9;
   const auto [deep, deepest] = Nested(kMaxNesting + 1);
   return {
       {"empty input", {}, "empty input", 0},
@@ -114,33 +117,34 @@ std::vector<Row> MalformedRows() {
        "1 byte(s) after the end of the root object", g.size()},
       {"nesting too deep", deep, "objects nest deeper than 32 levels", deepest},
       // The bytes are well formed from here on; what they say does not fit TForm1.
-      {"string for an integer property",
-       Mutated([](StoredObject& r) { Prop(r, "Left").value = {ValueKind::String, 0, "zero"}; }),
+      {"string for an integer property", Mutated([](StoredObject& r) {
+         Prop(r, "Left").value = {ValueKind::String, 0, "zero"};
+       }),
        "TForm1, component Form1: property Left takes an integer, not a string", OffsetOf(g, "\x04Left")},
-      {"identifier for a string property",
-       Mutated([](StoredObject& r) { Prop(r, "Caption").value = {ValueKind::Ident, 0, "Form1"}; }),
-       "property Caption takes a string, not an identifier", OffsetOf(g, "\x07" "Caption")},
-      {"integer above the property's range",
-       Mutated([](StoredObject& r) { Prop(r, "Width").value = {ValueKind::Int32, 70000, ""}; }),
+      {"identifier for a string property", Mutated([](StoredObject& r) {
+         Prop(r, "Caption").value = {ValueKind::Ident, 0, "Form1"};
+       }),
+       "property Caption takes a string, not an identifier",
+       OffsetOf(g,
+                "\x07"
+                "Caption")},
+      {"integer above the property's range", Mutated([](StoredObject& r) {
+         Prop(r, "Width").value = {ValueKind::Int32, 70000, ""};
+       }),
        "value 70000 of property Width is outside 0..32767", OffsetOf(g, "\x05Width")},
-      {"negative size",
-       Mutated([](StoredObject& r) { Prop(r.children[0], "Height").value = {ValueKind::Int8, -1, ""}; }),
-       "component Button1: value -1 of property Height is outside 0..32767",
-       OffsetOf(g, "\x06Height\x02")},
-      {"unknown property",
-       Mutated([](StoredObject& r) { Prop(r, "Top").name = "Colour"; }),
+      {"negative size", Mutated([](StoredObject& r) {
+         Prop(r.children[0], "Height").value = {ValueKind::Int8, -1, ""};
+       }),
+       "component Button1: value -1 of property Height is outside 0..32767", OffsetOf(g, "\x06Height\x02")},
+      {"unknown property", Mutated([](StoredObject& r) { Prop(r, "Top").name = "Colour"; }),
        "TForm1, component Form1: unknown property Colour of class TForm1", OffsetOf(g, "\x03Top")},
-      {"root of another class",
-       Mutated([](StoredObject& r) { r.className = "TForm2"; }),
+      {"root of another class", Mutated([](StoredObject& r) { r.className = "TForm2"; }),
        "root object is of class TForm2, expected TForm1", 4},
-      {"unknown class",
-       Mutated([](StoredObject& r) { r.children[0].className = "TBotton"; }),
+      {"unknown class", Mutated([](StoredObject& r) { r.children[0].className = "TBotton"; }),
        "component Button1: unknown class TBotton", OffsetOf(g, "\x07TButton")},
-      {"form as a child",
-       Mutated([](StoredObject& r) { r.children[0].className = "TForm"; }),
+      {"form as a child", Mutated([](StoredObject& r) { r.children[0].className = "TForm"; }),
        "class TForm cannot be a child control", OffsetOf(g, "\x07TButton")},
-      {"child without a published field",
-       Mutated([](StoredObject& r) { r.children[0].name = "Button2"; }),
+      {"child without a published field", Mutated([](StoredObject& r) { r.children[0].name = "Button2"; }),
        "component Button2: no published field Button2 in TForm1", OffsetOf(g, "\x07TButton")},
       {"child of a class its field cannot hold",
        Mutated([](StoredObject& r) { r.children[0].className = "TLabel"; }),
@@ -152,14 +156,13 @@ std::vector<Row> MalformedRows() {
       {"event given as a string",
        Mutated([](StoredObject& r) { Prop(r.children[0], "OnClick").value.kind = ValueKind::String; }),
        "property OnClick takes a method name, not a string", OffsetOf(g, "\x07OnClick")},
-      {"duplicate component name",
-       Mutated([](StoredObject& r) { r.children.push_back(r.children[0]); }),
+      {"duplicate component name", Mutated([](StoredObject& r) { r.children.push_back(r.children[0]); }),
        "duplicate component name Button1", g.size() - 1},
-      {"child named like the form",
-       Mutated([](StoredObject& r) { r.children[0].name = "Form1"; }),
+      {"child named like the form", Mutated([](StoredObject& r) { r.children[0].name = "Form1"; }),
        "duplicate component name Form1", OffsetOf(g, "\x07TButton")},
-      {"button holding a child",
-       Mutated([](StoredObject& r) { r.children[0].children.push_back({"TButton", "Inner", {}, {}, 0}); }),
+      {"button holding a child", Mutated([](StoredObject& r) {
+         r.children[0].children.push_back({"TButton", "Inner", {}, {}, 0});
+       }),
        "a TButton cannot hold child components", g.size() - 2},
   };
 }
@@ -187,7 +190,8 @@ TEST_P(MalformedDescription, RaisesReadErrorNamingWhatAndWhere) {
 INSTANTIATE_TEST_SUITE_P(Rows, MalformedDescription, ::testing::ValuesIn(MalformedRows()),
                          [](const ::testing::TestParamInfo<Row>& info) {
                            std::string name;
-                           for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           for (char c : info.param.name)
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
 

@@ -1,12 +1,13 @@
 // The text form of stored descriptions and the build-time tool that compiles it.
 
+#include "description_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
-#include "description_text.h"
 #include "test_support.h"
 
 using namespace toolkit;
@@ -76,8 +77,8 @@ TEST(DescriptionText, ErrorsNameLineAndColumn) {
       {"object Form1: TForm1\n  Caption = #256\nend\n", "src:2:13:", "character code above 255"},
       {"object Form1: TForm1\n  Left = 1\n", "src:3:1:", "missing 'end' of object Form1"},
       {"object Form1: TForm1\nend\nend\n", "src:3:1:", "text after the final 'end'"},
-      {"object Form1: TForm1\n  object B: TButton\n  end\n  Left = 1\nend\n", "src:4:3:",
-       "property Left after a child object"},
+      {"object Form1: TForm1\n  object B: TButton\n  end\n  Left = 1\nend\n",
+       "src:4:3:", "property Left after a child object"},
   };
   for (const auto& row : rows) {
     try {

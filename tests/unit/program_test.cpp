@@ -43,12 +43,42 @@ TEST_F(Program, ShowsTheScaledWindowAndOneMessagePerClick) {
     int ppi;
     headless::FormRecord window;
   } rows[] = {
-      {120, {"TForm1", "Form1", "Form1", 0, 0, 320, 240, 0, true, "Button1",
-             {{"TButton", "Button1", "Button1", 110, 93, 94, 31, 0, 0, true}}}},
-      {144, {"TForm1", "Form1", "Form1", 0, 0, 384, 288, 0, true, "Button1",
-             {{"TButton", "Button1", "Button1", 132, 112, 113, 37, 0, 0, true}}}},
-      {96, {"TForm1", "Form1", "Form1", 0, 0, 256, 192, 0, true, "Button1",
-            {{"TButton", "Button1", "Button1", 88, 74, 75, 25, 0, 0, true}}}},
+      {120,
+       {"TForm1",
+        "Form1",
+        "Form1",
+        0,
+        0,
+        320,
+        240,
+        0,
+        true,
+        "Button1",
+        {{"TButton", "Button1", "Button1", 110, 93, 94, 31, 0, 0, true}}}},
+      {144,
+       {"TForm1",
+        "Form1",
+        "Form1",
+        0,
+        0,
+        384,
+        288,
+        0,
+        true,
+        "Button1",
+        {{"TButton", "Button1", "Button1", 132, 112, 113, 37, 0, 0, true}}}},
+      {96,
+       {"TForm1",
+        "Form1",
+        "Form1",
+        0,
+        0,
+        256,
+        192,
+        0,
+        true,
+        "Button1",
+        {{"TButton", "Button1", "Button1", 88, 74, 75, 25, 0, 0, true}}}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.ppi);
@@ -75,10 +105,9 @@ TEST_F(Program, ShowsTheScaledWindowAndOneMessagePerClick) {
       EXPECT_EQ(dialog.request.defaultButton, DialogButton::OK);
       EXPECT_EQ(dialog.ownerDisabled, "Form1") << "the message is modal to the main window";
     }
-    EXPECT_EQ(session.events,
-              (std::vector<std::string>{"show Form1", "loop start", "click Button1", "dialog",
-                                        "click Button1", "dialog", "close Form1", "loop end",
-                                        "release Form1"}));
+    EXPECT_EQ(session.events, (std::vector<std::string>{"show Form1", "loop start", "click Button1", "dialog",
+                                                        "click Button1", "dialog", "close Form1", "loop end",
+                                                        "release Form1"}));
   }
 }
 
@@ -94,13 +123,12 @@ TEST_F(Program, MessageTitleFollowsTheExecutableName) {
 TEST_F(Program, StartsAndEndsInTheToolkitsModuleOrder) {
   session.CloseMainWindow();
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(log, (std::vector<std::string>{
-                     "create screen object", "create application object", "create back-end",
-                     "create TForm1 Form1",
-                     // The back-end's module: the application object with what it owns, then
-                     // the back-end itself; the screen object after that.
-                     "free application object", "free Form1", "free Button1", "free back-end",
-                     "free screen object"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"create screen object", "create application object",
+                                           "create back-end", "create TForm1 Form1",
+                                           // The back-end's module: the application object with what it owns,
+                                           // then the back-end itself; the screen object after that.
+                                           "free application object", "free Form1", "free Button1",
+                                           "free back-end", "free screen object"}));
   EXPECT_TRUE(session.backendFreed);
   EXPECT_EQ(Application, nullptr);
   EXPECT_EQ(Screen, nullptr);

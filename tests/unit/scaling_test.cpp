@@ -1,9 +1,9 @@
 // Rescaling the stored layout to the screen's resolution, as a table over resolutions and
 // switches, with the figures of the real form.
 
-#include <gtest/gtest.h>
-
 #include "toolkit/scaling.h"
+
+#include <gtest/gtest.h>
 
 using namespace toolkit;
 

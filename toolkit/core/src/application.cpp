@@ -33,9 +33,7 @@ const TClassInfo& TScreen::StaticClass() {
 }
 const TClassInfo& TScreen::ClassInfo() const { return StaticClass(); }
 
-void TScreen::SetPixelsPerInch(int desktopValue) {
-  pixelsPerInch_ = EffectivePixelsPerInch(desktopValue);
-}
+void TScreen::SetPixelsPerInch(int desktopValue) { pixelsPerInch_ = EffectivePixelsPerInch(desktopValue); }
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -136,8 +134,10 @@ void TApplication::ShowException(const std::exception& error) {
 
 void ShowMessage(const std::string& text) {
   assert(Application != nullptr);
-  Application->Platform().ShowDialog({DialogKind::Plain, Application->Title(),
-                                      NormalizeLineBreaks(text), {DialogButton::OK},
+  Application->Platform().ShowDialog({DialogKind::Plain,
+                                      Application->Title(),
+                                      NormalizeLineBreaks(text),
+                                      {DialogButton::OK},
                                       DialogButton::OK});
 }
 
@@ -174,9 +174,11 @@ void ShowUnhandledError(const std::exception& error) {
   const std::string text = std::string(error.what()) +
                            "\n\nPress OK to ignore and risk data corruption.\n"
                            "Press Abort to kill the program.";
-  const DialogButton answer = Application->Platform().ShowDialog(
-      {DialogKind::Error, Application->Title(), NormalizeLineBreaks(text),
-       {DialogButton::OK, DialogButton::Abort}, DialogButton::OK});
+  const DialogButton answer = Application->Platform().ShowDialog({DialogKind::Error,
+                                                                  Application->Title(),
+                                                                  NormalizeLineBreaks(text),
+                                                                  {DialogButton::OK, DialogButton::Abort},
+                                                                  DialogButton::OK});
   debuglog::Write(answer == DialogButton::Abort ? "unhandled error: Abort" : "unhandled error: OK");
 }
 

@@ -18,16 +18,15 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 TControl::~TControl() { SetParent(nullptr); }
 
 const TClassInfo& TControl::StaticClass() {
-  static const TClassInfo info =
-      ClassBuilder<TControl>("TControl", TComponent::StaticClass())
-          .Integer("Left", kCoordMin, kCoordMax, &TControl::SetLeft)
-          .Integer("Top", kCoordMin, kCoordMax, &TControl::SetTop)
-          .Integer("Width", 0, kCoordMax, &TControl::SetWidth)
-          .Integer("Height", 0, kCoordMax, &TControl::SetHeight)
-          .String("Caption", &TControl::SetCaption)
-          .Integer("Font.Height", kCoordMin, kCoordMax, &TControl::SetFontHeight)
-          .String("Font.Name", &TControl::SetFontName)
-          .Build();
+  static const TClassInfo info = ClassBuilder<TControl>("TControl", TComponent::StaticClass())
+                                     .Integer("Left", kCoordMin, kCoordMax, &TControl::SetLeft)
+                                     .Integer("Top", kCoordMin, kCoordMax, &TControl::SetTop)
+                                     .Integer("Width", 0, kCoordMax, &TControl::SetWidth)
+                                     .Integer("Height", 0, kCoordMax, &TControl::SetHeight)
+                                     .String("Caption", &TControl::SetCaption)
+                                     .Integer("Font.Height", kCoordMin, kCoordMax, &TControl::SetFontHeight)
+                                     .String("Font.Name", &TControl::SetFontName)
+                                     .Build();
   return info;
 }
 const TClassInfo& TControl::ClassInfo() const { return StaticClass(); }
@@ -73,16 +72,15 @@ TForm::~TForm() {
 }
 
 const TClassInfo& TForm::StaticClass() {
-  static const TClassInfo info =
-      ClassBuilder<TForm>("TForm", TControl::StaticClass())
-          .Creatable()
-          .Container()
-          .Integer("ClientWidth", 0, kCoordMax, &TForm::SetClientWidth)
-          .Integer("ClientHeight", 0, kCoordMax, &TForm::SetClientHeight)
-          .Integer("DesignTimePPI", 24, 2400, &TForm::SetDesignTimePPI)
-          .Boolean("Scaled", &TForm::SetScaled)
-          .String("LCLVersion", &TForm::SetToolkitVersion)
-          .Build();
+  static const TClassInfo info = ClassBuilder<TForm>("TForm", TControl::StaticClass())
+                                     .Creatable()
+                                     .Container()
+                                     .Integer("ClientWidth", 0, kCoordMax, &TForm::SetClientWidth)
+                                     .Integer("ClientHeight", 0, kCoordMax, &TForm::SetClientHeight)
+                                     .Integer("DesignTimePPI", 24, 2400, &TForm::SetDesignTimePPI)
+                                     .Boolean("Scaled", &TForm::SetScaled)
+                                     .String("LCLVersion", &TForm::SetToolkitVersion)
+                                     .Build();
   return info;
 }
 const TClassInfo& TForm::ClassInfo() const { return StaticClass(); }

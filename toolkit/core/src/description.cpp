@@ -33,8 +33,7 @@ class ByteCursor {
   std::size_t Remaining() const { return size_ - offset_; }
 
   [[noreturn]] void Fail(const std::string& what, std::size_t at) const {
-    throw EReadError("stored description " + std::string(source_) + ": " + what + " at offset " +
-                         Hex(at),
+    throw EReadError("stored description " + std::string(source_) + ": " + what + " at offset " + Hex(at),
                      at);
   }
 
@@ -82,16 +81,26 @@ StoredValue ReadValue(ByteCursor& in, const std::string& owner, const std::strin
   StoredValue value;
   value.kind = static_cast<ValueKind>(kind);
   switch (value.kind) {
-    case ValueKind::Int8: value.integer = in.LittleEndian(1, "8-bit integer"); break;
-    case ValueKind::Int16: value.integer = in.LittleEndian(2, "16-bit integer"); break;
-    case ValueKind::Int32: value.integer = in.LittleEndian(4, "32-bit integer"); break;
-    case ValueKind::String: value.text = in.ShortString("string"); break;
-    case ValueKind::Ident: value.text = in.ShortString("identifier"); break;
+    case ValueKind::Int8:
+      value.integer = in.LittleEndian(1, "8-bit integer");
+      break;
+    case ValueKind::Int16:
+      value.integer = in.LittleEndian(2, "16-bit integer");
+      break;
+    case ValueKind::Int32:
+      value.integer = in.LittleEndian(4, "32-bit integer");
+      break;
+    case ValueKind::String:
+      value.text = in.ShortString("string");
+      break;
+    case ValueKind::Ident:
+      value.text = in.ShortString("identifier");
+      break;
     case ValueKind::False:
-    case ValueKind::True: break;
+    case ValueKind::True:
+      break;
     default:
-      in.Fail("unknown value kind " + std::to_string(kind) + " for property " + property + " of " +
-                  owner,
+      in.Fail("unknown value kind " + std::to_string(kind) + " for property " + property + " of " + owner,
               at);
   }
   return value;
@@ -138,13 +147,20 @@ namespace toolkit {
 
 const char* ValueKindName(ValueKind kind) {
   switch (kind) {
-    case ValueKind::Int8: return "8-bit integer";
-    case ValueKind::Int16: return "16-bit integer";
-    case ValueKind::Int32: return "32-bit integer";
-    case ValueKind::String: return "string";
-    case ValueKind::Ident: return "identifier";
-    case ValueKind::False: return "false";
-    case ValueKind::True: return "true";
+    case ValueKind::Int8:
+      return "8-bit integer";
+    case ValueKind::Int16:
+      return "16-bit integer";
+    case ValueKind::Int32:
+      return "32-bit integer";
+    case ValueKind::String:
+      return "string";
+    case ValueKind::Ident:
+      return "identifier";
+    case ValueKind::False:
+      return "false";
+    case ValueKind::True:
+      return "true";
   }
   return "unknown";
 }
@@ -214,8 +230,8 @@ class ByteWriter {
 void WriteObject(ByteWriter& out, const StoredObject& object, int depth) {
   const std::string owner = object.className + " " + object.name;
   if (depth > kMaxNesting) {
-    throw EWriteError("cannot write " + owner + ": objects nest deeper than " +
-                      std::to_string(kMaxNesting) + " levels");
+    throw EWriteError("cannot write " + owner + ": objects nest deeper than " + std::to_string(kMaxNesting) +
+                      " levels");
   }
   if (object.className.empty()) throw EWriteError("cannot write an object without a class name");
   out.ShortString(object.className, "class name of " + owner);
@@ -226,18 +242,27 @@ void WriteObject(ByteWriter& out, const StoredObject& object, int depth) {
     out.ShortString(p.name, what);
     const StoredValue& v = p.value;
     if (v.IsInteger() && SmallestIntegerKind(v.integer) > v.kind) {
-      throw EWriteError("cannot write " + what + ": " + std::to_string(v.integer) +
-                        " does not fit " + WithArticle(v.kind));
+      throw EWriteError("cannot write " + what + ": " + std::to_string(v.integer) + " does not fit " +
+                        WithArticle(v.kind));
     }
     out.Byte(static_cast<std::uint8_t>(v.kind));
     switch (v.kind) {
-      case ValueKind::Int8: out.LittleEndian(v.integer, 1); break;
-      case ValueKind::Int16: out.LittleEndian(v.integer, 2); break;
-      case ValueKind::Int32: out.LittleEndian(v.integer, 4); break;
+      case ValueKind::Int8:
+        out.LittleEndian(v.integer, 1);
+        break;
+      case ValueKind::Int16:
+        out.LittleEndian(v.integer, 2);
+        break;
+      case ValueKind::Int32:
+        out.LittleEndian(v.integer, 4);
+        break;
       case ValueKind::String:
-      case ValueKind::Ident: out.ShortString(v.text, what); break;
+      case ValueKind::Ident:
+        out.ShortString(v.text, what);
+        break;
       case ValueKind::False:
-      case ValueKind::True: break;
+      case ValueKind::True:
+        break;
     }
   }
   out.Byte(0);
@@ -254,8 +279,7 @@ class FormBuilder {
   void Build(const StoredObject& root) {
     const TClassInfo& formClass = form_.ClassInfo();
     if (!SameName(root.className, formClass.name)) {
-      Fail(root, "root object is of class " + root.className + ", expected " + formClass.name,
-           root.offset);
+      Fail(root, "root object is of class " + root.className + ", expected " + formClass.name, root.offset);
     }
     form_.SetName(root.name);
     names_.insert(NameKey(root.name));
@@ -267,9 +291,9 @@ class FormBuilder {
   [[noreturn]] void Fail(const StoredObject& object, const std::string& what, std::size_t at) const {
     std::string where = form_.ClassInfo().name;
     if (!object.name.empty()) where += ", component " + object.name;
-    throw EReadError("stored description " + std::string(source_) + ": " + where + ": " + what +
-                         " at offset " + Hex(at),
-                     at);
+    throw EReadError(
+        "stored description " + std::string(source_) + ": " + where + ": " + what + " at offset " + Hex(at),
+        at);
   }
 
   void ApplyProperties(TComponent& target, const StoredObject& object) {
@@ -280,17 +304,15 @@ class FormBuilder {
       const StoredValue& v = p.value;
       PropertyValue value;
       auto wrongKind = [&](const char* wanted) {
-        Fail(object,
-             "property " + p.name + " takes " + wanted + ", not " + WithArticle(v.kind),
-             p.offset);
+        Fail(object, "property " + p.name + " takes " + wanted + ", not " + WithArticle(v.kind), p.offset);
       };
       switch (info->type) {
         case PropertyType::Integer:
           if (!v.IsInteger()) wrongKind("an integer");
           if (v.integer < info->min || v.integer > info->max) {
             Fail(object,
-                 "value " + std::to_string(v.integer) + " of property " + p.name +
-                     " is outside " + std::to_string(info->min) + ".." + std::to_string(info->max),
+                 "value " + std::to_string(v.integer) + " of property " + p.name + " is outside " +
+                     std::to_string(info->min) + ".." + std::to_string(info->max),
                  p.offset);
           }
           value.integer = v.integer;
@@ -339,8 +361,8 @@ class FormBuilder {
     }
     if (!cls->InheritsFrom(*field->type)) {
       Fail(object,
-           "published field " + field->name + " of " + formClass.name + " holds a " +
-               field->type->name + ", not a " + cls->name,
+           "published field " + field->name + " of " + formClass.name + " holds a " + field->type->name +
+               ", not a " + cls->name,
            object.offset);
     }
     if (!object.children.empty() && !cls->container) {

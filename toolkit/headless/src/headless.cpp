@@ -9,16 +9,15 @@
 namespace toolkit::headless {
 
 bool ControlRecord::operator==(const ControlRecord& o) const {
-  return className == o.className && name == o.name && text == o.text && left == o.left &&
-         top == o.top && width == o.width && height == o.height && fontHeight == o.fontHeight &&
-         tabOrder == o.tabOrder && hasClickHandler == o.hasClickHandler;
+  return className == o.className && name == o.name && text == o.text && left == o.left && top == o.top &&
+         width == o.width && height == o.height && fontHeight == o.fontHeight && tabOrder == o.tabOrder &&
+         hasClickHandler == o.hasClickHandler;
 }
 
 bool FormRecord::operator==(const FormRecord& o) const {
   return className == o.className && name == o.name && caption == o.caption && left == o.left &&
          top == o.top && clientWidth == o.clientWidth && clientHeight == o.clientHeight &&
-         fontHeight == o.fontHeight && enabled == o.enabled && focused == o.focused &&
-         controls == o.controls;
+         fontHeight == o.fontHeight && enabled == o.enabled && focused == o.focused && controls == o.controls;
 }
 
 namespace {
@@ -143,9 +142,8 @@ class HeadlessBackend : public Backend {
     r.enabled = disabled_ != form;
     r.focused = focused_[form];
     for (const TControl* c : form->TabSequence()) {
-      r.controls.push_back({c->ClassInfo().name, c->Name(), c->Caption(), c->Left(), c->Top(),
-                            c->Width(), c->Height(), c->Font.Height, c->TabOrder(),
-                            static_cast<bool>(c->OnClick)});
+      r.controls.push_back({c->ClassInfo().name, c->Name(), c->Caption(), c->Left(), c->Top(), c->Width(),
+                            c->Height(), c->Font.Height, c->TabOrder(), static_cast<bool>(c->OnClick)});
     }
     session_.snapshots.push_back(std::move(r));
   }
@@ -171,5 +169,7 @@ Session& DefaultSession() {
 }  // namespace toolkit::headless
 
 namespace toolkit {
-std::unique_ptr<Backend> CreatePlatformBackend() { return headless::CreateBackend(headless::DefaultSession()); }
+std::unique_ptr<Backend> CreatePlatformBackend() {
+  return headless::CreateBackend(headless::DefaultSession());
+}
 }  // namespace toolkit

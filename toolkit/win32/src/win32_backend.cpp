@@ -1,8 +1,8 @@
 // The Windows back-end: one window class for forms, real push buttons, the dialog
 // manager in the one message loop, and message boxes for dialogs.
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <map>
 #include <memory>
@@ -34,7 +34,9 @@ void Dispatch(Handler&& handler) {
 template <class Function>
 Function SystemFunction(const wchar_t* module, const char* name) {
   HMODULE handle = GetModuleHandleW(module);
-  return handle == nullptr ? nullptr : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
+  return handle == nullptr
+             ? nullptr
+             : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
 }
 
 // The argument after "--debug-log=" on the command line, if there is one.
@@ -122,7 +124,8 @@ LOGFONTW MessageFont(int dpi) {
   metrics.cbSize = sizeof metrics;
   using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
   const auto forDpi = SystemFunction<ForDpi>(L"user32.dll", "SystemParametersInfoForDpi");
-  if (forDpi == nullptr || !forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi))) {
+  if (forDpi == nullptr ||
+      !forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi))) {
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
   }
   return metrics.lfMessageFont;
@@ -177,8 +180,9 @@ class Win32Backend : public Backend {
     debuglog::Write("common controls " + ModulePath(GetModuleHandleW(L"comctl32.dll")));
     icon_ = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
                                           GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR | LR_SHARED));
-    smallIcon_ = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED));
+    smallIcon_ =
+        static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                      GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED));
     debuglog::Write(icon_ != nullptr ? "application icon MAINICON" : "application icon missing");
     RegisterFormClass();
   }
@@ -275,9 +279,9 @@ class Win32Backend : public Backend {
     window->font = CreateFormFont(form);
     FormWindow* raw = window.get();
     pending_ = std::move(window);
-    const HWND handle = CreateWindowExW(exStyle, kFormClass, Widen(form.Caption()).data(), style, form.Left(),
-                                        form.Top(), frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                        nullptr, instance_, raw);
+    const HWND handle =
+        CreateWindowExW(exStyle, kFormClass, Widen(form.Caption()).data(), style, form.Left(), form.Top(),
+                        frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance_, raw);
     if (handle == nullptr) {
       pending_.reset();
       return nullptr;
@@ -285,10 +289,10 @@ class Win32Backend : public Backend {
     // Children are created in tab order, which is the order the dialog manager tabs through.
     int id = kFirstControlId;
     for (TControl* control : form.TabSequence()) {
-      const HWND child = CreateWindowExW(0, L"BUTTON", Widen(control->Caption()).data(),
-                                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, control->Left(),
-                                         control->Top(), control->Width(), control->Height(), handle,
-                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+      const HWND child = CreateWindowExW(
+          0, L"BUTTON", Widen(control->Caption()).data(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+          control->Left(), control->Top(), control->Width(), control->Height(), handle,
+          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
       if (child == nullptr) continue;
       SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(raw->font), FALSE);
       raw->controls[id] = control;
@@ -368,26 +372,40 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
 
 int DialogButtonId(DialogButton button) {
   switch (button) {
-    case DialogButton::OK: return IDOK;
-    case DialogButton::Cancel: return IDCANCEL;
-    case DialogButton::Abort: return IDABORT;
-    case DialogButton::Retry: return IDRETRY;
-    case DialogButton::Ignore: return IDIGNORE;
-    case DialogButton::Yes: return IDYES;
-    case DialogButton::No: return IDNO;
+    case DialogButton::OK:
+      return IDOK;
+    case DialogButton::Cancel:
+      return IDCANCEL;
+    case DialogButton::Abort:
+      return IDABORT;
+    case DialogButton::Retry:
+      return IDRETRY;
+    case DialogButton::Ignore:
+      return IDIGNORE;
+    case DialogButton::Yes:
+      return IDYES;
+    case DialogButton::No:
+      return IDNO;
   }
   return IDOK;
 }
 
 const wchar_t* DialogButtonText(DialogButton button) {
   switch (button) {
-    case DialogButton::OK: return L"OK";
-    case DialogButton::Cancel: return L"Cancel";
-    case DialogButton::Abort: return L"Abort";
-    case DialogButton::Retry: return L"Retry";
-    case DialogButton::Ignore: return L"Ignore";
-    case DialogButton::Yes: return L"Yes";
-    case DialogButton::No: return L"No";
+    case DialogButton::OK:
+      return L"OK";
+    case DialogButton::Cancel:
+      return L"Cancel";
+    case DialogButton::Abort:
+      return L"Abort";
+    case DialogButton::Retry:
+      return L"Retry";
+    case DialogButton::Ignore:
+      return L"Ignore";
+    case DialogButton::Yes:
+      return L"Yes";
+    case DialogButton::No:
+      return L"No";
   }
   return L"OK";
 }
@@ -404,11 +422,23 @@ DialogButton Win32Backend::ShowDialog(const DialogRequest& request) {
   UINT symbol = 0;
   PCWSTR taskIcon = nullptr;
   switch (request.kind) {
-    case DialogKind::Plain: break;
-    case DialogKind::Warning: symbol = MB_ICONWARNING; taskIcon = TD_WARNING_ICON; break;
-    case DialogKind::Error: symbol = MB_ICONERROR; taskIcon = TD_ERROR_ICON; break;
-    case DialogKind::Information: symbol = MB_ICONINFORMATION; taskIcon = TD_INFORMATION_ICON; break;
-    case DialogKind::Confirmation: symbol = MB_ICONQUESTION; break;
+    case DialogKind::Plain:
+      break;
+    case DialogKind::Warning:
+      symbol = MB_ICONWARNING;
+      taskIcon = TD_WARNING_ICON;
+      break;
+    case DialogKind::Error:
+      symbol = MB_ICONERROR;
+      taskIcon = TD_ERROR_ICON;
+      break;
+    case DialogKind::Information:
+      symbol = MB_ICONINFORMATION;
+      taskIcon = TD_INFORMATION_ICON;
+      break;
+    case DialogKind::Confirmation:
+      symbol = MB_ICONQUESTION;
+      break;
   }
   const UINT modality = owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL;
 

@@ -115,7 +115,7 @@ struct TClassInfo {
   std::string name;
   const TClassInfo* parent = nullptr;
   std::function<TComponent*(TComponent* owner)> create;  // empty for abstract classes
-  bool container = false;  // may hold child controls in a stored description
+  bool container = false;                                // may hold child controls in a stored description
   std::vector<PropertyInfo> properties;
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
@@ -154,40 +154,45 @@ class ClassBuilder {
   }
   ClassBuilder& Integer(std::string name, std::int32_t min, std::int32_t max,
                         void (C::*setter)(std::int32_t)) {
-    info_.properties.push_back({std::move(name), PropertyType::Integer, min, max,
-                                [setter](TComponent& c, const PropertyValue& v) {
-                                  (static_cast<C&>(c).*setter)(v.integer);
-                                },
-                                {}});
+    info_.properties.push_back(
+        {std::move(name),
+         PropertyType::Integer,
+         min,
+         max,
+         [setter](TComponent& c, const PropertyValue& v) { (static_cast<C&>(c).*setter)(v.integer); },
+         {}});
     return *this;
   }
   ClassBuilder& String(std::string name, void (C::*setter)(const std::string&)) {
-    info_.properties.push_back({std::move(name), PropertyType::String, 0, 0,
-                                [setter](TComponent& c, const PropertyValue& v) {
-                                  (static_cast<C&>(c).*setter)(v.text);
-                                },
-                                {}});
+    info_.properties.push_back(
+        {std::move(name),
+         PropertyType::String,
+         0,
+         0,
+         [setter](TComponent& c, const PropertyValue& v) { (static_cast<C&>(c).*setter)(v.text); },
+         {}});
     return *this;
   }
   ClassBuilder& Boolean(std::string name, void (C::*setter)(bool)) {
-    info_.properties.push_back({std::move(name), PropertyType::Boolean, 0, 0,
-                                [setter](TComponent& c, const PropertyValue& v) {
-                                  (static_cast<C&>(c).*setter)(v.boolean);
-                                },
-                                {}});
+    info_.properties.push_back(
+        {std::move(name),
+         PropertyType::Boolean,
+         0,
+         0,
+         [setter](TComponent& c, const PropertyValue& v) { (static_cast<C&>(c).*setter)(v.boolean); },
+         {}});
     return *this;
   }
   ClassBuilder& Event(std::string name, TNotifyEvent C::*event) {
-    info_.properties.push_back({std::move(name), PropertyType::Event, 0, 0, {},
-                                [event](TComponent& c, const TNotifyEvent& handler) {
-                                  static_cast<C&>(c).*event = handler;
-                                }});
+    info_.properties.push_back(
+        {std::move(name), PropertyType::Event, 0, 0, {}, [event](TComponent& c, const TNotifyEvent& handler) {
+           static_cast<C&>(c).*event = handler;
+         }});
     return *this;
   }
   template <class F>
   ClassBuilder& Field(std::string name, F* C::*field) {
-    info_.fields.push_back({std::move(name), &F::StaticClass(),
-                            [field](TComponent& self, TComponent* value) {
+    info_.fields.push_back({std::move(name), &F::StaticClass(), [field](TComponent& self, TComponent* value) {
                               static_cast<C&>(self).*field = dynamic_cast<F*>(value);
                             }});
     return *this;

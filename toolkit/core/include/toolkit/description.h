@@ -46,9 +46,7 @@ struct StoredProperty {
   StoredValue value;
   std::size_t offset = 0;  // of the property's name in the input
 
-  bool operator==(const StoredProperty& other) const {
-    return name == other.name && value == other.value;
-  }
+  bool operator==(const StoredProperty& other) const { return name == other.name && value == other.value; }
 };
 
 struct StoredObject {
@@ -59,8 +57,8 @@ struct StoredObject {
   std::size_t offset = 0;  // of the class name in the input
 
   bool operator==(const StoredObject& other) const {
-    return className == other.className && name == other.name &&
-           properties == other.properties && children == other.children;
+    return className == other.className && name == other.name && properties == other.properties &&
+           children == other.children;
   }
 };
 

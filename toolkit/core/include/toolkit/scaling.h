@@ -19,7 +19,7 @@ struct Geometry {
 };
 
 struct Layout {
-  Geometry form;                  // width and height are the client area
+  Geometry form;                   // width and height are the client area
   std::vector<Geometry> controls;  // the form's child controls
 
   bool operator==(const Layout& o) const { return form == o.form && controls == o.controls; }

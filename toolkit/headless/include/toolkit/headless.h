@@ -34,7 +34,7 @@ struct FormRecord {
   int left = 0, top = 0, clientWidth = 0, clientHeight = 0;
   int fontHeight = 0;
   bool enabled = true;
-  std::string focused;  // name of the control with keyboard focus
+  std::string focused;                  // name of the control with keyboard focus
   std::vector<ControlRecord> controls;  // in tab order
 
   bool operator==(const FormRecord& o) const;
