@@ -1,8 +1,9 @@
 // The Windows back-end: one window class for forms, real push buttons, the dialog
 // manager in the one message loop, and message boxes for dialogs.
 
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <map>
 #include <memory>
