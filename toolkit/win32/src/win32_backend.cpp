@@ -371,44 +371,27 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
   return DefWindowProcW(handle, message, wParam, lParam);
 }
 
-int DialogButtonId(DialogButton button) {
-  switch (button) {
-    case DialogButton::OK:
-      return IDOK;
-    case DialogButton::Cancel:
-      return IDCANCEL;
-    case DialogButton::Abort:
-      return IDABORT;
-    case DialogButton::Retry:
-      return IDRETRY;
-    case DialogButton::Ignore:
-      return IDIGNORE;
-    case DialogButton::Yes:
-      return IDYES;
-    case DialogButton::No:
-      return IDNO;
-  }
-  return IDOK;
-}
+struct ButtonFace {
+  DialogButton button;
+  int id;
+  const wchar_t* text;
+};
 
-const wchar_t* DialogButtonText(DialogButton button) {
-  switch (button) {
-    case DialogButton::OK:
-      return L"OK";
-    case DialogButton::Cancel:
-      return L"Cancel";
-    case DialogButton::Abort:
-      return L"Abort";
-    case DialogButton::Retry:
-      return L"Retry";
-    case DialogButton::Ignore:
-      return L"Ignore";
-    case DialogButton::Yes:
-      return L"Yes";
-    case DialogButton::No:
-      return L"No";
+const ButtonFace kButtonFaces[] = {
+    {DialogButton::OK, IDOK, L"OK"},
+    {DialogButton::Cancel, IDCANCEL, L"Cancel"},
+    {DialogButton::Abort, IDABORT, L"Abort"},
+    {DialogButton::Retry, IDRETRY, L"Retry"},
+    {DialogButton::Ignore, IDIGNORE, L"Ignore"},
+    {DialogButton::Yes, IDYES, L"Yes"},
+    {DialogButton::No, IDNO, L"No"},
+};
+
+const ButtonFace& FaceOf(DialogButton button) {
+  for (const ButtonFace& face : kButtonFaces) {
+    if (face.button == button) return face;
   }
-  return L"OK";
+  return kButtonFaces[0];
 }
 
 DialogButton Win32Backend::ShowDialog(const DialogRequest& request) {
@@ -453,7 +436,7 @@ DialogButton Win32Backend::ShowDialog(const DialogRequest& request) {
   const auto taskDialog = SystemFunction<TaskDialogFunction>(L"comctl32.dll", "TaskDialogIndirect");
   if (taskDialog != nullptr) {
     std::vector<TASKDIALOG_BUTTON> buttons;
-    for (DialogButton b : request.buttons) buttons.push_back({DialogButtonId(b), DialogButtonText(b)});
+    for (DialogButton b : request.buttons) buttons.push_back({FaceOf(b).id, FaceOf(b).text});
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
     config.hwndParent = owner;
@@ -463,11 +446,11 @@ DialogButton Win32Backend::ShowDialog(const DialogRequest& request) {
     config.pszContent = text.data();
     config.cButtons = static_cast<UINT>(buttons.size());
     config.pButtons = buttons.data();
-    config.nDefaultButton = DialogButtonId(request.defaultButton);
+    config.nDefaultButton = FaceOf(request.defaultButton).id;
     int pressed = 0;
     if (SUCCEEDED(taskDialog(&config, &pressed, nullptr, nullptr))) {
       for (DialogButton b : request.buttons) {
-        if (DialogButtonId(b) == pressed) return b;
+        if (FaceOf(b).id == pressed) return b;
       }
       return request.buttons.back();  // closed without a button, as Escape does
     }
