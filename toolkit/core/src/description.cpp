@@ -141,10 +141,6 @@ StoredObject ReadObject(ByteCursor& in, int depth) {
 
 }  // namespace
 
-}  // namespace toolkit
-
-namespace toolkit {
-
 const char* ValueKindName(ValueKind kind) {
   switch (kind) {
     case ValueKind::Int8:
