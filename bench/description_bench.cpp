@@ -195,15 +195,18 @@ void Read(benchmark::State& state) {
   });
 }
 
-void ReadApply(benchmark::State& state) {
+// Times building a form from its description; with `read`, reading the bytes is part of
+// the timed step, otherwise the tree is read once beforehand.
+void Build(benchmark::State& state, bool read) {
   Guarded(state, [&] {
     const std::int64_t buttons = state.range(0);
     const auto& bytes = BenchDescription(buttons);
+    const StoredObject prepared = read ? StoredObject() : ReadBytes(bytes);
     for (auto _ : state) {
       const auto start = Clock::now();
-      const StoredObject root = ReadBytes(bytes);
+      const StoredObject root = read ? ReadBytes(bytes) : StoredObject();
       auto form = NewForm(buttons);
-      ApplyDescription(*form, root, BenchClasses(), kFormClass);
+      ApplyDescription(*form, read ? root : prepared, BenchClasses(), kFormClass);
       const auto stop = Clock::now();
       benchmark::DoNotOptimize(form.get());
       if (!Check(state, *form, buttons)) return;
@@ -213,22 +216,8 @@ void ReadApply(benchmark::State& state) {
   });
 }
 
-void Apply(benchmark::State& state) {
-  Guarded(state, [&] {
-    const std::int64_t buttons = state.range(0);
-    const StoredObject root = ReadBytes(BenchDescription(buttons));
-    for (auto _ : state) {
-      const auto start = Clock::now();
-      auto form = NewForm(buttons);
-      ApplyDescription(*form, root, BenchClasses(), kFormClass);
-      const auto stop = Clock::now();
-      benchmark::DoNotOptimize(form.get());
-      if (!Check(state, *form, buttons)) return;
-      state.SetIterationTime(Seconds(start, stop));
-    }
-    Report(state, buttons);
-  });
-}
+void ReadApply(benchmark::State& state) { Build(state, true); }
+void Apply(benchmark::State& state) { Build(state, false); }
 
 void Free(benchmark::State& state) {
   Guarded(state, [&] {
