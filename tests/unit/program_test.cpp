@@ -103,12 +103,32 @@ TEST_F(Program, ShowsTheScaledWindowAndOneMessagePerClick) {
       EXPECT_EQ(dialog.request.text, kMessage);
       EXPECT_EQ(dialog.request.buttons, std::vector<DialogButton>{DialogButton::OK});
       EXPECT_EQ(dialog.request.defaultButton, DialogButton::OK);
-      EXPECT_EQ(dialog.ownerDisabled, "Form1") << "the message is modal to the main window";
+      EXPECT_EQ(dialog.owner, "Form1") << "the message is modal to the main window";
     }
     EXPECT_EQ(session.events, (std::vector<std::string>{"show Form1", "loop start", "click Button1", "dialog",
                                                         "click Button1", "dialog", "close Form1", "loop end",
                                                         "release Form1"}));
   }
+}
+
+TEST_F(Program, WhileTheMessageIsOpenTheWindowTakesNoInput) {
+  session.Click("Button1");
+  session.Click("Button1");  // reaches the window under the open message
+  session.CloseMainWindow();
+  session.Answer(DialogButton::OK);
+  session.Click("Button1");
+  session.CloseMainWindow();
+
+  EXPECT_EQ(Run(), 0);
+
+  ASSERT_EQ(session.dialogs.size(), 2u) << "one message per click that the window took";
+  EXPECT_EQ(session.events,
+            (std::vector<std::string>{"show Form1", "loop start", "click Button1", "dialog",
+                                      "ignored click Button1", "ignored close Form1", "click Button1",
+                                      "dialog", "close Form1", "loop end", "release Form1"}));
+  ASSERT_GE(session.snapshots.size(), 3u);
+  EXPECT_FALSE(session.snapshots[1].enabled) << "disabled while the message is open";
+  EXPECT_TRUE(session.snapshots.back().enabled) << "enabled again once it is dismissed";
 }
 
 TEST_F(Program, MessageTitleFollowsTheExecutableName) {
@@ -211,6 +231,17 @@ void FailingSequence() {
   TFailingForm* form = nullptr;
   Application->CreateForm(form);
   Application->Run();
+}
+
+void DialogWithoutButtons() {
+  Application->Initialize();
+  Application->ShowDialog(DialogKind::Plain, "no way to close this", {});
+}
+
+TEST_F(Program, ADialogWithoutButtonsIsRefusedWhereItIsRequested) {
+  EXPECT_EQ(Run(DialogWithoutButtons), kUnhandledErrorExitCode);
+  ASSERT_EQ(session.dialogs.size(), 1u) << "only the error box, never the request without buttons";
+  EXPECT_NE(session.dialogs[0].request.text.find("a dialog needs at least one button"), std::string::npos);
 }
 
 TEST_F(Program, ErrorInAHandlerIsShownAndTheLoopCarriesOn) {

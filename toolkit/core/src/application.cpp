@@ -1,6 +1,7 @@
 #include "toolkit/application.h"
 
 #include <cassert>
+#include <stdexcept>
 
 #include "toolkit/description.h"
 #include "toolkit/scaling.h"
@@ -106,6 +107,7 @@ TForm* TApplication::CreateFormOfClass(const TClassInfo& formClass) {
     form.SetDesignTimePPI(96);
   }
   ScaleToScreen(form, Scaled);
+  form.SetBackend(&Platform());
   if (mainForm_ == nullptr) mainForm_ = &form;
   debuglog::Write("create " + formClass.name + " " + form.Name());
   return static_cast<TForm*>(instance.release());
@@ -128,17 +130,43 @@ std::string TApplication::Title() const {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-  Platform().ShowDialog(
-      {DialogKind::Error, Title(), NormalizeLineBreaks(error.what()), {DialogButton::OK}, DialogButton::OK});
+  ShowDialog(DialogKind::Error, error.what(), {DialogButton::OK});
+}
+
+DialogButton TApplication::ShowDialog(DialogKind kind, std::string_view text,
+                                      std::vector<DialogButton> buttons) {
+  if (buttons.empty()) throw std::invalid_argument("a dialog needs at least one button");
+  DialogRequest request;
+  request.kind = kind;
+  request.title = Title();
+  request.text = NormalizeLineBreaks(text);
+  request.defaultButton = buttons.front();
+  request.buttons = std::move(buttons);
+  if (mainForm_ != nullptr && mainForm_->Visible()) request.owner = mainForm_;
+  return Platform().ShowDialog(request);
+}
+
+void ReportHandlerError(const std::exception* error) noexcept {
+  if (Application == nullptr) return;
+  try {
+    Application->ShowDialog(DialogKind::Error,
+                            error != nullptr ? error->what() : "An unknown error occurred.",
+                            {DialogButton::OK});
+    return;
+  } catch (...) {
+    // Building the report failed (out of memory, say): fall back to a text that needs nothing.
+  }
+  try {
+    Application->Platform().ShowDialog(
+        {DialogKind::Error, "Error", "An event handler failed.", {DialogButton::OK}});
+  } catch (...) {
+    // Nothing is left to report with; the event loop carries on regardless.
+  }
 }
 
 void ShowMessage(const std::string& text) {
   assert(Application != nullptr);
-  Application->Platform().ShowDialog({DialogKind::Plain,
-                                      Application->Title(),
-                                      NormalizeLineBreaks(text),
-                                      {DialogButton::OK},
-                                      DialogButton::OK});
+  Application->ShowDialog(DialogKind::Plain, text, {DialogButton::OK});
 }
 
 std::string NormalizeLineBreaks(std::string_view text) {
@@ -174,11 +202,8 @@ void ShowUnhandledError(const std::exception& error) {
   const std::string text = std::string(error.what()) +
                            "\n\nPress OK to ignore and risk data corruption.\n"
                            "Press Abort to kill the program.";
-  const DialogButton answer = Application->Platform().ShowDialog({DialogKind::Error,
-                                                                  Application->Title(),
-                                                                  NormalizeLineBreaks(text),
-                                                                  {DialogButton::OK, DialogButton::Abort},
-                                                                  DialogButton::OK});
+  const DialogButton answer =
+      Application->ShowDialog(DialogKind::Error, text, {DialogButton::OK, DialogButton::Abort});
   debuglog::Write(answer == DialogButton::Abort ? "unhandled error: Abort" : "unhandled error: OK");
 }
 

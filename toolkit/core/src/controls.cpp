@@ -66,7 +66,7 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner) {}
 
 TForm::~TForm() {
   // The real window goes before the components that its child windows stand for.
-  if (window_ != nullptr) window_->ReleaseForm(*this);
+  if (backend_ != nullptr) backend_->ReleaseForm(*this);
   if (Application != nullptr) Application->FormDestroyed(*this);
   for (TControl* c : controls_) c->parent_ = nullptr;
 }
@@ -97,7 +97,7 @@ std::vector<TControl*> TForm::TabSequence() const {
 
 void TForm::Show() {
   visible_ = true;
-  if (Application != nullptr) Application->Platform().ShowForm(*this);
+  if (backend_ != nullptr) backend_->ShowForm(*this);
 }
 
 void TForm::Close() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "toolkit/application.h"
 #include "toolkit/controls.h"
 
 namespace toolkit::headless {
@@ -22,17 +21,6 @@ bool FormRecord::operator==(const FormRecord& o) const {
 
 namespace {
 
-// Runs an event handler as a window procedure would: no error gets through; it goes to
-// the application's error dialog and the loop carries on.
-template <class Handler>
-void Dispatch(Handler&& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    Application->ShowException(error);
-  }
-}
-
 class HeadlessBackend : public Backend {
  public:
   explicit HeadlessBackend(Session& session) : session_(session) {}
@@ -50,7 +38,6 @@ class HeadlessBackend : public Backend {
   void InitializeApplication() override { session_.applicationInitialized = true; }
 
   void ShowForm(TForm& form) override {
-    form.AttachWindow(this);
     if (std::find(shown_.begin(), shown_.end(), &form) == shown_.end()) shown_.push_back(&form);
     const auto sequence = form.TabSequence();
     focused_[&form] = sequence.empty() ? std::string() : sequence.front()->Name();
@@ -72,6 +59,9 @@ class HeadlessBackend : public Backend {
       }
       const Session::Action action = session_.actions.front();
       session_.actions.pop_front();
+      if (action.kind == Session::Action::Answer) {
+        throw std::logic_error("headless event loop: an answer in the script, but no dialog is open");
+      }
       Play(action);
       Snapshot();
     }
@@ -83,43 +73,61 @@ class HeadlessBackend : public Backend {
   DialogButton ShowDialog(const DialogRequest& request) override {
     DialogRecord record;
     record.request = request;
-    TForm* owner = MainForm();
-    if (owner != nullptr) {
-      record.ownerDisabled = owner->Name();
-      disabled_ = owner;
-    }
-    if (!session_.answers.empty()) {
-      record.answer = session_.answers.front();
-      session_.answers.pop_front();
-    } else {
-      record.answer = request.defaultButton;
-    }
-    disabled_ = nullptr;
+    record.request.owner = nullptr;
+    if (request.owner != nullptr) record.owner = request.owner->Name();
     session_.events.push_back("dialog");
+    // The dialog's own loop: its owner takes no input until an answer closes it.
+    disabled_.push_back(request.owner);
+    record.answer = request.defaultButton;
+    const auto answer =
+        std::find_if(session_.actions.begin(), session_.actions.end(),
+                     [](const Session::Action& a) { return a.kind == Session::Action::Answer; });
+    if (answer != session_.actions.end()) {
+      for (;;) {
+        const Session::Action action = session_.actions.front();
+        session_.actions.pop_front();
+        if (action.kind == Session::Action::Answer) {
+          record.answer = action.answer;
+          break;
+        }
+        Play(action);
+        Snapshot();
+      }
+    }
+    disabled_.pop_back();
     session_.dialogs.push_back(record);
     return record.answer;
   }
 
  private:
-  TForm* MainForm() const {
-    if (Application == nullptr) return nullptr;
-    TForm* main = Application->MainForm();
-    return std::find(shown_.begin(), shown_.end(), main) != shown_.end() ? main : nullptr;
+  // The first form shown is the one the script's clicks and closes reach.
+  TForm* MainForm() const { return shown_.empty() ? nullptr : shown_.front(); }
+
+  bool Disabled(const TForm* form) const {
+    return std::find(disabled_.begin(), disabled_.end(), form) != disabled_.end();
   }
 
   void Play(const Session::Action& action) {
     TForm* form = MainForm();
     if (form == nullptr) throw std::logic_error("headless event loop: no main window is shown");
     if (action.kind == Session::Action::Close) {
+      if (Disabled(form)) {
+        session_.events.push_back("ignored close " + form->Name());
+        return;
+      }
       session_.events.push_back("close " + form->Name());
-      Dispatch([form] { form->Close(); });
+      RunEventHandler([form] { form->Close(); });
       return;
     }
     for (TControl* c : form->Controls()) {
       if (SameName(c->Name(), action.target)) {
+        if (Disabled(form)) {
+          session_.events.push_back("ignored click " + c->Name());
+          return;
+        }
         session_.events.push_back("click " + c->Name());
         focused_[form] = c->Name();
-        Dispatch([c] { c->Click(); });
+        RunEventHandler([c] { c->Click(); });
         return;
       }
     }
@@ -139,7 +147,7 @@ class HeadlessBackend : public Backend {
     r.clientWidth = form->Width();
     r.clientHeight = form->Height();
     r.fontHeight = form->Font.Height;
-    r.enabled = disabled_ != form;
+    r.enabled = !Disabled(form);
     r.focused = focused_[form];
     for (const TControl* c : form->TabSequence()) {
       r.controls.push_back({c->ClassInfo().name, c->Name(), c->Caption(), c->Left(), c->Top(), c->Width(),
@@ -151,7 +159,7 @@ class HeadlessBackend : public Backend {
   Session& session_;
   std::vector<TForm*> shown_;
   std::map<const TForm*, std::string> focused_;
-  TForm* disabled_ = nullptr;
+  std::vector<const TForm*> disabled_;  // the owners of the open dialogs, innermost last
   bool terminated_ = false;
 };
 

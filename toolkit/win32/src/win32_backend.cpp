@@ -20,18 +20,6 @@ namespace {
 const wchar_t kFormClass[] = L"HelloButtonForm";
 constexpr int kFirstControlId = 100;
 
-// Runs an event handler; no exception may cross a window procedure.
-template <class Handler>
-void Dispatch(Handler&& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    if (Application != nullptr) Application->ShowException(error);
-  } catch (...) {
-    // Nothing the toolkit raises lands here; swallowing keeps the system's stack intact.
-  }
-}
-
 template <class Function>
 Function SystemFunction(const wchar_t* module, const char* name) {
   HMODULE handle = GetModuleHandleW(module);
@@ -300,7 +288,6 @@ class Win32Backend : public Backend {
       if (raw->focus == nullptr) raw->focus = child;
       ++id;
     }
-    form.AttachWindow(this);
     return raw;
   }
 
@@ -334,7 +321,7 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
         const auto it = window.controls.find(LOWORD(wParam));
         if (it != window.controls.end()) {
           TControl* control = it->second;
-          Dispatch([control] { control->Click(); });
+          RunEventHandler([control] { control->Click(); });
         }
         return 0;
       }
@@ -361,8 +348,9 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
       return 0;
     case WM_CLOSE: {
       TForm* form = window.form;
-      Dispatch([form] { form->Close(); });
-      if (!form->Visible() && window.form != nullptr) ShowWindow(handle, SW_HIDE);
+      RunEventHandler([form] { form->Close(); });
+      // Closing may have released the form; only a form still here can be hidden.
+      if (window.form != nullptr && !window.form->Visible()) ShowWindow(handle, SW_HIDE);
       return 0;
     }
     default:
@@ -396,9 +384,9 @@ const ButtonFace& FaceOf(DialogButton button) {
 
 DialogButton Win32Backend::ShowDialog(const DialogRequest& request) {
   HWND owner = nullptr;
-  if (Application != nullptr && Application->MainForm() != nullptr) {
-    if (FormWindow* main = WindowOf(*Application->MainForm())) {
-      if (IsWindowVisible(main->handle)) owner = main->handle;
+  if (request.owner != nullptr) {
+    if (FormWindow* window = WindowOf(*request.owner)) {
+      if (IsWindowVisible(window->handle)) owner = window->handle;
     }
   }
   const WideText title = Widen(request.title);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/backend.h"
 #include "toolkit/component.h"
@@ -73,6 +74,11 @@ class TApplication : public TComponent {
 
   // Shows an error that escaped an event handler, then carries on.
   void ShowException(const std::exception& error);
+
+  // Shows a modal dialog titled with Title(), with `text` (line breaks made CR LF), the
+  // buttons in order and the first one the default, modal to the main form if it is shown.
+  // Returns the button that closed it. Throws std::invalid_argument if `buttons` is empty.
+  DialogButton ShowDialog(DialogKind kind, std::string_view text, std::vector<DialogButton> buttons);
 
  private:
   Backend* backend_ = nullptr;

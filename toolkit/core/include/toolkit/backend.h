@@ -1,9 +1,11 @@
 #pragma once
 // The seam between the toolkit's core and a windowing system. The core decides what is
 // shown; a back-end makes it real and reports the user's actions back through
-// TControl::Click and TForm::Close, never letting an exception escape into the system.
+// TControl::Click and TForm::Close, run inside RunEventHandler so that no exception
+// escapes into the system.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,9 +22,12 @@ enum class DialogButton { OK, Cancel, Abort, Retry, Ignore, Yes, No };
 struct DialogRequest {
   DialogKind kind = DialogKind::Plain;
   std::string title;
-  std::string text;  // line breaks are CR LF
-  std::vector<DialogButton> buttons;
+  std::string text;                   // line breaks are CR LF
+  std::vector<DialogButton> buttons;  // never empty
   DialogButton defaultButton = DialogButton::OK;
+  // The shown form the dialog is modal to: it takes no input until the dialog closes.
+  // Null when no form is shown (a failed start), and the dialog then stands alone.
+  const TForm* owner = nullptr;
 };
 
 class Backend {
@@ -52,5 +57,23 @@ class Backend {
 
 // Made by whichever back-end the executable links: the platform's own.
 std::unique_ptr<Backend> CreatePlatformBackend();
+
+// Shows an error that escaped an event handler (null: not a standard exception) in the
+// application's error dialog. Never throws: if even the report fails, it gives up silently.
+void ReportHandlerError(const std::exception* error) noexcept;
+
+// Runs program code that the system calls back (a click, a close request). An error goes
+// to the application's error dialog and the event loop carries on; nothing escapes into the
+// system's stack, which C callbacks and window procedures cannot unwind.
+template <class Handler>
+void RunEventHandler(Handler&& handler) noexcept {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ReportHandlerError(&error);
+  } catch (...) {
+    ReportHandlerError(nullptr);
+  }
+}
 
 }  // namespace toolkit

@@ -108,8 +108,9 @@ class TForm : public TControl {
   void Close();
   bool Visible() const { return visible_; }
 
-  // Set by the back-end that made this form's real window; told when the form goes.
-  void AttachWindow(Backend* backend) { window_ = backend; }
+  // The back-end that shows this form and is told when it goes; set by the application
+  // object that creates it. A form without one is never shown on screen.
+  void SetBackend(Backend* backend) { backend_ = backend; }
 
  private:
   friend class TControl;
@@ -119,7 +120,7 @@ class TForm : public TControl {
   std::string toolkitVersion_;
   bool visible_ = false;
   std::vector<TControl*> controls_;
-  Backend* window_ = nullptr;
+  Backend* backend_ = nullptr;
 };
 
 // Registers the toolkit's standard controls in a registry.

@@ -41,9 +41,9 @@ struct FormRecord {
 };
 
 struct DialogRecord {
-  DialogRequest request;
+  DialogRequest request;  // its owner pointer is cleared: the form is gone once a test reads it
+  std::string owner;      // the name of the form the dialog was modal to, if any
   DialogButton answer = DialogButton::OK;
-  std::string ownerDisabled;  // the form that took no input while it was open, if any
 };
 
 struct Session {
@@ -52,26 +52,29 @@ struct Session {
   std::string executablePath = "C:\\Program Files\\hellobutton.exe";
   std::map<std::string, std::vector<std::uint8_t>> descriptions;  // by resource name
 
-  // The script, played by the event loop in order.
+  // The script, played in order by the event loop and by the modal loop of an open dialog.
+  // A dialog plays the actions up to the next answer (clicks and closes then reach a form
+  // that may be disabled under it), and closes with that answer; with no answer left in the
+  // script, it closes at once with its default.
   void Click(const std::string& control) { actions.push_back({Action::Click, control}); }
   void CloseMainWindow() { actions.push_back({Action::Close, {}}); }
-  // Answers for dialogs, in order; a dialog with no answer left is closed with its default.
-  void Answer(DialogButton button) { answers.push_back(button); }
+  void Answer(DialogButton button) { actions.push_back({Action::Answer, {}, button}); }
 
-  // What happened, in order ("show Form1", "click Button1", "dialog", "close Form1", ...).
+  // What happened, in order ("show Form1", "click Button1", "dialog", "close Form1", ...);
+  // input that a disabled form did not take is "ignored click Button1" or "ignored close Form1".
   std::vector<std::string> events;
   std::vector<DialogRecord> dialogs;
-  // The main form as shown, and again after every scripted action.
+  // The main form as shown, and again after every scripted action (inside dialogs too).
   std::vector<FormRecord> snapshots;
   bool applicationInitialized = false;
   bool backendFreed = false;
 
   struct Action {
-    enum Kind { Click, Close } kind;
+    enum Kind { Click, Close, Answer } kind;
     std::string target;
+    DialogButton answer = DialogButton::OK;
   };
   std::deque<Action> actions;
-  std::deque<DialogButton> answers;
 };
 
 // A back-end that plays and records `session`, which must outlive it.
