@@ -6,10 +6,12 @@
 # large drawing is rendered at that size, to leave out details too small to read there.
 #
 # rsvg-convert (Debian package librsvg2-bin) renders each size to a 32-bit PNG; icotool
-# (Debian package icoutils) packs the PNGs into the ICO that the Windows resources embed. The
-# Linux build installs the same PNGs into the hicolor theme, for example:
+# (Debian package icoutils) packs the PNGs into the ICO that the Windows resources embed. A
+# Linux build can install the same PNGs into the hicolor theme, for example:
 #
+#   include(${CMAKE_SOURCE_DIR}/cmake/icon.cmake)
 #   hb_add_icon_pngs(icon_pngs ${CMAKE_CURRENT_BINARY_DIR}/icon pngs)
+#   add_dependencies(hellobutton icon_pngs)
 #   foreach(size png IN ZIP_LISTS HB_ICON_SIZES pngs)
 #     install(FILES ${png} DESTINATION share/icons/hicolor/${size}x${size}/apps
 #             RENAME hellobutton.png)
@@ -17,7 +19,9 @@
 #   install(FILES ${HB_ICON_SCALABLE_SVG} DESTINATION share/icons/hicolor/scalable/apps
 #           RENAME hellobutton.svg)
 
-include_guard(GLOBAL)
+# The variables below belong to the including directory, so each directory that renders the
+# icon includes this file itself.
+include_guard(DIRECTORY)
 
 get_filename_component(HB_ICON_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/../resources/icon ABSOLUTE)
 
@@ -94,10 +98,11 @@ function(hb_add_icon_pngs target output_dir pngs_var)
   set(${pngs_var} ${pngs} PARENT_SCOPE)
 endfunction()
 
-# hb_add_icon_ico(<target> <ico>)
+# hb_add_icon_ico(<target> <ico> [<pngs-var>])
 # Renders every size (beside <ico>, in a directory named icon) and packs them into <ico>: seven
 # 32-bit images, 256 stored as PNG and the rest as uncompressed bitmaps. Adds <target>, which
-# builds the ICO.
+# builds the ICO, and <target>_pngs, which builds the PNGs; <pngs-var>, if given, receives the
+# PNG paths in the order of HB_ICON_SIZES.
 function(hb_add_icon_ico target ico)
   if(NOT HB_ICOTOOL)
     message(FATAL_ERROR "icotool is needed to pack the icon "
@@ -127,4 +132,63 @@ function(hb_add_icon_ico target ico)
   # The PNGs' rules belong to both targets; building the PNG target first keeps two
   # parallel makes from writing the same file at once.
   add_dependencies(${target} ${target}_pngs)
+  if(ARGC GREATER 2)
+    set(${ARGV2} ${pngs} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# hb_add_icon_previews(<target> <pngs-target> <output-dir> <png>...)
+# Adds <target>, built only when asked for, which writes pictures to look at while changing the
+# drawings: each image enlarged by a whole factor to about 512 pixels with no smoothing, so that
+# every pixel shows as a square (mainicon-<size>-x<factor>.png), and all sizes at their real
+# size and enlarged, side by side on a light and on a dark background (sizes-*.png). Needs
+# ImageMagick (Debian package imagemagick); without it there is no such target.
+function(hb_add_icon_previews target pngs_target output_dir)
+  find_program(HB_MAGICK_CONVERT convert)
+  find_program(HB_MAGICK_MONTAGE montage)
+  if(NOT HB_MAGICK_CONVERT OR NOT HB_MAGICK_MONTAGE)
+    message(STATUS "ImageMagick not found: no ${target} target")
+    return()
+  endif()
+  set(enlarged "")
+  foreach(png IN LISTS ARGN)
+    get_filename_component(name ${png} NAME_WE)
+    string(REGEX MATCH "[0-9]+$" size ${name})
+    math(EXPR factor "512 / ${size}")
+    math(EXPR side "${size} * ${factor}")
+    set(out ${output_dir}/${name}-x${factor}.png)
+    add_custom_command(
+      OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+      COMMAND ${HB_MAGICK_CONVERT} ${png} -filter point -resize ${side}x${side} ${out}
+      DEPENDS ${png}
+      VERBATIM)
+    list(APPEND enlarged ${out})
+  endforeach()
+  set(sheets "")
+  foreach(background light dark)
+    if(background STREQUAL "light")
+      set(colour "#ffffff")
+    else()
+      set(colour "#3a3a3a")
+    endif()
+    foreach(kind actual enlarged)
+      if(kind STREQUAL "actual")
+        set(images ${ARGN})
+      else()
+        set(images ${enlarged})
+      endif()
+      set(sheet ${output_dir}/sizes-${kind}-${background}.png)
+      add_custom_command(
+        OUTPUT ${sheet}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+        COMMAND ${HB_MAGICK_MONTAGE} ${images} -tile x1 -geometry +8+8 -gravity center
+                -background ${colour} ${sheet}
+        DEPENDS ${images}
+        VERBATIM)
+      list(APPEND sheets ${sheet})
+    endforeach()
+  endforeach()
+  add_custom_target(${target} DEPENDS ${enlarged} ${sheets})
+  add_dependencies(${target} ${pngs_target})
 endfunction()
