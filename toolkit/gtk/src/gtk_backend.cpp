@@ -31,19 +31,17 @@ const char kIconPath[] = "/toolkit/icons/";
 const char kControlCss[] = "button.toolkit-control { min-width: 0; min-height: 0; padding: 0 2px; }";
 
 // Owning wrappers for GLib's reference-counted and allocated objects.
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
+template <class T, void (*Free)(T*)>
+struct GLibFree {
+  void operator()(T* object) const { Free(object); }
 };
 template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-struct GFree {
-  void operator()(gpointer memory) const { g_free(memory); }
-};
-using GText = std::unique_ptr<gchar, GFree>;
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+using GObjectPtr = std::unique_ptr<T, GLibFree<void, g_object_unref>>;
+using GText = std::unique_ptr<gchar, GLibFree<void, g_free>>;
+using GTextList = std::unique_ptr<gchar*, GLibFree<gchar*, g_strfreev>>;
+using GBytesPtr = std::unique_ptr<GBytes, GLibFree<GBytes, g_bytes_unref>>;
+using GErrorPtr = std::unique_ptr<GError, GLibFree<GError, g_error_free>>;
+using GMainLoopPtr = std::unique_ptr<GMainLoop, GLibFree<GMainLoop, g_main_loop_unref>>;
 
 // The command line as the kernel recorded it: arguments separated by NUL bytes.
 std::vector<std::string> CommandLine() {
@@ -190,13 +188,12 @@ class GtkBackend : public Backend {
     dpi_ = resolution > 0 ? static_cast<int>(std::lround(resolution)) : 0;
     css_.reset(gtk_css_provider_new());
     gtk_css_provider_load_from_data(css_.get(), kControlCss, -1, nullptr);
-    loop_ = g_main_loop_new(nullptr, FALSE);
+    loop_.reset(g_main_loop_new(nullptr, FALSE));
     debuglog::Write("desktop resolution " + std::to_string(dpi_));
   }
 
   ~GtkBackend() override {
     while (!windows_.empty()) DestroyWindow(windows_.begin());
-    g_main_loop_unref(loop_);
     toolkit_program_unregister_resource();
   }
 
@@ -213,26 +210,23 @@ class GtkBackend : public Backend {
       if (!g_ascii_isalnum(c) && c != '_') return std::nullopt;
     }
     const std::string path = kDescriptionPath + std::string(name);
-    GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    const GBytesPtr bytes(g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
     if (bytes == nullptr) return std::nullopt;
     gsize size = 0;
-    const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes, &size));
-    std::vector<std::uint8_t> copy(data, data + size);
-    g_bytes_unref(bytes);
-    return copy;
+    const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes.get(), &size));
+    return std::vector<std::uint8_t>(data, data + size);
   }
 
   void InitializeApplication() override {
     // Every size of the icon group becomes the default icon of every window, so that the
     // window manager and the task switcher can pick the size they draw.
-    char** names = g_resources_enumerate_children(kIconPath, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    const GTextList names(g_resources_enumerate_children(kIconPath, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
     GList* icons = nullptr;
-    for (char** name = names; name != nullptr && *name != nullptr; ++name) {
+    for (gchar** name = names.get(); name != nullptr && *name != nullptr; ++name) {
       const std::string path = kIconPath + std::string(*name);
       GdkPixbuf* icon = gdk_pixbuf_new_from_resource(path.c_str(), nullptr);
       if (icon != nullptr) icons = g_list_append(icons, icon);
     }
-    g_strfreev(names);
     debuglog::Write(icons != nullptr ? "application icon " + std::to_string(g_list_length(icons)) + " sizes"
                                      : "application icon missing");
     gtk_window_set_default_icon_list(icons);
@@ -256,12 +250,12 @@ class GtkBackend : public Backend {
   }
 
   void RunEventLoop() override {
-    if (!terminated_) g_main_loop_run(loop_);
+    if (!terminated_) g_main_loop_run(loop_.get());
   }
 
   void Terminate() override {
     terminated_ = true;
-    g_main_loop_quit(loop_);
+    g_main_loop_quit(loop_.get());
   }
 
   DialogButton ShowDialog(const DialogRequest& request) override;
@@ -295,10 +289,9 @@ class GtkBackend : public Backend {
         FontCss(control.Font.Height != 0 || !control.Font.Name.empty() ? control.Font : form.Font);
     if (font.empty()) return;
     GObjectPtr<GtkCssProvider> own(gtk_css_provider_new());
-    GErrorPtr error;
-    GError* raw = nullptr;
-    if (!gtk_css_provider_load_from_data(own.get(), font.c_str(), -1, &raw)) {
-      error.reset(raw);
+    GError* failure = nullptr;
+    if (!gtk_css_provider_load_from_data(own.get(), font.c_str(), -1, &failure)) {
+      const GErrorPtr error(failure);
       throw Exception("the font of " + control.Name() + " cannot be used: " + error->message);
     }
     gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(own.get()),
@@ -373,7 +366,7 @@ class GtkBackend : public Backend {
 
   int dpi_ = 0;
   bool terminated_ = false;
-  GMainLoop* loop_ = nullptr;
+  GMainLoopPtr loop_;
   GObjectPtr<GtkCssProvider> css_;
   std::map<GtkWidget*, std::unique_ptr<FormWindow>> windows_;
 };
