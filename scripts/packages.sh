@@ -3,7 +3,7 @@
 HB_BUILD_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64)
 HB_WINE_PACKAGES=(wine64 xvfb xdotool x11-utils imagemagick fonts-wine fonts-dejavu-core python3)
 HB_TEST_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}"
-  googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3-pefile)
+  googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3-pefile locales)
 HB_RUN_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}")
 
 hb_install_packages() {
