@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "description_text.h"
 #include "mainwindow/unit1.h"
 #include "test_support.h"
 #include "toolkit/component.h"
@@ -122,6 +123,17 @@ TEST_P(NamesInLocale, DescriptionWithEveryNameInTheOtherCaseBuildsTheSameForm) {
   EXPECT_EQ(form->Button1->Caption(), "Button1");
   EXPECT_EQ(form->Button1->OnClick.Code(), static_cast<TMethodCode>(&TForm1::Button1Click));
   EXPECT_EQ(form->Caption(), "Form1");
+}
+
+TEST_P(NamesInLocale, TextFormTakesOnlyAsciiLettersInBareNames) {
+  const std::string accented = "object Form1: TForm1\n  OnClick = Caf\xE9\nend\n";
+  EXPECT_THROW(tools::ParseDescriptionText(accented, "t"), tools::TextError);
+
+  // The dumper must quote such a name rather than write it bare.
+  const StoredObject root{"TForm1", "Form1", {{"OnClick", {ValueKind::Ident, 0, "Caf\xE9"}, 0}}, {}, 0};
+  const std::string text = tools::FormatDescriptionText(root);
+  EXPECT_EQ(text.find('\xE9'), std::string::npos) << text;
+  EXPECT_EQ(tools::ParseDescriptionText(text, "t"), root) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, NamesInLocale, ::testing::Values("C", "tr_TR.UTF-8", "tr_TR.ISO-8859-9"),
