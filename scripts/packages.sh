@@ -6,7 +6,7 @@ HB_WINE_PACKAGES=(wine64 xvfb xdotool x11-utils imagemagick fonts-wine fonts-dej
 # What checks the Debian package: the ecosystem's own validators.
 HB_DEB_CHECK_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream file)
 HB_TEST_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}" "${HB_DEB_CHECK_PACKAGES[@]}"
-  googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3-pefile)
+  googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3-pefile locales)
 HB_RUN_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}")
 
 hb_install_packages() {
