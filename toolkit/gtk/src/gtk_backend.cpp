@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -43,10 +42,14 @@ using GBytesPtr = std::unique_ptr<GBytes, GLibFree<GBytes, g_bytes_unref>>;
 using GErrorPtr = std::unique_ptr<GError, GLibFree<GError, g_error_free>>;
 using GMainLoopPtr = std::unique_ptr<GMainLoop, GLibFree<GMainLoop, g_main_loop_unref>>;
 
-// The command line as the kernel recorded it: arguments separated by NUL bytes.
+// The command line as the kernel recorded it: arguments separated by NUL bytes. Read
+// through GLib rather than a C++ stream, whose locale set-up would cost every start memory.
 std::vector<std::string> CommandLine() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents("/proc/self/cmdline", &contents, &length, nullptr)) return {};
+  const GText owned(contents);
+  const std::string all(contents, length);
   std::vector<std::string> arguments;
   std::size_t start = 0;
   while (start < all.size()) {
