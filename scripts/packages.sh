@@ -5,6 +5,10 @@ HB_WINE_PACKAGES=(wine64 xvfb xdotool x11-utils imagemagick fonts-wine fonts-dej
 HB_TEST_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}"
   googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3-pefile)
 HB_RUN_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}")
+# bench/run_bench.sh's Linux half: the GTK build, its reference and launcher, and the desktop
+# they run on.
+HB_LINUX_BENCH_PACKAGES=(cmake make g++ pkg-config libgtk-3-dev libx11-dev libxdamage-dev imagemagick
+  binutils xvfb openbox xsettingsd x11-utils python3)
 
 hb_install_packages() {
   local missing=()
