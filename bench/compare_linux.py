@@ -21,6 +21,7 @@ Stdlib only; run with /usr/bin/python3.
 """
 
 import argparse
+import bisect
 import datetime
 import json
 import os
@@ -197,7 +198,8 @@ def link_map(build_dir, target, exe):
 
 
 def parse_map(text):
-    """[(output section, input section, size, file or None)] of the link map's memory map."""
+    """[(output section, input section, address, size, file or None)] of the link map's
+    memory map."""
     start = text.find("Linker script and memory map")
     if start < 0:
         raise BenchError("the link map has no memory map")
@@ -222,7 +224,7 @@ def parse_map(text):
         if stripped.startswith("*fill*"):
             m = re.match(r"\*fill\*\s+0x[0-9a-f]+\s+0x([0-9a-f]+)", stripped)
             if m:
-                entries.append((output, "*fill*", int(m.group(1), 16), "*fill*"))
+                entries.append((output, "*fill*", 0, int(m.group(1), 16), "*fill*"))
             continue
         if stripped.startswith("*(") or stripped.startswith("*") or "(size before relaxing)" in stripped:
             pending = None
@@ -230,7 +232,8 @@ def parse_map(text):
         if line.startswith(" .") or line.startswith(" COMMON"):
             parts = stripped.split(None, 3)
             if len(parts) >= 3 and parts[1].startswith("0x") and parts[2].startswith("0x"):
-                entries.append((output, parts[0], int(parts[2], 16), parts[3] if len(parts) > 3 else None))
+                entries.append((output, parts[0], int(parts[1], 16), int(parts[2], 16),
+                                parts[3] if len(parts) > 3 else None))
                 pending = None
             elif len(parts) == 1:
                 pending = parts[0]
@@ -238,9 +241,31 @@ def parse_map(text):
         if pending is not None:
             m = figures.match(line)
             if m:
-                entries.append((output, pending, int(m.group(2), 16), m.group(3)))
+                entries.append((output, pending, int(m.group(1), 16), int(m.group(2), 16), m.group(3)))
             pending = None
     return entries
+
+
+class StdSymbols:
+    """The standard library's symbols in an executable that still has its symbol table:
+    where they are and how large."""
+
+    def __init__(self, exe):
+        r = subprocess.run(["nm", "-S", "--defined-only", str(exe)], stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, timeout=60)
+        sizes = {}
+        for line in r.stdout.decode(errors="replace").splitlines():
+            parts = line.split()
+            if len(parts) == 4 and _STD_NAME.match(parts[3]):
+                address, size = int(parts[0], 16), int(parts[1], 16)
+                sizes[address] = max(size, sizes.get(address, 0))  # aliases share an address
+        self.addresses = sorted(sizes)
+        self.sizes = sizes
+
+    def bytes_in(self, start, size):
+        first = bisect.bisect_left(self.addresses, start)
+        last = bisect.bisect_left(self.addresses, start + size)
+        return sum(min(self.sizes[a], start + size - a) for a in self.addresses[first:last])
 
 
 def breakdown(build_dir, target, exe, sections):
@@ -251,7 +276,8 @@ def breakdown(build_dir, target, exe, sections):
     per_file = {}  # "origin: object file" -> bytes in the file, for the toolkit and the program
     kinds = [k for k, _ in KINDS]
     counted = {}  # output section -> bytes the map accounts for
-    for output, section, size, path in entries:
+    std_symbols = StdSymbols(exe)
+    for output, section, address, size, path in entries:
         if size == 0 or output not in sections:
             continue
         if output.startswith(".gresource"):
@@ -262,13 +288,20 @@ def breakdown(build_dir, target, exe, sections):
                 origin = PADDING
             else:
                 origin = origin_of(path, section)
-        table.setdefault(origin, {}).setdefault(kind, 0)
-        table[origin][kind] += size
         counted[output] = counted.get(output, 0) + size
         if origin.startswith(("toolkit", "program")) and not kind.startswith("zeroed"):
+            # The compiler's own copies of standard-library functions (clones, cold parts)
+            # share the object's section; their symbols tell them apart.
+            std = std_symbols.bytes_in(address, size)
+            if std:
+                table.setdefault(STD_TEMPLATES, {}).setdefault(kind, 0)
+                table[STD_TEMPLATES][kind] += std
+                size -= std
             member = re.search(r"\(([^)]+)\)$", path or "")
             key = f"{origin.split(' ')[0]}: {Path(member.group(1) if member else path).name}"
             per_file[key] = per_file.get(key, 0) + size
+        table.setdefault(origin, {}).setdefault(kind, 0)
+        table[origin][kind] += size
     # What the map lists per input file before the linker merged it (strings, unwind
     # entries) can differ a little from the final section; the difference is shown apart.
     adjust = {}
@@ -491,7 +524,10 @@ def static_table(a_name, a, b_name, b):
     return rows
 
 
-def breakdown_table(bd):
+HEADERS = "ELF headers, section table, page alignment between segments"
+
+
+def breakdown_table(bd, stripped_size):
     kinds = bd["kinds"]
     table = bd["table"]
     order = [name for name, _ in ORIGINS[:3]] + [STD_TEMPLATES] + [name for name, _ in ORIGINS[3:]] + [
@@ -507,8 +543,10 @@ def breakdown_table(bd):
             totals[k] += v
         in_file = sum(v for k, v in zip(kinds, cells) if not k.startswith("zeroed"))
         rows.append(f"| {origin} | " + " | ".join(f"{v:,}" for v in cells) + f" | {in_file:,} |")
-    rows.append("| **total** | " + " | ".join(f"{totals[k]:,}" for k in kinds) + " | "
-                f"{sum(v for k, v in totals.items() if not k.startswith('zeroed')):,} |")
+    in_sections = sum(v for k, v in totals.items() if not k.startswith("zeroed"))
+    rows.append(f"| {HEADERS} | " + " | ".join("" for _ in kinds) + f" | {stripped_size - in_sections:,} |")
+    rows.append("| **total: the stripped file** | " + " | ".join(f"{totals[k]:,}" for k in kinds) + " | "
+                f"{stripped_size:,} |")
     return rows
 
 
@@ -520,16 +558,14 @@ def per_file_table(bd):
 
 
 def toolkit_share(bd):
-    """The toolkit's bytes in the file (core and back-end, with the standard-library
-    templates it instantiates counted apart) against all code and data in the file."""
+    """The toolkit's bytes in the file (core and back-end) and the standard-library
+    functions instantiated in the file, both counted as in the breakdown."""
     table = bd["table"]
 
     def in_file(origin):
         return sum(v for k, v in table.get(origin, {}).items() if not k.startswith("zeroed"))
 
-    everything = sum(in_file(o) for o in table if o != RESOURCES)
-    toolkit = in_file("toolkit/core") + in_file("toolkit/gtk")
-    return toolkit, in_file(STD_TEMPLATES), everything
+    return in_file("toolkit/core") + in_file("toolkit/gtk"), in_file(STD_TEMPLATES)
 
 
 def runtime_table(a_name, ra, b_name, rb):
@@ -573,7 +609,8 @@ def runtime_table(a_name, ra, b_name, rb):
 
 
 def render(facts, when, a_name, a, b_name, b, bd, ppi, pairs, warmup, idle_ms, runtime):
-    toolkit, std, everything = toolkit_share(bd)
+    toolkit, std = toolkit_share(bd)
+    everything = a["code_data"]
     out = [f"# Benchmark: {a_name} (Linux, GTK 3) against the plain GTK reference", "",
            f"- Date: {when}",
            f"- Machine: {facts['nproc']} cores, {facts['cpu']}; Linux {facts['kernel']}; "
@@ -593,15 +630,17 @@ def render(facts, when, a_name, a, b_name, b, bd, ppi, pairs, warmup, idle_ms, r
     out += ["", f"### What {a_name} consists of", "",
             f"Bytes by origin and kind, from a link map of the same link (the link command CMake recorded, run "
             f"again with `-Wl,-Map`; the result was {'byte for byte the built file' if bd['relink_identical'] else '**not** identical to the built file'}). "
-            "Templates and inline functions of the C++ standard library that the toolkit and the program "
-            "instantiate are counted on their own (the library itself, `libstdc++.so.6`, is shared and not in "
-            "the file). The linker merges identical strings and unwind entries after the map lists them, "
-            "hence the negative row.", ""]
-    out += breakdown_table(bd)
+            "Functions of the C++ standard library that the toolkit and the program instantiate (templates, "
+            "and the compiler's clones of them) are counted on their own, by their sections' and symbols' "
+            "names; code the compiler inlined from the library's headers stays with the object that inlined "
+            "it. The library itself, `libstdc++.so.6`, is shared and not in the file. The linker merges "
+            "identical strings and unwind entries after the map lists them, hence the negative row.", ""]
+    out += breakdown_table(bd, a["stripped_size"])
     out += ["", f"The toolkit (core and GTK back-end) is {kib(toolkit)} of the {kib(everything)} of code and data "
-            f"in the file ({toolkit / everything:.0%}); with the standard-library templates it instantiates, "
-            f"at most {kib(toolkit + std)} ({(toolkit + std) / everything:.0%}). By object file (code, read-only "
-            "data, unwind tables and data; standard-library templates and inlined library code as above):", ""]
+            f"(the stripped file without the resource bundle, as above): {toolkit / everything:.0%}; with the "
+            f"standard-library functions instantiated in the file, at most {kib(toolkit + std)} "
+            f"({(toolkit + std) / everything:.0%}). By object file (code, read-only data, unwind tables and data; "
+            "the standard library's functions counted apart as above):", ""]
     out += per_file_table(bd)
     if runtime:
         rows, stats = runtime

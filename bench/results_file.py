@@ -1,12 +1,14 @@
 """bench/results.md holds one block of figures for each half of the benchmark (Windows
 under Wine, Linux on GTK 3), so that either half can run alone and rewrite its own block
-while the other's figures stay as they were. Text outside the blocks stays at the top."""
+while the other's figures, and any block written by hand, stay as they were. Text outside
+the blocks stays at the top."""
 
 import re
 from pathlib import Path
 
-# The halves in the order their blocks appear in the file.
-ORDER = ("windows", "linux")
+# The blocks in the order they appear in the file: each half's figures, and notes written
+# by hand that no run replaces.
+ORDER = ("windows", "linux", "linux-notes")
 
 _BLOCK = re.compile(r"<!-- begin: (\w+) -->\n(.*?)<!-- end: \1 -->\n?", re.S)
 
