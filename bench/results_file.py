@@ -10,7 +10,7 @@ from pathlib import Path
 # by hand that no run replaces.
 ORDER = ("windows", "linux", "linux-notes")
 
-_BLOCK = re.compile(r"<!-- begin: (\w+) -->\n(.*?)<!-- end: \1 -->\n?", re.S)
+_BLOCK = re.compile(r"<!-- begin: ([\w-]+) -->\n(.*?)<!-- end: \1 -->\n?", re.S)
 
 
 def write_block(path, name, text):
