@@ -12,7 +12,8 @@ by benchlauncher.exe (bench/launcher) inside Wine, one launch per start.
 Optionally adds the table of the native stored-description benchmark
 (bench/description_bench, Google Benchmark JSON output).
 
-Writes a markdown report and prints it. Targets are reported, not asserted:
+Writes the Windows block of the markdown report (bench/results_file.py) and
+prints it. Targets are reported, not asserted:
 the exit code is non-zero only when a measurement could not be made.
 
 Stdlib and Debian's python3-pefile only; run with /usr/bin/python3.
@@ -34,6 +35,8 @@ REPO = Path(__file__).resolve().parents[1]
 sys.dont_write_bytecode = True  # leave no cache files in the tree
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 import harness  # noqa: E402  (the e2e harness: Xvfb, Wine prefix, wineserver, probe)
+sys.path.insert(0, str(REPO / "bench"))
+import results_file  # noqa: E402  (one block of the report for each half of the benchmark)
 
 KIB = 1024
 STRIP = "x86_64-w64-mingw32-strip"
@@ -441,8 +444,7 @@ def main(argv):
         print(f"error: {e}", file=sys.stderr)
         return 1
     report = render(facts, when, a_name, a, b_name, b, args.pairs, args.warmup, runtime, description)
-    args.out.parent.mkdir(parents=True, exist_ok=True)
-    args.out.write_text(report)
+    results_file.write_block(args.out, "windows", report)
     if args.raw_json:
         raw = {"date": when, "machine": facts, "static": {a_name: a, b_name: b}, "runs": runs}
         args.raw_json.write_text(json.dumps(raw, indent=1) + "\n")

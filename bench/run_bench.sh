@@ -1,25 +1,41 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks, writes bench/results.md and prints it:
-#   1. the native stored-description benchmark (bench/description_bench, Google Benchmark);
-#   2. hellobutton.exe against the plain Win32 reference under Wine: sizes, imports, and
-#      start-up to input-idle and peak working set over interleaved starts (bench/compare.py,
-#      which times each start with benchlauncher.exe from bench/launcher).
+# Builds and runs the benchmarks, writes bench/results.md and prints it. Two halves:
+#   Windows: 1. the native stored-description benchmark (bench/description_bench, Google
+#               Benchmark);
+#            2. hellobutton.exe against the plain Win32 reference under Wine: sizes, imports, and
+#               start-up to input-idle and peak working set over interleaved starts
+#               (bench/compare.py, which times each start with benchlauncher.exe from bench/launcher).
+#   Linux:   the GTK 3 hellobutton against the plain GTK reference (bench/gtk_reference) on a
+#            private Xvfb with openbox: sizes and what the executable consists of, start-up until
+#            the window is ready for input and peak resident memory over interleaved starts
+#            (bench/compare_linux.py, which times each start with bench/gtk_launcher).
+# Each half rewrites only its own block of bench/results.md.
 #
 # Settings (environment):
+#   HB_BENCH_ONLY           windows or linux: run that half alone (default: both)
 #   HB_BENCH_WINDOWS_BUILD  Windows build directory   (default: the windows preset's, build/windows)
 #   HB_BENCH_NATIVE_BUILD   native build directory    (default: the native preset's, build/native)
+#   HB_BENCH_LINUX_BUILD    Linux build directory     (default: the linux preset's, build/linux)
 #   HB_BENCH_WINEPREFIX     this benchmark's own Wine prefix (default: <windows build>/bench/wineprefix)
-#   HB_BENCH_PAIRS          interleaved pairs of starts, at least 9 (default 15)
+#   HB_BENCH_PAIRS          interleaved pairs of starts, at least 9 (default 15 under Wine and
+#                           41 on Linux, where a start takes a fraction of a second and the
+#                           machine's load swings its time by more than the programs differ)
 #   HB_BENCH_WARMUP         warm-up starts of each program (default 2)
+#   HB_BENCH_PPI            the Linux desktop's resolution (default 96)
 #   HB_BENCH_RESULTS        the report (default bench/results.md)
-# A full run takes about two minutes from nothing (builds, Wine prefix), about one after that.
+# The Windows half takes about two minutes from nothing (builds, Wine prefix), about one after
+# that; the Linux half about one.
 set -euo pipefail
 
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 WIN_BUILD=${HB_BENCH_WINDOWS_BUILD:-$REPO/build/windows}
 NATIVE_BUILD=${HB_BENCH_NATIVE_BUILD:-$REPO/build/native}
+LINUX_BUILD=${HB_BENCH_LINUX_BUILD:-$REPO/build/linux}
+ONLY=${HB_BENCH_ONLY:-}
+PPI=${HB_BENCH_PPI:-96}
 PREFIX=${HB_BENCH_WINEPREFIX:-$WIN_BUILD/bench/wineprefix}
 PAIRS=${HB_BENCH_PAIRS:-15}
+LINUX_PAIRS=${HB_BENCH_PAIRS:-41}
 WARMUP=${HB_BENCH_WARMUP:-2}
 RESULTS=${HB_BENCH_RESULTS:-$REPO/bench/results.md}
 PYTHON=/usr/bin/python3   # Debian's, which sees python3-pefile
@@ -28,19 +44,32 @@ JOBS=$(nproc)
 say() { printf '[run_bench] %s\n' "$*" >&2; }
 die() { printf '[run_bench] error: %s\n' "$*" >&2; exit 1; }
 
+[[ -z "$ONLY" || "$ONLY" == windows || "$ONLY" == linux ]] || die "HB_BENCH_ONLY must be windows or linux, not '$ONLY'"
+run_half() { [[ -z "$ONLY" || "$ONLY" == "$1" ]]; }
+
 # The project's package list installs what is missing (as root).
 if [[ -f "$REPO/scripts/packages.sh" ]]; then
   # shellcheck source=../scripts/packages.sh
   source "$REPO/scripts/packages.sh"
-  hb_install_packages "${HB_RUN_PACKAGES[@]}" libbenchmark-dev python3-pefile >&2 \
-    || die "installing the packages the benchmark needs failed"
+  packages=()
+  if run_half windows; then packages+=("${HB_RUN_PACKAGES[@]}" libbenchmark-dev python3-pefile); fi
+  if run_half linux; then packages+=("${HB_LINUX_BENCH_PACKAGES[@]}"); fi
+  hb_install_packages "${packages[@]}" >&2 || die "installing the packages the benchmark needs failed"
 fi
-for tool in cmake "$PYTHON" x86_64-w64-mingw32-strip Xvfb xdotool import; do
-  command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (packages: cmake python3 python3-pefile mingw-w64 binutils-mingw-w64-x86-64 wine64 xvfb xdotool imagemagick libbenchmark-dev)"
-done
-[[ -x /usr/lib/wine/wine64 ]] || die "/usr/lib/wine/wine64 is missing: install wine64"
-[[ "$PAIRS" =~ ^[0-9]+$ && "$PAIRS" -ge 9 ]] || die "HB_BENCH_PAIRS must be a whole number of at least 9, not '$PAIRS'"
+if run_half windows; then
+  for tool in cmake "$PYTHON" x86_64-w64-mingw32-strip Xvfb xdotool import; do
+    command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (packages: cmake python3 python3-pefile mingw-w64 binutils-mingw-w64-x86-64 wine64 xvfb xdotool imagemagick libbenchmark-dev)"
+  done
+  [[ -x /usr/lib/wine/wine64 ]] || die "/usr/lib/wine/wine64 is missing: install wine64"
+fi
+if run_half linux; then
+  for tool in cmake "$PYTHON" c++ pkg-config glib-compile-resources convert strip readelf Xvfb xsettingsd openbox xprop; do
+    command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (packages: ${HB_LINUX_BENCH_PACKAGES[*]:-cmake g++ libgtk-3-dev xvfb openbox xsettingsd x11-utils imagemagick})"
+  done
+fi
+[[ "$PAIRS" =~ ^[0-9]+$ && "$PAIRS" -ge 9 && "$LINUX_PAIRS" -ge 9 ]] || die "HB_BENCH_PAIRS must be a whole number of at least 9, not '$PAIRS'"
 [[ "$WARMUP" =~ ^[0-9]+$ ]] || die "HB_BENCH_WARMUP must be a whole number, not '$WARMUP'"
+[[ "$PPI" =~ ^[0-9]+$ && "$PPI" -ge 48 ]] || die "HB_BENCH_PPI must be a whole number of at least 48, not '$PPI'"
 
 WORK=$(mktemp -d /tmp/hb-bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
@@ -64,38 +93,68 @@ build_bench_target() {
 
 cd "$REPO"
 
-say "native build in $NATIVE_BUILD"
-cmake --preset native -B "$NATIVE_BUILD" >"$WORK/configure-native.log" 2>&1 \
-  || { cat "$WORK/configure-native.log" >&2; die "configuring the native build failed"; }
-build_bench_target "$NATIVE_BUILD" bench description_bench "$NATIVE_BUILD/bench-standalone" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo
-DESCRIPTION_BENCH=$BUILT/description_bench
+windows_half() {
+  say "native build in $NATIVE_BUILD"
+  cmake --preset native -B "$NATIVE_BUILD" >"$WORK/configure-native.log" 2>&1 \
+    || { cat "$WORK/configure-native.log" >&2; die "configuring the native build failed"; }
+  build_bench_target "$NATIVE_BUILD" bench description_bench "$NATIVE_BUILD/bench-standalone" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  DESCRIPTION_BENCH=$BUILT/description_bench
 
-say "Windows build in $WIN_BUILD"
-cmake --preset windows -B "$WIN_BUILD" >"$WORK/configure-windows.log" 2>&1 \
-  || { cat "$WORK/configure-windows.log" >&2; die "configuring the Windows build failed"; }
-cmake --build "$WIN_BUILD" -j "$JOBS" --target hellobutton reference e2eprobe >"$WORK/build-windows.log" 2>&1 \
-  || { cat "$WORK/build-windows.log" >&2; die "building the Windows executables failed"; }
-build_bench_target "$WIN_BUILD" bench/launcher benchlauncher "$WIN_BUILD/bench-launcher" \
-  -DCMAKE_TOOLCHAIN_FILE="$REPO/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel
-LAUNCHER=$BUILT/benchlauncher.exe
+  say "Windows build in $WIN_BUILD"
+  cmake --preset windows -B "$WIN_BUILD" >"$WORK/configure-windows.log" 2>&1 \
+    || { cat "$WORK/configure-windows.log" >&2; die "configuring the Windows build failed"; }
+  cmake --build "$WIN_BUILD" -j "$JOBS" --target hellobutton reference e2eprobe >"$WORK/build-windows.log" 2>&1 \
+    || { cat "$WORK/build-windows.log" >&2; die "building the Windows executables failed"; }
+  build_bench_target "$WIN_BUILD" bench/launcher benchlauncher "$WIN_BUILD/bench-launcher" \
+    -DCMAKE_TOOLCHAIN_FILE="$REPO/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel
+  LAUNCHER=$BUILT/benchlauncher.exe
 
-say "stored-description benchmark"
-# Three repetitions, reported as medians; the console table goes to stderr as it runs.
-"$DESCRIPTION_BENCH" --benchmark_min_time=0.1 --benchmark_repetitions=3 \
-  --benchmark_report_aggregates_only=true \
-  --benchmark_out="$WORK/description.json" --benchmark_out_format=json >&2 \
-  || die "description_bench failed"
+  say "stored-description benchmark"
+  # Three repetitions, reported as medians; the console table goes to stderr as it runs.
+  "$DESCRIPTION_BENCH" --benchmark_min_time=0.1 --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true \
+    --benchmark_out="$WORK/description.json" --benchmark_out_format=json >&2 \
+    || die "description_bench failed"
 
-say "hellobutton.exe against reference.exe under Wine ($PAIRS pairs after $WARMUP warm-up starts each)"
-"$PYTHON" "$REPO/bench/compare.py" \
-  --hellobutton "$WIN_BUILD/hellobutton.exe" \
-  --reference "$WIN_BUILD/bench/reference/reference.exe" \
-  --launcher "$LAUNCHER" \
-  --probe "$WIN_BUILD/tests/e2e/e2eprobe.exe" \
-  --prefix "$PREFIX" \
-  --pairs "$PAIRS" --warmup "$WARMUP" \
-  --description-json "$WORK/description.json" \
-  --raw-json "$WIN_BUILD/bench/measurements.json" \
-  --out "$RESULTS"
-say "report written to $RESULTS; every measurement in $WIN_BUILD/bench/measurements.json"
+  say "hellobutton.exe against reference.exe under Wine ($PAIRS pairs after $WARMUP warm-up starts each)"
+  "$PYTHON" "$REPO/bench/compare.py" \
+    --hellobutton "$WIN_BUILD/hellobutton.exe" \
+    --reference "$WIN_BUILD/bench/reference/reference.exe" \
+    --launcher "$LAUNCHER" \
+    --probe "$WIN_BUILD/tests/e2e/e2eprobe.exe" \
+    --prefix "$PREFIX" \
+    --pairs "$PAIRS" --warmup "$WARMUP" \
+    --description-json "$WORK/description.json" \
+    --raw-json "$WIN_BUILD/bench/measurements.json" \
+    --out "$RESULTS"
+  say "Windows figures written to $RESULTS; every measurement in $WIN_BUILD/bench/measurements.json"
+}
+
+linux_half() {
+  say "Linux build in $LINUX_BUILD"
+  cmake --preset linux -B "$LINUX_BUILD" >"$WORK/configure-linux.log" 2>&1 \
+    || { cat "$WORK/configure-linux.log" >&2; die "configuring the Linux build failed"; }
+  cmake --build "$LINUX_BUILD" -j "$JOBS" --target hellobutton >"$WORK/build-linux.log" 2>&1 \
+    || { cat "$WORK/build-linux.log" >&2; die "building the Linux hellobutton failed"; }
+  build_bench_target "$LINUX_BUILD" bench/gtk_reference reference_gtk "$LINUX_BUILD/bench-gtk-reference" \
+    -DCMAKE_BUILD_TYPE=Release
+  local reference=$BUILT/reference_gtk
+  build_bench_target "$LINUX_BUILD" bench/gtk_launcher gtk_launcher "$LINUX_BUILD/bench-gtk-launcher" \
+    -DCMAKE_BUILD_TYPE=Release
+  local launcher=$BUILT/gtk_launcher
+
+  say "hellobutton against reference_gtk on Xvfb ($LINUX_PAIRS pairs after $WARMUP warm-up rounds, $PPI PPI)"
+  "$PYTHON" "$REPO/bench/compare_linux.py" \
+    --hellobutton "$LINUX_BUILD/hellobutton" \
+    --reference "$reference" \
+    --launcher "$launcher" \
+    --build "$LINUX_BUILD" \
+    --pairs "$LINUX_PAIRS" --warmup "$WARMUP" --ppi "$PPI" \
+    --raw-json "$LINUX_BUILD/bench/measurements.json" \
+    --out "$RESULTS"
+  say "Linux figures written to $RESULTS; every measurement in $LINUX_BUILD/bench/measurements.json"
+}
+
+if run_half windows; then windows_half; fi
+if run_half linux; then linux_half; fi

@@ -8,6 +8,10 @@ HB_DEB_CHECK_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream file)
 HB_TEST_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}" "${HB_DEB_CHECK_PACKAGES[@]}"
   googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3-pefile locales)
 HB_RUN_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}")
+# bench/run_bench.sh's Linux half: the GTK build, its reference and launcher, and the desktop
+# they run on.
+HB_LINUX_BENCH_PACKAGES=(cmake make g++ pkg-config libgtk-3-dev libx11-dev libxdamage-dev imagemagick
+  binutils xvfb openbox xsettingsd x11-utils python3)
 
 hb_install_packages() {
   local missing=()

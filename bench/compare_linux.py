@@ -1,0 +1,737 @@
+#!/usr/bin/python3
+"""Measures the Linux hellobutton (GTK 3 back-end) against the plain GTK reference.
+
+Static figures: file size; "code and data" (the stripped file without its
+resource bundle, the .gresource section); section sizes; the shared libraries
+each program needs; and what hellobutton's code and data consist of, by origin
+(toolkit core, GTK back-end, the program, standard-library templates, run-time
+start files, linker-made tables), from a link map of the very same link.
+
+Run-time figures, measured in one session on a private Xvfb with openbox as
+window manager and xsettingsd giving the resolution, in interleaved pairs after
+warm-up starts of each: start-up until the window is mapped, drawn and
+answering, and peak resident memory (VmHWM) once the window is shown and idle,
+both read by gtk_launcher (bench/gtk_launcher), one launch per start.
+
+Writes the Linux block of the markdown report and prints it. Targets are
+reported, not asserted: the exit code is non-zero only when a measurement could
+not be made.
+
+Stdlib only; run with /usr/bin/python3.
+"""
+
+import argparse
+import bisect
+import datetime
+import json
+import os
+import platform
+import re
+import select
+import shlex
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[1]
+sys.dont_write_bytecode = True  # leave no cache files in the tree
+sys.path.insert(0, str(REPO / "bench"))
+import results_file  # noqa: E402
+
+KIB = 1024
+RATIO_TARGET = 1.10
+WINDOW_TITLE = "Form1"
+
+
+class BenchError(Exception):
+    """A measurement could not be made; the message says which and why."""
+
+
+def log(msg):
+    print(f"[bench] {msg}", file=sys.stderr, flush=True)
+
+
+def scale(value, ppi):
+    """A 120-PPI design value at ppi, rounded to nearest with halves to even."""
+    q, r = divmod(value * ppi, 120)
+    return q + 1 if 2 * r > 120 or (2 * r == 120 and q % 2) else q
+
+
+# ------------------------------------------------------------- static figures
+SHF_ALLOC = 0x2
+SHT_NOBITS = 8
+
+
+def elf_sections(path):
+    """{name: (size, allocated, occupies file)} from an ELF64 little-endian file."""
+    data = Path(path).read_bytes()
+    if data[:4] != b"\x7fELF" or data[4] != 2 or data[5] != 1:
+        raise BenchError(f"{path} is not a 64-bit little-endian ELF file")
+    shoff, = struct.unpack_from("<Q", data, 0x28)
+    shentsize, shnum, shstrndx = struct.unpack_from("<HHH", data, 0x3A)
+    headers = [struct.unpack_from("<IIQQQQIIQQ", data, shoff + i * shentsize) for i in range(shnum)]
+    strtab = headers[shstrndx]
+    names = data[strtab[4]:strtab[4] + strtab[5]]
+    sections = {}
+    for name_off, kind, flags, _addr, _off, size, *_ in headers[1:]:
+        name = names[name_off:names.index(b"\0", name_off)].decode()
+        sections[name] = (size, bool(flags & SHF_ALLOC), kind != SHT_NOBITS)
+    return sections
+
+
+def needed_libraries(path):
+    r = subprocess.run(["readelf", "-dW", str(path)], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                       timeout=60)
+    if r.returncode != 0:
+        raise BenchError(f"readelf -d {path} failed: {r.stdout.decode(errors='replace')}")
+    return re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", r.stdout.decode())
+
+
+def elf_figures(exe):
+    """Sizes and needed libraries of one executable."""
+    exe = Path(exe)
+    if not exe.is_file():
+        raise BenchError(f"executable not found: {exe}")
+    with tempfile.TemporaryDirectory(prefix="hb-bench-strip-") as tmp:
+        stripped = Path(tmp) / exe.name
+        r = subprocess.run(["strip", "-o", str(stripped), str(exe)], stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, timeout=60)
+        if r.returncode != 0:
+            raise BenchError(f"stripping {exe} failed: {r.stdout.decode(errors='replace')}")
+        stripped_size = stripped.stat().st_size
+        sections = elf_sections(stripped)
+    resources = sum(size for name, (size, _, in_file) in sections.items()
+                    if name.startswith(".gresource") and in_file)
+    return {
+        "file_size": exe.stat().st_size,
+        "stripped_size": stripped_size,
+        "resources": resources,
+        "code_data": stripped_size - resources,
+        "sections": {name: size for name, (size, alloc, in_file) in sections.items() if alloc},
+        "nobits": [name for name, (_, alloc, in_file) in sections.items() if alloc and not in_file],
+        "needed": needed_libraries(exe),
+    }
+
+
+# -------------------------------------------- what the executable consists of
+# Where an input file of the link comes from, by the path the link map gives.
+ORIGINS = (
+    ("toolkit/core", re.compile(r"libtoolkit_core\.a\(")),
+    ("toolkit/gtk", re.compile(r"libtoolkit_gtk\.a\(")),
+    ("program (entry/, mainwindow/)", re.compile(r"libhellobutton_program\.a\(|entry/main\.cpp\.o$")),
+    ("resource bundle's registration code", re.compile(r"resources\.c\.o$")),
+    ("C run-time start files (crt*.o, libc_nonshared)",
+     re.compile(r"/(S?crt1|crti|crtn|crtbeginS|crtendS|crtbegin|crtend)\.o$|libc_nonshared\.a|libgcc")),
+)
+STD_TEMPLATES = "C++ standard library, instantiated from its headers"
+LINKER = "dynamic linking tables and headers (made by the linker)"
+PADDING = "alignment padding"
+RESOURCES = "embedded resources (.gresource: stored description, icon PNGs)"
+
+# A mangled name in namespace std or __gnu_cxx: a function, or a vtable, typeinfo or
+# guard variable of a class there.
+_STD_NAME = re.compile(r"^_Z(?:T[VIS]|GV)?N?[rVKO]*(?:St|S[absiod]|9__gnu_cxx)")
+
+# Output sections by kind, as columns of the breakdown.
+KINDS = (
+    ("code", re.compile(r"^\.(text|init|fini|plt|plt\.got|plt\.sec)$")),
+    ("read-only data", re.compile(r"^\.(rodata|data\.rel\.ro)$")),
+    ("unwind and exception tables", re.compile(r"^\.(eh_frame|eh_frame_hdr|gcc_except_table)$")),
+    ("data", re.compile(r"^\.(data|init_array|fini_array|got|got\.plt|tm_clone_table)$")),
+    ("zeroed data (.bss, not in the file)", re.compile(r"^\.bss$")),
+    ("symbols, relocations, headers", re.compile(r"^\.(interp|note\..*|gnu\.hash|hash|dynsym|dynstr|gnu\.version.*|"
+                                                  r"rela?\..*|dynamic)$")),
+)
+
+OTHER_KIND = KINDS[-1][0]
+
+
+# Sections the linker makes itself; the map files them under its first input file.
+_LINKER_MADE = re.compile(r"^\.(dynsym|dynstr|gnu\.hash|hash|gnu\.version.*|rela?\..*|plt|plt\.got|plt\.sec|"
+                          r"eh_frame_hdr|dynamic|got|got\.plt|interp|note\.gnu\.build-id)$")
+
+
+def origin_of(path, section):
+    if path is None or _LINKER_MADE.match(section):
+        return LINKER
+    for name, pattern in ORIGINS:
+        if pattern.search(path):
+            if name.startswith(("toolkit", "program")):
+                # Templates and inline functions each sit in their own section named after
+                # the function; the standard library's are counted on their own.
+                symbol = section.split(".")[-1] if "._Z" in section else ""
+                if symbol and _STD_NAME.match(symbol):
+                    return STD_TEMPLATES
+            return name
+    return f"other ({Path(path).name})"
+
+
+def link_map(build_dir, target, exe):
+    """Links `target` once more exactly as the build did, with a link map beside it, and
+    checks that the result is the same file. Returns the map's text."""
+    build_dir = Path(build_dir)
+    found = sorted(build_dir.glob(f"**/CMakeFiles/{target}.dir/link.txt"))
+    if not found:
+        raise BenchError(f"no link command for {target} under {build_dir}")
+    link_txt = found[0]
+    workdir = link_txt.parents[2]  # the directory of the CMakeLists that made the target
+    args = shlex.split(link_txt.read_text().strip())
+    try:
+        out = args.index("-o")
+    except ValueError as e:
+        raise BenchError(f"no -o in {link_txt}") from e
+    with tempfile.TemporaryDirectory(prefix="hb-bench-map-") as tmp:
+        relinked = Path(tmp) / target
+        mapfile = Path(tmp) / f"{target}.map"
+        args[out + 1] = str(relinked)
+        args.insert(out + 2, f"-Wl,-Map={mapfile}")
+        r = subprocess.run(args, cwd=str(workdir), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+        if r.returncode != 0:
+            raise BenchError(f"linking {target} again for its map failed: {r.stdout.decode(errors='replace')}")
+        same = relinked.read_bytes() == Path(exe).read_bytes()
+        return mapfile.read_text(errors="replace"), same
+
+
+def parse_map(text):
+    """[(output section, input section, address, size, file or None)] of the link map's
+    memory map."""
+    start = text.find("Linker script and memory map")
+    if start < 0:
+        raise BenchError("the link map has no memory map")
+    lines = text[start:].splitlines()
+    entries = []
+    output = None
+    pending = None  # an input section's name whose figures are on the next line
+    head = re.compile(r"^(\S+)(?:\s+0x[0-9a-f]+\s+0x[0-9a-f]+.*)?$")
+    figures = re.compile(r"^\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)(?:\s+(.+?))?\s*$")
+    for line in lines:
+        if not line.strip():
+            pending = None
+            continue
+        if not line.startswith(" "):
+            m = head.match(line)
+            output = m.group(1) if m else None
+            pending = None
+            continue
+        if output is None:
+            continue
+        stripped = line.strip()
+        if stripped.startswith("*fill*"):
+            m = re.match(r"\*fill\*\s+0x[0-9a-f]+\s+0x([0-9a-f]+)", stripped)
+            if m:
+                entries.append((output, "*fill*", 0, int(m.group(1), 16), "*fill*"))
+            continue
+        if stripped.startswith("*(") or stripped.startswith("*") or "(size before relaxing)" in stripped:
+            pending = None
+            continue
+        if line.startswith(" .") or line.startswith(" COMMON"):
+            parts = stripped.split(None, 3)
+            if len(parts) >= 3 and parts[1].startswith("0x") and parts[2].startswith("0x"):
+                entries.append((output, parts[0], int(parts[1], 16), int(parts[2], 16),
+                                parts[3] if len(parts) > 3 else None))
+                pending = None
+            elif len(parts) == 1:
+                pending = parts[0]
+            continue
+        if pending is not None:
+            m = figures.match(line)
+            if m:
+                entries.append((output, pending, int(m.group(1), 16), int(m.group(2), 16), m.group(3)))
+            pending = None
+    return entries
+
+
+class StdSymbols:
+    """The standard library's symbols in an executable that still has its symbol table:
+    where they are and how large."""
+
+    def __init__(self, exe):
+        r = subprocess.run(["nm", "-S", "--defined-only", str(exe)], stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, timeout=60)
+        sizes = {}
+        for line in r.stdout.decode(errors="replace").splitlines():
+            parts = line.split()
+            if len(parts) == 4 and _STD_NAME.match(parts[3]):
+                address, size = int(parts[0], 16), int(parts[1], 16)
+                sizes[address] = max(size, sizes.get(address, 0))  # aliases share an address
+        self.addresses = sorted(sizes)
+        self.sizes = sizes
+
+    def bytes_in(self, start, size):
+        first = bisect.bisect_left(self.addresses, start)
+        last = bisect.bisect_left(self.addresses, start + size)
+        return sum(min(self.sizes[a], start + size - a) for a in self.addresses[first:last])
+
+
+def breakdown(build_dir, target, exe, sections):
+    """What the executable's allocated sections consist of, by origin and kind."""
+    text, same = link_map(build_dir, target, exe)
+    entries = parse_map(text)
+    table = {}   # origin -> kind -> bytes
+    per_file = {}  # "origin: object file" -> bytes in the file, for the toolkit and the program
+    kinds = [k for k, _ in KINDS]
+    counted = {}  # output section -> bytes the map accounts for
+    std_symbols = StdSymbols(exe)
+    for output, section, address, size, path in entries:
+        if size == 0 or output not in sections:
+            continue
+        if output.startswith(".gresource"):
+            origin, kind = RESOURCES, "read-only data"
+        else:
+            kind = next((k for k, p in KINDS if p.match(output)), OTHER_KIND)
+            if path == "*fill*":
+                origin = PADDING
+            else:
+                origin = origin_of(path, section)
+        counted[output] = counted.get(output, 0) + size
+        if origin.startswith(("toolkit", "program")) and not kind.startswith("zeroed"):
+            # The compiler's own copies of standard-library functions (clones, cold parts)
+            # share the object's section; their symbols tell them apart.
+            std = std_symbols.bytes_in(address, size)
+            if std:
+                table.setdefault(STD_TEMPLATES, {}).setdefault(kind, 0)
+                table[STD_TEMPLATES][kind] += std
+                size -= std
+            member = re.search(r"\(([^)]+)\)$", path or "")
+            key = f"{origin.split(' ')[0]}: {Path(member.group(1) if member else path).name}"
+            per_file[key] = per_file.get(key, 0) + size
+        table.setdefault(origin, {}).setdefault(kind, 0)
+        table[origin][kind] += size
+    # What the map lists per input file before the linker merged it (strings, unwind
+    # entries) can differ a little from the final section; the difference is shown apart.
+    adjust = {}
+    for output, size in sections.items():
+        if output.startswith(".gresource"):
+            continue
+        kind = next((k for k, p in KINDS if p.match(output)), OTHER_KIND)
+        diff = size - counted.get(output, 0)
+        if kind == KINDS[-1][0]:
+            # The linker makes these tables itself; the map lists few of their bytes.
+            table.setdefault(LINKER, {}).setdefault(kind, 0)
+            table[LINKER][kind] += diff
+        elif diff:
+            adjust[kind] = adjust.get(kind, 0) + diff
+    if adjust:
+        table["merged by the linker (strings, unwind entries)"] = adjust
+    return {"table": table, "kinds": kinds, "per_file": per_file, "relink_identical": same}
+
+
+# ------------------------------------------------------------ the desktop
+class Desktop:
+    """A private Xvfb (the server picks a free display number), xsettingsd giving it a
+    resolution, and openbox as window manager."""
+
+    def __init__(self, ppi, workdir):
+        self.ppi = ppi
+        self.workdir = Path(workdir)
+        self.procs = []
+        self.display = None
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _spawn(self, args, log_name, env=None):
+        logf = open(self.workdir / log_name, "wb")
+        proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=logf, stderr=subprocess.STDOUT, env=env)
+        logf.close()
+        self.procs.append(proc)
+        return proc
+
+    def _start(self):
+        read_fd, write_fd = os.pipe()
+        with open(self.workdir / "xvfb.log", "wb") as logf:
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
+                                     "-nolisten", "tcp", "-noreset"], stdin=subprocess.DEVNULL, stdout=logf,
+                                    stderr=subprocess.STDOUT, pass_fds=(write_fd,))
+        self.procs.append(xvfb)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_fd], [], [], max(0.0, deadline - time.monotonic()))
+            chunk = os.read(read_fd, 16) if ready else b""
+            if not chunk:
+                os.close(read_fd)
+                raise BenchError(f"Xvfb gave no display number: {(self.workdir / 'xvfb.log').read_text()[-500:]}")
+            number += chunk
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+        env = dict(os.environ, DISPLAY=self.display)
+
+        config = self.workdir / "xsettingsd.conf"
+        config.write_text(f"Xft/DPI {self.ppi * 1024}\n")
+        self._spawn(["xsettingsd", "-c", str(config)], "xsettingsd.log", env)
+        self._wait(lambda: "Took ownership" in (self.workdir / "xsettingsd.log").read_text(errors="replace"),
+                   "xsettingsd did not take the settings selection", "xsettingsd.log")
+
+        self._spawn(["openbox", "--sm-disable"], "openbox.log", env)
+        self._wait(lambda: "window id" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, timeout=10).stdout.decode(), "openbox did not start", "openbox.log")
+
+    def _wait(self, done, what, log_name, seconds=20):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if done():
+                return
+            for proc in self.procs:
+                if proc.poll() is not None:
+                    break
+            time.sleep(0.05)
+        raise BenchError(f"{what}: {(self.workdir / log_name).read_text(errors='replace')[-500:]}")
+
+    def env(self):
+        """The programs' environment: this display; no accessibility bridge, which would
+        talk to another process whose timing is not the programs'; no scaling overrides."""
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("GDK_SCALE", "GDK_DPI_SCALE", "GTK_THEME", "GTK_MODULES", "WAYLAND_DISPLAY",
+                            "DBUS_SESSION_BUS_ADDRESS")}
+        env.update(DISPLAY=self.display, GDK_BACKEND="x11", NO_AT_BRIDGE="1")
+        return env
+
+    def __exit__(self, *exc):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        self.procs = []
+        return False
+
+
+# ------------------------------------------------------------ run-time figures
+def launch_once(desktop, launcher, exe, timeout_s, idle_ms, errlog):
+    """One start of exe through gtk_launcher: returns its JSON result."""
+    args = [str(Path(launcher).resolve()), "--timeout-ms", str(int(timeout_s * 1000)), "--idle-ms", str(idle_ms),
+            "--title", WINDOW_TITLE, str(Path(exe).resolve())]
+    try:
+        r = subprocess.run(args, env=desktop.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                           stderr=errlog, cwd=str(Path(exe).parent), timeout=timeout_s * 2 + idle_ms / 1000 + 10)
+    except subprocess.TimeoutExpired as e:
+        raise BenchError(f"gtk_launcher did not end in time for {exe.name}") from e
+    lines = [line for line in r.stdout.decode(errors="replace").splitlines() if line.startswith("{")]
+    if not lines:
+        raise BenchError(f"gtk_launcher printed no result for {exe.name} (exit code {r.returncode})")
+    result = json.loads(lines[-1])
+    if r.returncode != 0 or "error" in result:
+        raise BenchError(f"{exe.name}: {result.get('error', 'gtk_launcher failed')}")
+    if result["exit_code"] != 0:
+        raise BenchError(f"{exe.name} ended with exit code {result['exit_code']} after WM_DELETE_WINDOW")
+    want = (scale(320, desktop.ppi), scale(240, desktop.ppi))
+    if (result["width"], result["height"]) != want:
+        raise BenchError(f"{exe.name} showed a {result['width']}x{result['height']} window, expected "
+                         f"{want[0]}x{want[1]} at {desktop.ppi} PPI")
+    return result
+
+
+def measure(desktop, launcher, programs, pairs, warmup, timeout_s, idle_ms, errlog):
+    """Starts the two programs in rounds, A B then B A, so that neither always goes
+    first: `warmup` rounds not kept, then `pairs` rounds kept. Returns {name: [result]}."""
+    runs = {name: [] for name in programs}
+    order = list(programs.items())
+    for round_ in range(warmup + pairs):
+        kept = round_ >= warmup
+        for name, exe in (order if round_ % 2 == 0 else order[::-1]):
+            result = launch_once(desktop, launcher, exe, timeout_s, idle_ms, errlog)
+            if kept:
+                runs[name].append(result)
+        if round_ + 1 == warmup:
+            log(f"{warmup} warm-up round(s) done")
+        elif kept and (round_ + 1 - warmup) % 5 == 0:
+            log(f"{round_ + 1 - warmup}/{pairs} pairs")
+    return runs
+
+
+def summary(values):
+    values = sorted(values)
+    q1, _, q3 = statistics.quantiles(values, n=4, method="inclusive") if len(values) > 1 else values * 3
+    return {"median": statistics.median(values), "min": values[0], "max": values[-1], "q1": q1, "q3": q3,
+            "n": len(values)}
+
+
+# ----------------------------------------------------------------- machine
+def first_line(args):
+    try:
+        out = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30).stdout.decode()
+        return out.splitlines()[0].strip() if out else "unknown"
+    except (OSError, subprocess.SubprocessError):
+        return "unknown"
+
+
+def machine_facts():
+    cpu = "unknown"
+    try:
+        for line in Path("/proc/cpuinfo").read_text().splitlines():
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    except OSError:
+        pass
+    gtk = first_line(["pkg-config", "--modversion", "gtk+-3.0"])
+    rev = first_line(["git", "-C", str(REPO), "rev-parse", "--short", "HEAD"])
+    return {"nproc": len(os.sched_getaffinity(0)), "cpu": cpu, "kernel": platform.release(),
+            "compiler": first_line(["c++", "--version"]), "gtk": gtk, "commit": rev,
+            "xvfb": first_line(["dpkg-query", "-W", "-f", "${Version}", "xvfb"]),
+            "openbox": first_line(["dpkg-query", "-W", "-f", "${Version}", "openbox"]), "load": load_average()}
+
+
+def load_average():
+    try:
+        return " ".join(Path("/proc/loadavg").read_text().split()[:3])
+    except OSError:
+        return "unknown"
+
+
+# ----------------------------------------------------------------- report
+def kib(n):
+    return f"{n / KIB:,.1f} KiB"
+
+
+def ratio(a, b):
+    return f"{a / b:.2f}x" if b else "n/a"
+
+
+def met(ok):
+    return "yes" if ok else "**no**"
+
+
+def static_table(a_name, a, b_name, b):
+    rows = [f"| | {a_name} | {b_name} | {a_name} / {b_name} |", "|---|---:|---:|---:|"]
+    for label, key in (("file size", "file_size"), ("stripped file", "stripped_size"),
+                       ("code and data (stripped, without the resource bundle)", "code_data"),
+                       ("resource bundle (`.gresource.*`)", "resources")):
+        rows.append(f"| {label} | {kib(a[key])} ({a[key]:,} B) | {kib(b[key])} ({b[key]:,} B) "
+                    f"| {ratio(a[key], b[key])} |")
+    names = sorted(set(a["sections"]) | set(b["sections"]), key=lambda s: (-max(a["sections"].get(s, 0),
+                                                                              b["sections"].get(s, 0)), s))
+    for s in names:
+        note = " (not in the file)" if s in a["nobits"] or s in b["nobits"] else ""
+        rows.append(f"| section `{s}`{note} | {a['sections'].get(s, 0):,} B | {b['sections'].get(s, 0):,} B | |")
+    rows.append(f"| shared libraries needed | {', '.join(a['needed'])} | {', '.join(b['needed'])} | |")
+    return rows
+
+
+HEADERS = "ELF headers, section table, page alignment between segments"
+
+
+def breakdown_table(bd, stripped_size):
+    kinds = bd["kinds"]
+    table = bd["table"]
+    order = [name for name, _ in ORIGINS[:3]] + [STD_TEMPLATES] + [name for name, _ in ORIGINS[3:]] + [
+        LINKER, PADDING, "merged by the linker (strings, unwind entries)", RESOURCES]
+    order += sorted(o for o in table if o not in order)
+    rows = ["| origin | " + " | ".join(kinds) + " | in the file |", "|---|" + "---:|" * (len(kinds) + 1)]
+    totals = {k: 0 for k in kinds}
+    for origin in order:
+        if origin not in table:
+            continue
+        cells = [table[origin].get(k, 0) for k in kinds]
+        for k, v in zip(kinds, cells):
+            totals[k] += v
+        in_file = sum(v for k, v in zip(kinds, cells) if not k.startswith("zeroed"))
+        rows.append(f"| {origin} | " + " | ".join(f"{v:,}" for v in cells) + f" | {in_file:,} |")
+    in_sections = sum(v for k, v in totals.items() if not k.startswith("zeroed"))
+    rows.append(f"| {HEADERS} | " + " | ".join("" for _ in kinds) + f" | {stripped_size - in_sections:,} |")
+    rows.append("| **total: the stripped file** | " + " | ".join(f"{totals[k]:,}" for k in kinds) + " | "
+                f"{stripped_size:,} |")
+    return rows
+
+
+def per_file_table(bd):
+    rows = ["| object file | bytes in the file |", "|---|---:|"]
+    for key, size in sorted(bd["per_file"].items(), key=lambda kv: (kv[0].split(":")[0], -kv[1])):
+        rows.append(f"| {key.replace('.cpp.o', '.cpp')} | {size:,} |")
+    return rows
+
+
+def toolkit_share(bd):
+    """The toolkit's bytes in the file (core and back-end) and the standard-library
+    functions instantiated in the file, both counted as in the breakdown."""
+    table = bd["table"]
+
+    def in_file(origin):
+        return sum(v for k, v in table.get(origin, {}).items() if not k.startswith("zeroed"))
+
+    return in_file("toolkit/core") + in_file("toolkit/gtk"), in_file(STD_TEMPLATES)
+
+
+def runtime_table(a_name, ra, b_name, rb):
+    def ms(v):
+        return f"{v:.1f} ms"
+
+    def mib(v):
+        return f"{v / KIB:.2f} MiB"
+
+    rows = [f"| | {a_name} | {b_name} | {a_name} / {b_name} |", "|---|---:|---:|---:|"]
+    stats = {}
+    for key, label in (("ready_ms", "start-up to ready for input"), ("map_ms", "start-up to window mapped"),
+                       ("frame_ms", "start-up to first frame drawn")):
+        a_s, b_s = (summary([r[key] for r in rs]) for rs in (ra, rb))
+        stats[key] = (a_s, b_s)
+        rows.append(f"| {label}, median | {ms(a_s['median'])} | {ms(b_s['median'])} "
+                    f"| {ratio(a_s['median'], b_s['median'])} |")
+        if key == "ready_ms":
+            pair = summary([x[key] / y[key] for x, y in zip(ra, rb)])
+            rows += [f"| {label}, interquartile range | {ms(a_s['q1'])} – {ms(a_s['q3'])} "
+                     f"| {ms(b_s['q1'])} – {ms(b_s['q3'])} | |",
+                     f"| {label}, min – max | {ms(a_s['min'])} – {ms(a_s['max'])} "
+                     f"| {ms(b_s['min'])} – {ms(b_s['max'])} | {ratio(a_s['min'], b_s['min'])} (of the minimums) |",
+                     f"| {label}, median of the {pair['n']} per-pair ratios (IQR) | | "
+                     f"| {pair['median']:.2f}x ({pair['q1']:.2f}x – {pair['q3']:.2f}x) |"]
+    for key, label in (("vmhwm_kib", "peak resident memory (VmHWM)"), ("rssanon_kib", "of it private (RssAnon)")):
+        a_s, b_s = (summary([r[key] for r in rs]) for rs in (ra, rb))
+        stats[key] = (a_s, b_s)
+        rows.append(f"| {label}, median | {mib(a_s['median'])} ({int(a_s['median']):,} KiB) "
+                    f"| {mib(b_s['median'])} ({int(b_s['median']):,} KiB) | {ratio(a_s['median'], b_s['median'])} |")
+        if key == "vmhwm_kib":
+            rows.append(f"| {label}, min – max | {mib(a_s['min'])} – {mib(a_s['max'])} "
+                        f"| {mib(b_s['min'])} – {mib(b_s['max'])} | |")
+    a_s, b_s = (summary([r["cpu_ms"] for r in rs]) for rs in (ra, rb))
+    stats["cpu_ms"] = (a_s, b_s)
+    rows.append(f"| CPU time of the whole run (user and system, start to exit), median | {ms(a_s['median'])} "
+                f"| {ms(b_s['median'])} | {ratio(a_s['median'], b_s['median'])} |")
+    a_s, b_s = (summary([r["close_to_exit_ms"] for r in rs]) for rs in (ra, rb))
+    rows.append(f"| close request to process end, median | {ms(a_s['median'])} | {ms(b_s['median'])} | |")
+    return rows, stats
+
+
+def render(facts, when, a_name, a, b_name, b, bd, ppi, pairs, warmup, idle_ms, runtime):
+    toolkit, std = toolkit_share(bd)
+    everything = a["code_data"]
+    out = [f"# Benchmark: {a_name} (Linux, GTK 3) against the plain GTK reference", "",
+           f"- Date: {when}",
+           f"- Machine: {facts['nproc']} cores, {facts['cpu']}; Linux {facts['kernel']}; "
+           f"load average (1, 5, 15 min) at the start {facts['load']}, after the starts {facts.get('load_end', '?')}",
+           f"- GTK {facts['gtk']}; Xvfb {facts['xvfb']}; openbox {facts['openbox']}; compiler: {facts['compiler']}",
+           f"- Tree: commit {facts['commit'] or 'unknown'} (plus any uncommitted changes in it)",
+           "", "Produced by `bench/run_bench.sh` (`HB_BENCH_ONLY=linux` runs this half alone); targets are "
+           "reported here, never asserted. The reference is `bench/gtk_reference/reference_gtk.c`: plain C on "
+           "GTK 3, the layout fixed in code and scaled to `gdk_screen_get_resolution`, the button held to its "
+           "rectangle by the same CSS rule the toolkit gives its own controls, and the same seven icon sizes "
+           "set as the default icon list from PNGs in its own GResource bundle.", "",
+           "## Executables", "",
+           "Code and data: the file after `strip`, less its resource bundle (the `.gresource.*` section that "
+           "`glib-compile-resources` makes: the stored description and the icon PNGs). Section sizes are those "
+           "of the stripped file's allocated sections.", ""]
+    out += static_table(a_name, a, b_name, b)
+    out += ["", f"### What {a_name} consists of", "",
+            f"Bytes by origin and kind, from a link map of the same link (the link command CMake recorded, run "
+            f"again with `-Wl,-Map`; the result was {'byte for byte the built file' if bd['relink_identical'] else '**not** identical to the built file'}). "
+            "Functions of the C++ standard library that the toolkit and the program instantiate (templates, "
+            "and the compiler's clones of them) are counted on their own, by their sections' and symbols' "
+            "names; code the compiler inlined from the library's headers stays with the object that inlined "
+            "it. The library itself, `libstdc++.so.6`, is shared and not in the file. The linker merges "
+            "identical strings and unwind entries after the map lists them, hence the negative row.", ""]
+    out += breakdown_table(bd, a["stripped_size"])
+    out += ["", f"The toolkit (core and GTK back-end) is {kib(toolkit)} of the {kib(everything)} of code and data "
+            f"(the stripped file without the resource bundle, as above): {toolkit / everything:.0%}; with the "
+            f"standard-library functions instantiated in the file, at most {kib(toolkit + std)} "
+            f"({(toolkit + std) / everything:.0%}). By object file (code, read-only data, unwind tables and data; "
+            "the standard library's functions counted apart as above):", ""]
+    out += per_file_table(bd)
+    if runtime:
+        rows, stats = runtime
+        out += ["", "## Start-up and memory on Xvfb", "",
+                f"{pairs} pairs after {warmup} warm-up round(s), each round starting both programs one after the "
+                f"other ({a_name} first in odd rounds, the reference first in even ones), on one private Xvfb "
+                f"at {ppi} PPI (xsettingsd's `Xft/DPI`) with openbox as window manager and the accessibility "
+                "bridge off (`NO_AT_BRIDGE=1`) for both. Each start is one run of "
+                "`bench/gtk_launcher`, which watches the X server from before it spawns the program:", "",
+                "- **ready for input** (the target's measure): from just before `posix_spawn` until the "
+                "program answers a `_NET_WM_PING` that the launcher sends to its toplevel right after the "
+                "first frame; the answer comes from the program's event loop, so the window is on screen, "
+                "drawn, and taking X events;",
+                "- **window mapped**: until the toplevel (the first window mapped whose `_NET_WM_PID` is the "
+                "child's) reports `MapNotify`, i.e. openbox has framed and mapped it;",
+                "- **first frame drawn**: until the first DAMAGE report on that window after it was mapped "
+                "(GTK leaves its windows without an X background, so this is the program's own drawing);",
+                f"- **peak resident memory**: `VmHWM` from `/proc/PID/status` after {idle_ms} ms of idling once "
+                "ready, just before the launcher sends `WM_DELETE_WINDOW` (what openbox's close button sends); "
+                "every start had to end with exit code 0 and show a client area of the layout's size;",
+                "- **CPU time**: user and system time of the whole run, from the kernel's accounting when the "
+                "program has ended (`wait4`); it includes the idling and the shutdown, and unlike the elapsed "
+                "times it hardly depends on what else the machine is doing.", "",
+                "Times are read with `CLOCK_MONOTONIC` when the launcher receives each event. Absolute times "
+                "depend on the machine and its load (other builds ran beside this one); compare the ratios.", ""]
+        out += rows
+        (ta, tb), (ma, mb) = stats["ready_ms"], stats["vmhwm_kib"]
+        t_ratio, m_ratio = ta["median"] / tb["median"], ma["median"] / mb["median"]
+        out += ["", "## Targets", "",
+                f"| target for {a_name} | measured | met |", "|---|---:|:---:|",
+                f"| start-up to ready within {RATIO_TARGET:.2f}x of the reference (medians) | {t_ratio:.2f}x "
+                f"| {met(t_ratio <= RATIO_TARGET)} |",
+                f"| peak resident memory within {RATIO_TARGET:.2f}x of the reference (medians) | {m_ratio:.2f}x "
+                f"| {met(m_ratio <= RATIO_TARGET)} |"]
+    return "\n".join(out) + "\n"
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--hellobutton", required=True, type=Path, help="the Linux hellobutton")
+    ap.add_argument("--reference", required=True, type=Path, help="reference_gtk")
+    ap.add_argument("--launcher", required=True, type=Path, help="gtk_launcher")
+    ap.add_argument("--build", required=True, type=Path, help="the build directory of hellobutton (for its link map)")
+    ap.add_argument("--pairs", type=int, default=15)
+    ap.add_argument("--warmup", type=int, default=2)
+    ap.add_argument("--ppi", type=int, default=96, help="the desktop's resolution")
+    ap.add_argument("--idle-ms", type=int, default=300, help="idling before the memory is read")
+    ap.add_argument("--timeout", type=float, default=20.0, help="seconds one start may take")
+    ap.add_argument("--out", type=Path, default=REPO / "bench" / "results.md")
+    ap.add_argument("--raw-json", type=Path, help="also write every measurement here as JSON")
+    args = ap.parse_args(argv)
+    if args.pairs < 9:
+        ap.error("--pairs must be at least 9")
+    if args.warmup < 0:
+        ap.error("--warmup must not be negative")
+    for label in ("hellobutton", "reference", "launcher"):
+        if not getattr(args, label).is_file():
+            print(f"error: {label} not found: {getattr(args, label)}", file=sys.stderr)
+            return 1
+    for tool in ("Xvfb", "xsettingsd", "openbox", "xprop", "strip", "readelf"):
+        if not shutil.which(tool):
+            print(f"error: {tool} is missing", file=sys.stderr)
+            return 1
+
+    when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+    facts = machine_facts()
+    a_name, b_name = args.hellobutton.name, args.reference.name
+    try:
+        a = elf_figures(args.hellobutton)
+        b = elf_figures(args.reference)
+        bd = breakdown(args.build, "hellobutton", args.hellobutton, a["sections"])
+        with tempfile.TemporaryDirectory(prefix="hb-bench-desktop-") as tmp:
+            with Desktop(args.ppi, tmp) as desktop, open(Path(tmp) / "programs.log", "wb") as errlog:
+                log(f"desktop {desktop.display} at {args.ppi} PPI; measuring {args.pairs} pairs after "
+                    f"{args.warmup} warm-up round(s)")
+                runs = measure(desktop, args.launcher, {a_name: args.hellobutton, b_name: args.reference},
+                               args.pairs, args.warmup, args.timeout, args.idle_ms, errlog)
+        runtime = runtime_table(a_name, runs[a_name], b_name, runs[b_name])
+        facts["load_end"] = load_average()
+    except BenchError as e:
+        print(f"error: {e}", file=sys.stderr)
+        return 1
+    report = render(facts, when, a_name, a, b_name, b, bd, args.ppi, args.pairs, args.warmup, args.idle_ms, runtime)
+    results_file.write_block(args.out, "linux", report)
+    if args.raw_json:
+        raw = {"date": when, "machine": facts, "static": {a_name: a, b_name: b}, "breakdown": bd, "runs": runs}
+        args.raw_json.parent.mkdir(parents=True, exist_ok=True)
+        args.raw_json.write_text(json.dumps(raw, indent=1) + "\n")
+    print(report)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,27 @@
+"""bench/results.md holds one block of figures for each half of the benchmark (Windows
+under Wine, Linux on GTK 3), so that either half can run alone and rewrite its own block
+while the other's figures, and any block written by hand, stay as they were. Text outside
+the blocks stays at the top."""
+
+import re
+from pathlib import Path
+
+# The blocks in the order they appear in the file: each half's figures, and notes written
+# by hand that no run replaces.
+ORDER = ("windows", "linux", "linux-notes")
+
+_BLOCK = re.compile(r"<!-- begin: ([\w-]+) -->\n(.*?)<!-- end: \1 -->\n?", re.S)
+
+
+def write_block(path, name, text):
+    """Replaces (or adds) block `name` of the report at `path` with `text`."""
+    path = Path(path)
+    old = path.read_text() if path.is_file() else ""
+    blocks = {m.group(1): m.group(2) for m in _BLOCK.finditer(old)}
+    preamble = _BLOCK.sub("", old).strip()
+    blocks[name] = text.rstrip("\n") + "\n"
+    names = [n for n in ORDER if n in blocks] + sorted(n for n in blocks if n not in ORDER)
+    parts = [preamble + "\n"] if preamble else []
+    parts += [f"<!-- begin: {n} -->\n{blocks[n]}<!-- end: {n} -->\n" for n in names]
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text("\n".join(parts))
