@@ -1,0 +1,63 @@
+"""300 rounds of pressing the button and dismissing the message: exactly one message
+each time, nothing piles up in the program's memory or in the X server, and the
+program still closes cleanly."""
+
+import unittest
+
+from e2ecase import E2ECase, find_all, setUpModule, tearDownModule  # noqa: F401
+
+ROUNDS = 300
+WARM_UP = 20  # rounds before the baseline: the first messages load fonts, themes and code
+
+# What may grow between the baseline and the end. The resident size moves by a few
+# hundred KiB with the allocator's and GTK's caches; one leaked message dialog per round
+# (a window, its widgets and their accessible objects) adds several MiB over the measured
+# rounds. X resources must come back exactly, bar a couple of cached pictures or glyphs:
+# one leaked window or pixmap per round adds 280.
+RSS_SLACK_KIB = 2048
+X_RESOURCE_SLACK = 2
+
+
+class Soak(E2ECase):
+
+    def measure(self, app):
+        return app.rss_kib(), app.x_resources()
+
+    def test_many_rounds(self):
+        self.d.set_ppi(96)
+        app = self.launch()
+        first = None
+        for n in range(1, ROUNDS + 1):
+            self.click_button(app) if n == 1 else self.d.click(*button_point)
+            if n == 1:
+                button_point = app.to_screen(app.main_window(), self.the_button(app.tree())["window"])
+            app.wait_dialog(f"the message in round {n}")
+            shown = app.dialogs()
+            self.assertEqual(len(shown), 1, f"round {n}: expected exactly one message, got {shown}")
+            if n % 50 == 1:
+                tree = app.tree()
+                self.assertEqual(len(find_all(tree, "alert")), 1, f"round {n}: messages in the accessibility tree")
+            self.d.key("Return" if n % 2 else "Escape")
+            app.wait_no_dialog(f"the message to close in round {n}")
+            if n == WARM_UP:
+                self.wait_button_focused(app, f"the focus back on the button after round {n}")
+                first = self.measure(app)
+        self.wait_button_focused(app, "the focus back on the button after the last round")
+        last = self.measure(app)
+        print(f"\nsoak: after round {WARM_UP}: RSS {first[0]} KiB, X resources {first[1]}")
+        print(f"soak: after round {ROUNDS}: RSS {last[0]} KiB, X resources {last[1]}")
+        problems = []
+        if last[0] - first[0] > RSS_SLACK_KIB:
+            problems.append(f"resident memory grew by {last[0] - first[0]} KiB")
+        for kind in sorted(set(first[1]) | set(last[1])):
+            a, b = first[1].get(kind, 0), last[1].get(kind, 0)
+            if b - a > X_RESOURCE_SLACK:
+                problems.append(f"X resources of kind {kind} pile up: {a} -> {b}")
+        self.assertFalse(problems, "; ".join(problems))
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "closing the window after the rounds")
+        self.assert_finalised(app)
+
+
+if __name__ == "__main__":
+    unittest.main()
