@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing (on Debian, as root), builds everything and runs every test:
 # the native unit tests, the same under AddressSanitizer and UndefinedBehaviorSanitizer,
-# a short fuzzing run of the stored-description reader, and the end-to-end suite that
-# drives the real Windows executable under Wine inside Xvfb.
+# a short fuzzing run of the stored-description reader and of the text form's round trip,
+# and the end-to-end suite that drives the real Windows executable under Wine inside Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh

@@ -1,9 +1,12 @@
 # Debian packages the build and the tests need, and a function that installs the missing ones.
 
-HB_BUILD_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64)
+HB_BUILD_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
+  librsvg2-bin icoutils)
 HB_WINE_PACKAGES=(wine64 xvfb xdotool x11-utils imagemagick fonts-wine fonts-dejavu-core python3)
-HB_TEST_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}"
-  googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3-pefile)
+# What checks the Debian package: the ecosystem's own validators.
+HB_DEB_CHECK_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream file)
+HB_TEST_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}" "${HB_DEB_CHECK_PACKAGES[@]}"
+  googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3-pefile locales)
 HB_RUN_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}")
 
 hb_install_packages() {

@@ -1,6 +1,5 @@
 #include "description_text.h"
 
-#include <cctype>
 #include <limits>
 
 namespace tools {
@@ -13,8 +12,16 @@ using toolkit::ValueKind;
 
 namespace {
 
-bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+// The text form's character classes are plain ASCII, never the C library's, which follow
+// the process's locale: under a Latin-1 locale isalpha(0xE9) holds, and a name written bare
+// in one locale would not read back in another.
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsIdentStart(char c) { return IsAsciiLetter(c) || c == '_'; }
+bool IsIdentChar(char c) { return IsIdentStart(c) || IsDigit(c); }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+constexpr std::size_t kMaxLength = 255;
 
 class Parser {
  public:
@@ -29,13 +36,25 @@ class Parser {
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& what) const { FailAt(line_, column_, what); }
-  [[noreturn]] void FailAt(std::size_t line, std::size_t column, const std::string& what) const {
-    throw TextError(source_, line, column, what);
+  struct Mark {
+    std::size_t pos, line, column;
+  };
+
+  [[noreturn]] void Fail(const std::string& what) const { FailAt(Here(), what); }
+  [[noreturn]] void FailAt(const Mark& at, const std::string& what) const {
+    throw TextError(source_, at.line, at.column, what);
+  }
+
+  Mark Here() const { return {pos_, line_, column_}; }
+  void Rewind(const Mark& at) {
+    pos_ = at.pos;
+    line_ = at.line;
+    column_ = at.column;
   }
 
   bool AtEnd() const { return pos_ >= text_.size(); }
   char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
+  bool AtComment() const { return text_.substr(pos_, 2) == "//"; }
   void Advance() {
     if (text_[pos_] == '\n') {
       ++line_;
@@ -48,9 +67,9 @@ class Parser {
 
   void SkipSpace() {
     while (!AtEnd()) {
-      if (std::isspace(static_cast<unsigned char>(Peek()))) {
+      if (IsSpace(Peek())) {
         Advance();
-      } else if (text_.substr(pos_, 2) == "//") {
+      } else if (AtComment()) {
         while (!AtEnd() && Peek() != '\n') Advance();
       } else {
         break;
@@ -63,15 +82,36 @@ class Parser {
     while (Peek() == ' ' || Peek() == '\t') Advance();
   }
 
-  std::string Identifier(const char* what, bool dotted = false) {
-    if (!IsIdentStart(Peek())) Fail(std::string("expected ") + what);
+  // What remains of the line may only be blanks and a comment, so that no second property
+  // (or object, or 'end') hides behind a first one.
+  void ExpectLineEnd(const std::string& after) {
+    SkipBlanks();
+    if (AtEnd() || Peek() == '\n' || text_.substr(pos_, 2) == "\r\n" || AtComment()) return;
+    Fail("text after " + after + "; each property, object and 'end' takes a line of its own");
+  }
+
+  std::string Identifier(const std::string& what, bool dotted = false) {
+    if (!IsIdentStart(Peek())) Fail("expected " + what);
+    const Mark start = Here();
     std::string name;
     while (IsIdentChar(Peek()) ||
            (dotted && Peek() == '.' && pos_ + 1 < text_.size() && IsIdentStart(text_[pos_ + 1]))) {
       name += Peek();
       Advance();
     }
-    if (name.size() > 255) Fail(std::string(what) + " is longer than 255 bytes");
+    if (name.size() > kMaxLength) FailAt(start, what + " is longer than 255 bytes");
+    return name;
+  }
+
+  bool AtQuoted() const { return Peek() == '\'' || Peek() == '#'; }
+
+  // A name written bare or, when it is no plain identifier, as a quoted string; only a
+  // component name may be empty.
+  std::string Name(const std::string& noun, bool mayBeEmpty) {
+    if (!AtQuoted()) return Identifier("a " + noun);
+    const Mark start = Here();
+    std::string name = String(noun);
+    if (name.empty() && !mayBeEmpty) FailAt(start, "empty " + noun);
     return name;
   }
 
@@ -83,48 +123,60 @@ class Parser {
 
   StoredObject Object(int depth) {
     if (depth > kMaxNesting) Fail("objects nest deeper than " + std::to_string(kMaxNesting) + " levels");
-    if (Identifier("'object'") != "object") Fail("expected 'object'");
+    const Mark keyword = Here();
+    if (Identifier("'object'") != "object") FailAt(keyword, "expected 'object'");
     StoredObject object;
     SkipBlanks();
-    object.name = Identifier("a component name");
+    object.name = Name("component name", true);
     Expect(':', "':' after the component name");
     SkipBlanks();
-    object.className = Identifier("a class name");
+    object.className = Name("class name", false);
+    ExpectLineEnd("the class name");
     for (;;) {
       SkipSpace();
       if (AtEnd()) Fail("missing 'end' of object " + object.name);
-      const std::size_t line = line_, column = column_, pos = pos_;
-      const std::string word = Identifier("a property, 'object' or 'end'", true);
-      if (word == "end") return object;
-      if (word == "object") {
-        pos_ = pos;
-        line_ = line;
-        column_ = column;
-        object.children.push_back(Object(depth + 1));
-        continue;
+      const Mark start = Here();
+      std::string name;
+      if (AtQuoted()) {
+        name = Name("property name", false);
+      } else {
+        name = Identifier("a property, 'object' or 'end'", true);
+        if (name == "end") {
+          ExpectLineEnd("'end'");
+          return object;
+        }
+        if (name == "object") {
+          Rewind(start);
+          object.children.push_back(Object(depth + 1));
+          continue;
+        }
       }
       if (!object.children.empty()) {
-        line_ = line;
-        column_ = column;
-        Fail("property " + word + " after a child object; properties come first");
+        FailAt(start, "property " + name + " after a child object; properties come first");
       }
       Expect('=', "'=' after the property name");
       SkipBlanks();
-      object.properties.push_back({word, Value(), 0});
+      object.properties.push_back({name, Value(), 0});
+      ExpectLineEnd("the value of property " + name);
     }
   }
 
   StoredValue Value() {
     StoredValue value;
     const char c = Peek();
-    if (c == '\'' || c == '#') {
+    if (AtQuoted()) {
       value.kind = ValueKind::String;
-      value.text = String();
-    } else if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
+      value.text = String("string");
+    } else if (c == '&') {
+      Advance();
+      if (!AtQuoted()) Fail("expected a quoted identifier after '&'");
+      value.kind = ValueKind::Ident;
+      value.text = String("identifier");
+    } else if (c == '-' || IsDigit(c)) {
       value.integer = Integer();
       value.kind = toolkit::SmallestIntegerKind(value.integer);
     } else if (IsIdentStart(c)) {
-      const std::string word = Identifier("a value");
+      const std::string word = Identifier("a value", true);
       if (toolkit::SameName(word, "True")) {
         value.kind = ValueKind::True;
       } else if (toolkit::SameName(word, "False")) {
@@ -140,27 +192,29 @@ class Parser {
   }
 
   std::int32_t Integer() {
-    const std::size_t line = line_, column = column_;
+    const Mark start = Here();
     bool negative = false;
     if (Peek() == '-') {
       negative = true;
       Advance();
     }
-    if (!std::isdigit(static_cast<unsigned char>(Peek()))) Fail("expected digits");
+    if (!IsDigit(Peek())) Fail("expected digits");
     std::int64_t magnitude = 0;
-    while (std::isdigit(static_cast<unsigned char>(Peek()))) {
+    while (IsDigit(Peek())) {
       magnitude = magnitude * 10 + (Peek() - '0');
       if (magnitude > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) {
-        FailAt(line, column, "integer does not fit in 32 bits");
+        FailAt(start, "integer does not fit in 32 bits");
       }
       Advance();
     }
     const std::int64_t v = negative ? -magnitude : magnitude;
-    if (v > std::numeric_limits<std::int32_t>::max()) FailAt(line, column, "integer does not fit in 32 bits");
+    if (v > std::numeric_limits<std::int32_t>::max()) FailAt(start, "integer does not fit in 32 bits");
     return static_cast<std::int32_t>(v);
   }
 
-  std::string String() {
+  // Quoted parts and #N codes, adjoining; `what` names the string in errors.
+  std::string String(const std::string& what) {
+    const Mark start = Here();
     std::string text;
     for (;;) {
       if (Peek() == '\'') {
@@ -175,13 +229,13 @@ class Parser {
           Advance();
         }
       } else if (Peek() == '#') {
-        const std::size_t line = line_, column = column_;
+        const Mark codeStart = Here();
         Advance();
-        if (!std::isdigit(static_cast<unsigned char>(Peek()))) Fail("expected a character code after '#'");
+        if (!IsDigit(Peek())) Fail("expected a character code after '#'");
         int code = 0;
-        while (std::isdigit(static_cast<unsigned char>(Peek()))) {
+        while (IsDigit(Peek())) {
           code = code * 10 + (Peek() - '0');
-          if (code > 255) FailAt(line, column, "character code above 255");
+          if (code > 255) FailAt(codeStart, "character code above 255");
           Advance();
         }
         text += static_cast<char>(code);
@@ -189,7 +243,7 @@ class Parser {
         break;
       }
     }
-    if (text.size() > 255) Fail("string is longer than 255 bytes");
+    if (text.size() > kMaxLength) FailAt(start, what + " is longer than 255 bytes");
     return text;
   }
 
@@ -220,11 +274,42 @@ std::string Quote(const std::string& text) {
   return out;
 }
 
+bool IsPlainIdentifier(std::string_view name) {
+  if (name.empty() || !IsIdentStart(name[0])) return false;
+  for (const char c : name) {
+    if (!IsIdentChar(c)) return false;
+  }
+  return true;
+}
+
+// Plain identifiers joined by single dots, as the parser reads a property name or value.
+bool IsDottedIdentifier(std::string_view name) {
+  for (;;) {
+    const std::size_t dot = name.find('.');
+    if (!IsPlainIdentifier(name.substr(0, dot))) return false;
+    if (dot == std::string_view::npos) return true;
+    name.remove_prefix(dot + 1);
+  }
+}
+
+std::string ObjectName(const std::string& name) { return IsPlainIdentifier(name) ? name : Quote(name); }
+
+std::string PropertyName(const std::string& name) {
+  const bool bare = IsDottedIdentifier(name) && name != "object" && name != "end";
+  return bare ? name : Quote(name);
+}
+
+std::string IdentValue(const std::string& text) {
+  const bool bare =
+      IsDottedIdentifier(text) && !toolkit::SameName(text, "True") && !toolkit::SameName(text, "False");
+  return bare ? text : "&" + Quote(text);
+}
+
 void Format(const StoredObject& object, int depth, std::string& out) {
   const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-  out += indent + "object " + object.name + ": " + object.className + "\n";
+  out += indent + "object " + ObjectName(object.name) + ": " + ObjectName(object.className) + "\n";
   for (const StoredProperty& p : object.properties) {
-    out += indent + "  " + p.name + " = ";
+    out += indent + "  " + PropertyName(p.name) + " = ";
     const StoredValue& v = p.value;
     switch (v.kind) {
       case ValueKind::Int8:
@@ -236,7 +321,7 @@ void Format(const StoredObject& object, int depth, std::string& out) {
         out += Quote(v.text);
         break;
       case ValueKind::Ident:
-        out += v.text;
+        out += IdentValue(v.text);
         break;
       case ValueKind::False:
         out += "False";

@@ -11,8 +11,17 @@
 //
 // Values: integers (stored in the smallest kind that holds them), strings in single quotes
 // with '' for a quote and #N for a byte by its decimal code, adjoining to the quoted parts
-// ('a'#13#10'b'), identifiers, and True/False. Properties come before child objects.
-// "//" starts a comment that runs to the end of the line.
+// ('a'#13#10'b'), identifiers (dotted ones too: Font.Name), and True/False. An identifier
+// that is no plain ASCII identifier, or that would read as True or False, is written as &
+// and a quoted string (&'True', &'two words'). A component, class or property name that is
+// no plain identifier (or a property named object or end) is written as a quoted string:
+// object '': TForm1 is a root without a component name. Properties come before child
+// objects; each object header, property and 'end' takes a line of its own. "//" starts a
+// comment that runs to the end of the line.
+//
+// Every description the binary reader accepts dumps to text that compiles back to the same
+// bytes, except that an integer stored in a wider kind than it needs comes back in the
+// smallest kind.
 
 #include <cstddef>
 #include <string>
@@ -39,7 +48,9 @@ class TextError : public toolkit::Exception {
   std::size_t column_;
 };
 
+// Reads the text form; `source` names it in errors. Throws TextError at the first fault.
 toolkit::StoredObject ParseDescriptionText(std::string_view text, const std::string& source);
+// Writes a tree as ReadDescription returns it in the text form.
 std::string FormatDescriptionText(const toolkit::StoredObject& root);
 
 }  // namespace tools

@@ -1,5 +1,5 @@
-"""Makes the zip a Windows user receives and checks that it holds the built executable
-and the README, unchanged, at its top level."""
+"""Makes the zip a Windows user receives and checks that it holds the built executable,
+the README and the licence, unchanged, at its top level."""
 
 import subprocess
 import sys
@@ -15,7 +15,8 @@ def main(build_dir, source_dir):
         sys.exit("cpack made no hellobutton-*-win64.zip in " + str(build))
     with zipfile.ZipFile(zips[-1]) as z:
         names = sorted(z.namelist())
-        expected = {"hellobutton.exe": build / "hellobutton.exe", "README.md": source / "README.md"}
+        expected = {"hellobutton.exe": build / "hellobutton.exe", "README.md": source / "README.md",
+                    "LICENSE": source / "LICENSE"}
         if names != sorted(expected):
             sys.exit(f"{zips[-1].name}: holds {names}, expected {sorted(expected)}")
         for name, original in expected.items():

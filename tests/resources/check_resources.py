@@ -9,7 +9,9 @@ Reads the executable with pefile and checks, group by group:
   manifest  1193 bytes of UTF-8 XML with the expected declaration, elements,
             attributes, namespaces and values, and no other elements
   icon      the MAINICON group: seven 32-bit images, 256 (PNG) down to 16
-            (BI_RGB bitmaps), each with a matching RT_ICON image
+            (BI_RGB bitmaps), each with a matching RT_ICON image; each bitmap
+            shows something, and its AND mask hides exactly its pixels of
+            alpha 0
   form      RCDATA TFORM1, 227 bytes, starting with the stream signature
 
 Every check is a row (what, expected, found); a failing row is printed with
@@ -344,6 +346,28 @@ def png_facts(data):
     return (width, height, depth, colour_type, intact)
 
 
+def bitmap_facts(data, pixels):
+    """Of a 32-bit icon bitmap (header, bottom-up BGRA rows, AND mask): how many
+    pixels have alpha above 0, and the first few (x, y from the top) where the AND
+    mask disagrees with the alpha, hiding a visible pixel or leaving a
+    transparent one.  Whatever draws an icon by its mask instead of its alpha
+    shows exactly what the mask leaves, so the two must agree."""
+    mask_stride = (pixels + 31) // 32 * 4
+    mask_start = 40 + 4 * pixels * pixels
+    visible, hidden, shown = 0, [], []
+    for row in range(pixels):
+        y = pixels - 1 - row
+        for x in range(pixels):
+            alpha = data[40 + 4 * (row * pixels + x) + 3]
+            masked = data[mask_start + row * mask_stride + x // 8] >> (7 - x % 8) & 1
+            visible += alpha > 0
+            if masked and alpha > 0 and len(hidden) < 3:
+                hidden.append((x, y))
+            elif not masked and alpha == 0 and len(shown) < 3:
+                shown.append((x, y))
+    return visible, hidden, shown
+
+
 def check_icon(pe, resources):
     group = resource(resources, RT_GROUP_ICON, ICON_GROUP_NAME, "RT_GROUP_ICON")
     if len(group) < 6:
@@ -384,6 +408,13 @@ def check_icon(pe, resources):
             mask_stride = (pixels + 31) // 32 * 4
             yield ("%s bytes: header + BGRA + AND mask" % label,
                    40 + 4 * pixels * pixels + mask_stride * pixels, len(data))
+            if len(data) == 40 + 4 * pixels * pixels + mask_stride * pixels:
+                visible, hidden, shown = bitmap_facts(data, pixels)
+                yield ("%s has visible pixels (alpha above 0)" % label, True, visible > 0)
+                yield ("%s AND mask: pixels it hides that have alpha above 0" % label,
+                       [], hidden)
+                yield ("%s AND mask: pixels it leaves that have alpha 0" % label,
+                       [], shown)
 
 
 def check_form(pe, resources):

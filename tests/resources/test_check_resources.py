@@ -4,9 +4,10 @@
 Takes a good build of hellobutton.exe, first confirms the checker passes it,
 then writes broken copies into a temporary directory -- each with one fault
 patched into the bytes (a manifest one byte short, the icon group missing,
-version information present, a console subsystem, a non-system DLL import,
-...) -- and requires the checker to fail on each with the failing check named
-in its report.  A copy that is not a PE image at all must be refused with
+an icon image blank or with a mask that disagrees with its alpha, version
+information present, a console subsystem, a non-system DLL import, ...) --
+and requires the checker to fail on each with the failing check named in its
+report.  A copy that is not a PE image at all must be refused with
 exit status 2, not a crash.
 
 Usage: /usr/bin/python3 test_check_resources.py path/to/hellobutton.exe
@@ -14,6 +15,7 @@ Usage: /usr/bin/python3 test_check_resources.py path/to/hellobutton.exe
 
 import io
 import os
+import re
 import struct
 import sys
 import tempfile
@@ -126,6 +128,53 @@ def icon_bits(pixels, bpp):
     return patch
 
 
+def icon_bitmap(layout, buf, pixels):
+    """(offset of the BGRA rows, offset of the AND mask, mask stride) of an image."""
+    offset, _ = layout.data_offset(RT_ICON, layout.icon_id(pixels))
+    colour = offset + 40
+    return colour, colour + 4 * pixels * pixels, (pixels + 31) // 32 * 4
+
+
+def icon_blank(pixels):
+    """Every pixel transparent, in the alpha and in the mask: what a drawing that
+    renders nothing (a wrong view box, say) gives."""
+    def patch(layout, buf):
+        colour, mask, stride = icon_bitmap(layout, buf, pixels)
+        for i in range(pixels * pixels):
+            buf[colour + 4 * i + 3] = 0
+        buf[mask:mask + stride * pixels] = b"\xff" * (stride * pixels)
+    return patch
+
+
+def icon_mask_hides_translucent(pixels):
+    """The mask hides the half-transparent pixels (the shadow's edge), as an
+    ICO packer with an alpha threshold above 0 writes it."""
+    def patch(layout, buf):
+        colour, mask, stride = icon_bitmap(layout, buf, pixels)
+        changed = 0
+        for i in range(pixels * pixels):
+            if 0 < buf[colour + 4 * i + 3] < 255:
+                row, x = divmod(i, pixels)
+                buf[mask + row * stride + x // 8] |= 0x80 >> (x % 8)
+                changed += 1
+        if not changed:
+            raise LookupError("the %dx%d image has no half-transparent pixel" % (pixels, pixels))
+    return patch
+
+
+def icon_mask_leaves_transparent(pixels):
+    """The mask leaves the first wholly transparent pixel showing."""
+    def patch(layout, buf):
+        colour, mask, stride = icon_bitmap(layout, buf, pixels)
+        for i in range(pixels * pixels):
+            if buf[colour + 4 * i + 3] == 0:
+                row, x = divmod(i, pixels)
+                buf[mask + row * stride + x // 8] &= ~(0x80 >> (x % 8)) & 0xFF
+                return
+        raise LookupError("the %dx%d image has no transparent pixel" % (pixels, pixels))
+    return patch
+
+
 def png_colour_type_rgb(layout, buf):
     offset, _ = layout.data_offset(RT_ICON, layout.icon_id(256))
     buf[offset + 25] = 2                           # IHDR colour type: RGB
@@ -178,6 +227,12 @@ FAULTS = [
      "RT_ICON %d (256x256) PNG"),
     ("icon group entry claims 24 bits per pixel", group_entry_bpp,
      "(colour count, planes, bits per pixel)"),
+    ("32x32 image wholly transparent", icon_blank(32),
+     "RT_ICON %d (32x32) has visible pixels"),
+    ("128x128 mask hides the shadow's soft edge", icon_mask_hides_translucent(128),
+     "RT_ICON %d (128x128) AND mask: pixels it hides"),
+    ("16x16 mask leaves a transparent pixel showing", icon_mask_leaves_transparent(16),
+     "RT_ICON %d (16x16) AND mask: pixels it leaves"),
     ("stored form lacks its signature", form_signature, "RCDATA TFORM1 starts with"),
     ("stored form one byte short", form_short, "RCDATA TFORM1 size in bytes"),
 ]
@@ -217,7 +272,7 @@ def main(argv):
                 problems.append("%s: cannot inject the fault: %s" % (name, error))
                 continue
             if "%d" in expected_text:
-                pixels = 16 if "16x16" in expected_text else 256
+                pixels = int(re.search(r"\((\d+)x\1\)", expected_text).group(1))
                 expected_text = expected_text % layout.icon_id(pixels)
             path = os.path.join(tmp, "broken.exe")
             with open(path, "wb") as f:

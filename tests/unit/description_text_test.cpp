@@ -11,6 +11,7 @@
 #include "test_support.h"
 
 using namespace toolkit;
+using testing_support::Bytes;
 using testing_support::Form1Description;
 using testing_support::ReadFileBytes;
 
@@ -62,6 +63,107 @@ TEST(DescriptionText, EveryValueFormSurvivesTheRoundTrip) {
   EXPECT_EQ(tools::FormatDescriptionText(back), text);
 }
 
+// Descriptions the reader accepts whose dumps did not compile back to the same bytes. Each
+// is written by hand; `expected` is empty where the bytes must come back unchanged, and
+// `shows` is a line the dump must hold, to pin how such a name or value is written.
+struct RoundTripRow {
+  const char* name;
+  std::vector<std::uint8_t> input;
+  const char* shows;
+  std::vector<std::uint8_t> expected;
+};
+
+Bytes Root(const std::string& className = "TForm1", const std::string& name = "Form1") {
+  return Bytes().Raw("TPF0").Str(className).Str(name);
+}
+
+// One property on the root, which has no children.
+std::vector<std::uint8_t> WithProperty(Bytes property) {
+  return Root().Raw(std::string(property.data.begin(), property.data.end())).U8(0).U8(0).data;
+}
+
+std::string Run(int from, int to) {
+  std::string text;
+  for (int c = from; c <= to; ++c) text += static_cast<char>(c);
+  return text;
+}
+
+std::vector<RoundTripRow> RoundTripRows() {
+  const auto empty = [](Bytes b) { return b.U8(0).U8(0).data; };
+  return {
+      {"root without a component name", empty(Root("TForm1", "")), "object '': TForm1\n", {}},
+      {"child without a component name",
+       Root().U8(0).Str("TButton").Str("").U8(0).U8(0).U8(0).data,
+       "  object '': TButton\n",
+       {}},
+      {"component name with a space", empty(Root("TForm1", "Form 1")), "object 'Form 1': TForm1\n", {}},
+      {"component name with a quote and a line break",
+       empty(Root("TForm1", "it's\n")),
+       "object 'it''s'#10: TForm1\n",
+       {}},
+      {"class name with a dot", empty(Root("Unit1.TForm1")), "object Form1: 'Unit1.TForm1'\n", {}},
+      {"class name starting with a digit", empty(Root("1Form")), "object Form1: '1Form'\n", {}},
+      {"class name with a byte above 0x7F", empty(Root("TForm\xE9")), "object Form1: 'TForm'#233\n", {}},
+      {"class name of one control byte", empty(Root("\x01")), "object Form1: #1\n", {}},
+      {"property named end", WithProperty(Bytes().I8("end", 1)), "  'end' = 1\n", {}},
+      {"property named object", WithProperty(Bytes().I8("object", 1)), "  'object' = 1\n", {}},
+      {"property name ending in a dot", WithProperty(Bytes().I8("Font.", 1)), "  'Font.' = 1\n", {}},
+      {"property name with two dots in a row",
+       WithProperty(Bytes().I8("Font..Name", 1)),
+       "  'Font..Name' = 1\n",
+       {}},
+      {"property name with a space", WithProperty(Bytes().I8("Left Top", 1)), "  'Left Top' = 1\n", {}},
+      {"property name that starts a comment", WithProperty(Bytes().I8("//", 1)), "  '//' = 1\n", {}},
+      {"property name of one byte above 0x7F", WithProperty(Bytes().I8("\xFF", 1)), "  #255 = 1\n", {}},
+      {"identifier True", WithProperty(Bytes().Id("OnClick", "True")), "  OnClick = &'True'\n", {}},
+      {"identifier false in other letters' case",
+       WithProperty(Bytes().Id("OnClick", "fALSE")),
+       "  OnClick = &'fALSE'\n",
+       {}},
+      {"empty identifier", WithProperty(Bytes().Id("OnClick", "")), "  OnClick = &''\n", {}},
+      {"identifier with a space",
+       WithProperty(Bytes().Id("OnClick", "Button1 Click")),
+       "  OnClick = &'Button1 Click'\n",
+       {}},
+      {"identifier with a byte above 0x7F",
+       WithProperty(Bytes().Id("OnClick", "Caf\xE9")),
+       "  OnClick = &'Caf'#233\n",
+       {}},
+      {"dotted identifier",
+       WithProperty(Bytes().Id("ActiveControl", "Form1.Button1")),
+       "  ActiveControl = Form1.Button1\n",
+       {}},
+      {"identifier with a trailing dot",
+       WithProperty(Bytes().Id("ActiveControl", "Form1.")),
+       "  ActiveControl = &'Form1.'\n",
+       {}},
+      {"strings holding every byte value",
+       WithProperty(Bytes().S("Low", Run(0, 127)).S("High", Run(128, 255)).S("Quotes", "''")),
+       "  Quotes = ''''''\n",
+       {}},
+      // The one change a round trip may make: integers come back in the smallest kind.
+      {"integers stored wider than they need",
+       WithProperty(Bytes().I16("A", 5).I32("B", -1).I32("C", 32767).I32("D", INT32_MIN)),
+       "  D = -2147483648\n",
+       WithProperty(Bytes().I8("A", 5).I8("B", -1).I16("C", 32767).I32("D", INT32_MIN))},
+  };
+}
+
+TEST(DescriptionText, EveryDescriptionTheReaderAcceptsDumpsToTextThatCompilesBack) {
+  for (const RoundTripRow& row : RoundTripRows()) {
+    SCOPED_TRACE(row.name);
+    const std::vector<std::uint8_t>& expected = row.expected.empty() ? row.input : row.expected;
+    const std::string text =
+        tools::FormatDescriptionText(ReadDescription("t", row.input.data(), row.input.size()));
+    EXPECT_NE(text.find(row.shows), std::string::npos) << text;
+    try {
+      EXPECT_EQ(WriteDescription(tools::ParseDescriptionText(text, "dump")), expected) << text;
+    } catch (const tools::TextError& error) {
+      ADD_FAILURE() << error.what() << " in\n" << text;
+    }
+  }
+}
+
 TEST(DescriptionText, ErrorsNameLineAndColumn) {
   const struct {
     const char* text;
@@ -79,6 +181,22 @@ TEST(DescriptionText, ErrorsNameLineAndColumn) {
       {"object Form1: TForm1\nend\nend\n", "src:3:1:", "text after the final 'end'"},
       {"object Form1: TForm1\n  object B: TButton\n  end\n  Left = 1\nend\n",
        "src:4:3:", "property Left after a child object"},
+      {"object Form1: TForm1\n  Left = 1 Top = 2\nend\n",
+       "src:2:12:", "text after the value of property Left; each property"},
+      {"object Form1: TForm1\n  Caption = 'a' Top = 2\nend\n",
+       "src:2:17:", "text after the value of property Caption"},
+      {"object Form1: TForm1 Left = 1\nend\n", "src:1:22:", "text after the class name"},
+      {"object Form1: TForm1\r\n  Left = 1\rTop = 2\r\nend\r\n",
+       "src:2:11:", "text after the value of property Left"},
+      {"object Form1: TForm1\n  object B: TButton\n  end object C: TButton\n  end\nend\n",
+       "src:3:7:", "text after 'end'"},
+      {"object Form1: TForm1\n  Left = 12px\nend\n", "src:2:12:", "text after the value of property Left"},
+      {"object Form1: ''\nend\n", "src:1:15:", "empty class name"},
+      {"object Form1: TForm1\n  '' = 1\nend\n", "src:2:3:", "empty property name"},
+      {"object Form1: TForm1\n  OnClick = &Button1Click\nend\n",
+       "src:2:14:", "expected a quoted identifier after '&'"},
+      {"object Form1: TForm1\n  OnClick = &\nend\n", "src:2:14:", "expected a quoted identifier after '&'"},
+      {"object Form1: TForm1\n  'Left = 1\nend\n", "src:2:12:", "string not closed on its line"},
   };
   for (const auto& row : rows) {
     try {

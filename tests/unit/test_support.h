@@ -23,6 +23,10 @@ class Bytes {
   Bytes& Str(const std::string& s) { return U8(static_cast<int>(s.size())).Raw(s); }
   Bytes& I8(const std::string& name, int v) { return Str(name).U8(2).U8(v); }
   Bytes& I16(const std::string& name, int v) { return Str(name).U8(3).U8(v & 0xFF).U8((v >> 8) & 0xFF); }
+  Bytes& I32(const std::string& name, std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    return Str(name).U8(4).U8(u & 0xFF).U8((u >> 8) & 0xFF).U8((u >> 16) & 0xFF).U8(u >> 24);
+  }
   Bytes& S(const std::string& name, const std::string& v) { return Str(name).U8(6).Str(v); }
   Bytes& Id(const std::string& name, const std::string& v) { return Str(name).U8(7).Str(v); }
   std::vector<std::uint8_t> data;

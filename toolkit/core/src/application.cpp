@@ -1,6 +1,7 @@
 #include "toolkit/application.h"
 
 #include <cassert>
+#include <cstdio>
 #include <stdexcept>
 
 #include "toolkit/description.h"
@@ -223,7 +224,10 @@ int RunProgram(void (*mainSequence)(), const BackendFactory& makeBackend) {
   try {
     backend = makeBackend();
   } catch (const std::exception& error) {
+    // Without a back-end nothing can be shown; the standard error stream is all there is.
     debuglog::Write(std::string("back-end failed to start: ") + error.what());
+    std::fputs(error.what(), stderr);
+    std::fputc('\n', stderr);
     exitCode = kUnhandledErrorExitCode;
   }
 

@@ -2,24 +2,31 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 
 #include "toolkit/application.h"
 
 namespace toolkit {
 
+namespace {
+
+// Plain ASCII arithmetic, never the C library's case functions: those follow the process's
+// locale, in which 'I' may lower to a dotless i (Turkish) and bytes above 0x7F may fold
+// (single-byte locales), so a name would find its member in one locale and not in another.
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
 }
 
 std::string NameKey(std::string_view name) {
   std::string key(name);
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : key) c = AsciiUpper(c);
   return key;
 }
 

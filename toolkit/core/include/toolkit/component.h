@@ -221,9 +221,11 @@ class ClassRegistry {
 // The registry the toolkit reads forms with; holds the standard controls from start-up on.
 ClassRegistry& Classes();
 
-// Compares two names as identifiers do: ASCII letters without regard to case.
+// Compares two names as identifiers do: ASCII letters without regard to case, every other
+// byte as it is, the same under every C locale.
 bool SameName(std::string_view a, std::string_view b);
-// The name with ASCII letters in upper case: the key under which names are looked up.
+// The name with ASCII letters in upper case and every other byte kept, under every C
+// locale: the key under which names are looked up.
 std::string NameKey(std::string_view name);
 
 }  // namespace toolkit
