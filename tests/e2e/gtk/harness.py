@@ -739,6 +739,9 @@ class Desktop:
                                                           None), timeout)
         app.main = w["id"]
         if self.shared_display is None:
+            # The window manager gives a new window the focus; a person starts typing then.
+            wait_for(f"the window of {exe.name} to get the focus", lambda: app.running() and self.x.active() == w["id"],
+                     timeout)
             wait_for(f"{exe.name} in the accessibility tree", lambda: app.running() and app.accessible(), timeout)
         return app
 
