@@ -711,7 +711,7 @@ class Desktop:
         """Starts exe and waits until the window manager shows a window of it for which
         main(window) holds, and the program is in the accessibility tree; that window
         becomes app.main. Standard error and the diagnostic log go to files."""
-        exe = Path(exe)
+        exe = Path(exe).resolve()  # the program starts in its own folder
         if not exe.is_file():
             raise HarnessError(f"program not found: {exe}")
         if self.shared_display is None:
@@ -867,8 +867,8 @@ def _show_private(exe, shots, ppi):
 def _show_on_display(exe, display):
     """Starts exe on a display a person uses and waits until they close it."""
     env = dict(os.environ, DISPLAY=display)
-    log(f"started {exe} on {display}: close its window to end it")
-    return subprocess.run([str(exe)], env=env).returncode
+    log(f"starting {exe} on {display}: close its window to end it")
+    return subprocess.run([str(Path(exe).resolve())], env=env).returncode
 
 
 def main(argv):
