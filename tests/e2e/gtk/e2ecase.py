@@ -228,6 +228,12 @@ class E2ECase(unittest.TestCase):
             raise ValueError(f"unknown way to dismiss the message: {how}")
         app.wait_no_dialog(f"the message to close after {how}")
 
+    def clear_messages(self, app):
+        """Closes messages that a failed step left open, so that the next step starts clean."""
+        for w in app.dialogs():
+            self.d.wm_close(w["id"])
+        app.wait_no_dialog("messages left open by an earlier step to close")
+
     # -- closing
     def assert_finalised(self, app, expected=FINALISATION):
         freed = [line for line in app.debug_log() if line.startswith("free ")]

@@ -113,18 +113,35 @@ class Service:
                 out.close()
 
     def running(self):
-        return self.proc.poll() is None
+        return self.ended() is None
+
+    def ended(self):
+        """None while the service runs, else how it ended. Looks without waiting for the
+        process, so that its id stays reserved for stop()."""
+        if self.proc.returncode is not None:
+            return f"exit code {self.proc.returncode}"
+        try:
+            info = os.waitid(os.P_PID, self.proc.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT)
+        except ChildProcessError:
+            return "an unknown status"
+        if info is None:
+            return None
+        if info.si_code == os.CLD_EXITED:
+            return f"exit code {info.si_status}"
+        return f"signal {info.si_status}"
 
     def stop(self):
-        if self.proc.poll() is None:
-            self._signal_group(signal.SIGTERM)
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self._signal_group(signal.SIGKILL)
-                self.proc.wait(5)
-        # What the service started may outlive it in its group (a bus daemon, say).
+        # The group is signalled only while its leader has not been waited for: until
+        # then no other process can be given its id, so the signal reaches only what
+        # this service started.
+        if self.proc.returncode is not None:
+            return
         self._signal_group(signal.SIGTERM)
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self._signal_group(signal.SIGKILL)
+            self.proc.wait(5)
 
     def _signal_group(self, sig):
         try:
@@ -140,7 +157,7 @@ def _read_line_from_fd(fd, service, what, timeout=10.0):
     os.set_blocking(fd, False)
     while not data.endswith(b"\n"):
         if not service.running():
-            raise HarnessError(f"{service.name} exited with code {service.proc.returncode} before reporting {what}")
+            raise HarnessError(f"{service.name} ended ({service.ended()}) before reporting {what}")
         if time.monotonic() > deadline:
             raise HarnessError(f"timed out after {timeout}s waiting for {service.name} to report {what}")
         try:
@@ -653,8 +670,7 @@ class Desktop:
     def _service_alive(self):
         for s in self.services + ([self.xsettingsd] if self.xsettingsd else []):
             if not s.running():
-                raise HarnessError(f"{s.name} ended with exit code {s.proc.returncode}; "
-                                   f"see {self.scratch} for its output")
+                raise HarnessError(f"{s.name} ended ({s.ended()}); HB_KEEP_SCRATCH=1 keeps its output")
         return True
 
     def close(self):

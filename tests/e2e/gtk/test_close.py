@@ -8,8 +8,12 @@ from e2ecase import E2ECase, setUpModule, tearDownModule, wait_for  # noqa: F401
 
 class ClosingTheWindow(E2ECase):
 
-    def close(self, app, how):
+    def close(self, app, how, shot):
+        """Closes the window one way, with a screenshot of the moment before."""
         d = self.d
+        d.move_away()
+        if how != "window menu Close (alt+space, c)":
+            d.screenshot(shot, (0, 0, 600, 500))
         if how == "close box":
             d.click(*d.close_box(app.main_window()))
         elif how == "alt+F4":
@@ -18,6 +22,7 @@ class ClosingTheWindow(E2ECase):
             before = d.x.shown_toplevels()
             d.key("alt+space")
             wait_for("the window manager's window menu", lambda: d.x.shown_toplevels() - before)
+            d.screenshot(shot, (0, 0, 600, 500))
             d.key("c")
         elif how == "a pager's close request (wmctrl -c Form1)":
             d.wmctrl_close_title("Form1")
@@ -29,10 +34,10 @@ class ClosingTheWindow(E2ECase):
                 "a pager's close request (wmctrl -c Form1)"]
         for ppi in (96, 150):
             self.d.set_ppi(ppi)
-            for how in ways:
+            for n, how in enumerate(ways):
                 with self.subTest(ppi=ppi, how=how):
                     app = self.launch()
-                    self.close(app, how)
+                    self.close(app, how, f"close-{ppi}-{n}.png")
                     self.assert_exit(app, 0, f"closing by {how}")
                     self.assert_finalised(app)
 
@@ -43,7 +48,7 @@ class ClosingTheWindow(E2ECase):
         msg = self.open_message(app, "click")
         self.dismiss_message(app, msg, "enter")
         self.wait_button_focused(app, "the focus back on the button")
-        self.close(app, "alt+F4")
+        self.close(app, "alt+F4", "close-after-message.png")
         self.assert_exit(app, 0, "closing by alt+F4 after the message")
         self.assert_finalised(app)
 

@@ -48,6 +48,7 @@ class ErrorBoxWithoutStoredDescription(E2ECase):
                 app, window, alert = self.open_error_box()
                 button = find_all(alert, "push button", answer, showing=True)
                 self.assertEqual(len(button), 1, f"no {answer} button: {alert}")
+                self.d.screenshot(f"error-box-before-{answer}.png", window["frame"])
                 self.d.click(*app.to_screen(window, button[0]["window"]))
                 self.assert_exit(app, 217, f"answering {answer}")
                 self.assertIn(f"unhandled error: {answer}", app.debug_log(), "the answer the program saw")

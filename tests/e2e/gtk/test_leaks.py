@@ -44,8 +44,10 @@ class NoLeaks(E2ECase):
         self.assertEqual(app.main_window()["client"][2:], (cw, ch), "client size")
         self.assertEqual(self.the_button(app.tree())["window"], rect, "button rectangle")
         self.wait_button_focused(app, "the focus on the button")
+        self.d.screenshot("sanitized-window-144.png", app.main_window()["frame"])
         msg = self.open_message(app, "click")
         self.check_message(app, msg, title_for(app.exe))
+        self.d.screenshot("sanitized-message-144.png", msg[0]["frame"])
         self.dismiss_message(app, msg, "ok-click")
         self.wait_button_focused(app, "the focus back on the button")
         self.d.wm_close(app.main)
@@ -60,6 +62,7 @@ class NoLeaks(E2ECase):
         window = app.main_window()
         _, alerts = app.wait_tree("the error box's buttons",
                                   lambda t: find_all(t, "push button", "OK", showing=True), timeout=TIMEOUT)
+        self.d.screenshot("sanitized-error-box.png", window["frame"])
         self.d.click(*app.to_screen(window, alerts[0]["window"]))
         self.assert_clean_exit(app, 217, "answering OK")
 

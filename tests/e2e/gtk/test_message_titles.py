@@ -31,6 +31,8 @@ class MessageTitleFromFileName(E2ECase):
                     app = self.launch(copy)
                     msg = self.open_message(app, "click")
                     self.check_message(app, msg, title)
+                    self.d.move_away()
+                    self.d.screenshot(f"message-title-{n}.png", msg[0]["frame"])
                     self.dismiss_message(app, msg, "escape")
                     self.d.wm_close(app.main)
                     self.assert_exit(app, 0, "closing the window")

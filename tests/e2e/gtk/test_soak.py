@@ -49,6 +49,8 @@ class Soak(E2ECase):
                 first = self.measure(app)
         self.wait_button_focused(app, "the focus back on the button after the last round")
         last = self.measure(app)
+        self.d.move_away()
+        self.d.screenshot(f"soak-after-{ROUNDS}-rounds.png", app.main_window()["frame"])
         print(f"\nsoak: after round {WARM_UP}: RSS {first[0]} KiB, X resources {first[1]}")
         print(f"soak: after round {ROUNDS}: RSS {last[0]} KiB, X resources {last[1]}")
         problems = []

@@ -61,6 +61,7 @@ class WindowAtEachResolution(E2ECase):
             before = self.state(app)
             for n, (press, dismiss) in enumerate(ways):
                 with self.subTest(ppi=ppi, scale=scale, press=press, dismiss=dismiss):
+                    self.clear_messages(app)
                     msg = self.open_message(app, press)
                     self.check_message(app, msg, title_for(app.exe))
                     if n == 0:
@@ -68,6 +69,7 @@ class WindowAtEachResolution(E2ECase):
                         self.d.screenshot(shot_name("message", ppi, scale), msg[0]["frame"])
                     self.dismiss_message(app, msg, dismiss)
                     self.wait_state(app, before, f"the window after pressing by {press} and dismissing by {dismiss}")
+            self.clear_messages(app)
             self.d.wm_close(app.main)
             self.assert_exit(app, 0, "closing the window")
 
