@@ -11,21 +11,23 @@ import os
 import unittest
 from pathlib import Path
 
+import e2ecase
 from e2ecase import (LAYOUT, E2ECase, HarnessError, find_all, nores_program, program,  # noqa: F401
-                     setUpModule, tearDownModule, title_for)
+                     tearDownModule, title_for)
 
 # A sanitized program starts and draws more slowly.
 TIMEOUT = 60.0
 SANITIZER_REPORT = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 
 
-def setUpModule():  # noqa: F811  (checks the set-up before the shared desktop starts)
+def setUpModule():
+    # The build and the sanitizer's options are checked before the desktop starts: a run
+    # without them would pass without having looked for a leak.
     for exe in (program(), nores_program()):
         if b"__asan_init" not in Path(exe).read_bytes():
             raise HarnessError(f"{exe} is not built with AddressSanitizer: build the linux-asan preset")
     if "detect_leaks=1" not in os.environ.get("ASAN_OPTIONS", ""):
         raise HarnessError(f"leak detection is off: ASAN_OPTIONS={os.environ.get('ASAN_OPTIONS')!r}")
-    import e2ecase
     e2ecase.setUpModule()
 
 

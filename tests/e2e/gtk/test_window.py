@@ -2,7 +2,7 @@
 
 import unittest
 
-from e2ecase import (BUTTON_TEXT, LAYOUT, PPIS, RESOLUTIONS, E2ECase, find_all, holds_for,  # noqa: F401
+from e2ecase import (BUTTON_TEXT, LAYOUT, RESOLUTIONS, E2ECase, find_all, holds_for,  # noqa: F401
                      setUpModule, tearDownModule, title_for)
 
 # Every size of the program's icon group, as the window manager and task switchers
