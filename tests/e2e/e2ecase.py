@@ -2,8 +2,11 @@
 per test module, and checks of the window and of the message box.
 
 Environment:
-    HB_EXE          program under test (default build/windows/hellobutton.exe)
+    HB_EXE          program under test (default build/windows/hellobutton.exe;
+                    set but empty: the build has none, and the tests fail)
     HB_NORES_EXE    build without the stored layout (its tests skip if unset)
+    HB_BUTTONFONT_EXE  build whose Button1 sets a font of its own (its tests
+                    skip if unset)
     HB_PROBE_EXE    e2eprobe.exe (default build/windows/tests/e2e/e2eprobe.exe)
     HB_SCREENSHOTS  where PNG screenshots go
     HB_WINEPREFIX   the Wine prefix shared by the run
@@ -36,20 +39,35 @@ WS_TABSTOP = 0x00010000
 
 
 def program():
-    exe = Path(os.environ.get("HB_EXE") or harness.DEFAULT_BUILD / "hellobutton.exe")
+    """The program under test: HB_EXE, or the default build's hellobutton.exe
+    when HB_EXE is not set at all. CTest sets it empty when the build has no
+    hellobutton target, and that is an error: nothing else stands in for it."""
+    value = os.environ.get("HB_EXE")
+    if value == "":
+        raise HarnessError("HB_EXE is empty: this build has no hellobutton target, so there is no program to test")
+    exe = Path(value) if value is not None else harness.DEFAULT_BUILD / "hellobutton.exe"
     if not exe.is_file():
         raise HarnessError(f"program under test not found: {exe} (set HB_EXE)")
     return exe
 
 
-def nores_program():
-    value = os.environ.get("HB_NORES_EXE")
+def test_build(variable, what):
+    """A test-only build of the program named by an environment variable."""
+    value = os.environ.get(variable)
     if not value:
-        raise unittest.SkipTest("HB_NORES_EXE is not set: no build without the stored layout to test")
+        raise unittest.SkipTest(f"{variable} is not set: no build {what} to test")
     exe = Path(value)
     if not exe.is_file():
-        raise HarnessError(f"HB_NORES_EXE names a missing file: {exe}")
+        raise HarnessError(f"{variable} names a missing file: {exe}")
     return exe
+
+
+def nores_program():
+    return test_build("HB_NORES_EXE", "without the stored layout")
+
+
+def buttonfont_program():
+    return test_build("HB_BUTTONFONT_EXE", "whose button sets its own font")
 
 
 def title_for(exe):

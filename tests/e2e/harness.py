@@ -549,6 +549,17 @@ class Session:
         # used because it waits forever when the pointer is already there.
         self._xdotool("mousemove", str(int(x)), str(int(y)), "click", "1")
 
+    def double_click(self, x, y):
+        """A real double click of the left button at screen point (x, y)."""
+        self._xdotool("mousemove", str(int(x)), str(int(y)), "click", "--repeat", "2", "--delay", "80", "1")
+
+    def drag(self, start, end):
+        """Presses the left button at screen point `start`, moves to `end` and lets go."""
+        (x0, y0), (x1, y1) = start, end
+        # The pauses let the program enter its move or size loop before the pointer moves.
+        self._xdotool("mousemove", str(int(x0)), str(int(y0)), "mousedown", "1", "sleep", "0.2",
+                      "mousemove", str(int(x1)), str(int(y1)), "sleep", "0.2", "mouseup", "1")
+
     def click_center(self, rect):
         l, t, r, b = rect
         self.click((l + r) // 2, (t + b) // 2)

@@ -13,11 +13,17 @@ class MessageTitleFromFileName(E2ECase):
 
     def test_copies_under_other_names(self):
         # Wine starts a file without an extension like any other (checked
-        # here: the extension-less copy must show its window).
+        # here: the extension-less copy must show its window). Names beyond
+        # ASCII must come through whole: the accented one is lost if the name
+        # is read and written back in two different code pages, and the
+        # Chinese one, which no Western ANSI code page holds, if it passes
+        # through the ANSI code page at all.
         table = [
             ("hellobutton.exe", "hellobutton"),
             ("my.hello.button.exe", "my.hello.button"),
             ("hellobutton", "hellobutton"),
+            ("héllo wörld.v2.exe", "héllo wörld.v2"),
+            ("你好按钮.exe", "你好按钮"),
         ]
         source = program()
         with tempfile.TemporaryDirectory(prefix="hb-e2e-names-") as tmp:

@@ -2,8 +2,16 @@
 
 import unittest
 
-from e2ecase import (BUTTON_TEXT, LAYOUT, PPIS, WS_TABSTOP, E2ECase, holds_for, program,  # noqa: F401
-                     setUpModule, tearDownModule, title_for)
+from e2ecase import (BUTTON_TEXT, LAYOUT, PPIS, WS_TABSTOP, E2ECase, buttonfont_program, holds_for,  # noqa: F401
+                     program, setUpModule, tearDownModule, title_for, wait_for)
+
+WS_THICKFRAME = 0x00040000
+WS_MAXIMIZEBOX = 0x00010000
+
+
+def size_of(rect):
+    l, t, r, b = rect
+    return r - l, b - t
 
 
 class WindowAtEachResolution(E2ECase):
@@ -12,7 +20,8 @@ class WindowAtEachResolution(E2ECase):
         for ppi in PPIS:
             with self.subTest(ppi=ppi):
                 self.s.set_ppi(ppi)
-                font = self.s.probe.ask("dpi")["message_font"]
+                desktop = self.s.probe.ask("dpi")
+                font = desktop["message_font"]
                 app = self.launch()
                 w = app.main_window(fonts=True)
                 (cw, ch), (bl, bt, bw, bh) = LAYOUT[ppi]
@@ -36,6 +45,68 @@ class WindowAtEachResolution(E2ECase):
                 self.s.move_away()
                 app.sync()
                 self.s.screenshot(f"window-{ppi}.png", w["rect"])
+                # What a user sees around the button: the desktop's face colour,
+                # as dialogs have, not the white of a document window.
+                width, height, rows = self.s.pixels(w["client"])
+                corners = {(x, y): rows[y][x] for x in (3, width - 4) for y in (3, height - 4)}
+                self.assertEqual(corners, {at: tuple(desktop["face_color"]) for at in corners},
+                                 "client area pixels away from the button")
+                self.close_and_expect(app)
+
+    def test_resize_and_maximise(self):
+        # An ordinary main window: its corner drags to a new size, a double
+        # click on the title bar maximises it and another restores it.
+        self.s.set_ppi(96)
+        app = self.launch()
+        w = app.main_window()
+        self.assertEqual(w["style"] & (WS_THICKFRAME | WS_MAXIMIZEBOX), WS_THICKFRAME | WS_MAXIMIZEBOX,
+                         "no sizing border or no maximise box")
+        button = self.the_button(w)["rect_in_parent"]
+        l, t, r, b = w["rect"]
+        self.s.drag((r - 2, b - 2), (r + 60, b + 40))
+        wait_for("the window to follow its dragged corner",
+                 lambda: size_of(app.main_window()["rect"]) != size_of(w["rect"]), timeout=5)
+        dragged = app.main_window()
+        self.assertEqual(size_of(dragged["rect"]), (r - l + 62, b - t + 42), "size after dragging the corner")
+        self.assertEqual(self.the_button(dragged)["rect_in_parent"], button, "the button moved")
+
+        def double_click_title(window):
+            l, t, r, _ = window["rect"]
+            self.s.double_click((l + r) // 2, (t + window["client"][1]) // 2)
+
+        def maximised_window():
+            m = app.main_window()
+            return m if m["maximized"] else None
+
+        double_click_title(dragged)
+        maximised = wait_for("the window to be maximised", maximised_window, timeout=5)
+        self.assertGreater(size_of(maximised["client"])[0], size_of(dragged["client"])[0], "maximised client width")
+        double_click_title(maximised)
+        wait_for("the window to be restored", lambda: not app.main_window()["maximized"], timeout=5)
+        self.assertEqual(app.main_window()["rect"], dragged["rect"], "the restored window")
+        self.close_and_expect(app)
+
+    def test_button_with_its_own_font(self):
+        # A button whose stored description sets a font (Courier New, -19 at
+        # 120 PPI) draws with it, its height rescaled like the layout: -22.8
+        # is -23 at 144, and the half -28.5 goes to the even -28 at 180. What
+        # the button leaves unset (the weight) comes from the form's font.
+        exe = buttonfont_program()
+        for ppi, height in ((120, -19), (144, -23), (180, -28)):
+            with self.subTest(ppi=ppi):
+                self.s.set_ppi(ppi)
+                font = self.s.probe.ask("dpi")["message_font"]
+                app = self.launch(exe)
+                button = self.the_button(app.main_window(fonts=True))
+                x, y, rx, by = button["rect_in_parent"]
+                self.assertEqual((x, y, rx - x, by - y), LAYOUT[ppi][1], "button rect in client coordinates")
+                f = button["font"]
+                self.assertTrue(f["answered"], f"cannot read the button's font: {f}")
+                self.assertEqual((f["face"], f["height"], f["weight"]), ("Courier New", height, font["weight"]),
+                                 "the button's own font")
+                self.s.move_away()
+                app.sync()
+                self.s.screenshot(f"window-button-font-{ppi}.png", app.main_window()["rect"])
                 self.close_and_expect(app)
 
     def test_press_and_dismiss(self):

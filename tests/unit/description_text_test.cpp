@@ -26,6 +26,17 @@ TEST(DescriptionText, BuildCompiledTheSourceIntoTheExactStoredBytes) {
   EXPECT_EQ(ReadFileBytes(HB_TFORM1_PATH), Form1Description());
 }
 
+TEST(DescriptionText, SourceWithWindowsLineEndingsCompilesToTheSameBytes) {
+  // A checkout on Windows may turn the source's line ends into CR LF.
+  std::string source;
+  for (const char c : ReadText(HB_FORM_SOURCE_PATH))
+    source += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  ASSERT_NE(source.find("\r\n"), std::string::npos);
+  const auto bytes = WriteDescription(tools::ParseDescriptionText(source, "unit1.form"));
+  EXPECT_EQ(bytes.size(), 227u);
+  EXPECT_EQ(bytes, Form1Description());
+}
+
 TEST(DescriptionText, SourceRoundTripsThroughBinaryUnchanged) {
   const std::string source = ReadText(HB_FORM_SOURCE_PATH);
   const auto bytes = WriteDescription(tools::ParseDescriptionText(source, "unit1.form"));

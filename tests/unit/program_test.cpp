@@ -189,6 +189,82 @@ TEST_F(Program, MalformedDescriptionIsReportedBeforeAnyWindowExists) {
   EXPECT_TRUE(session.snapshots.empty());
 }
 
+// The headless back-end on a system that refuses every window: ShowForm fails the way the
+// Windows back-end fails when CreateWindowEx does.
+class RefusingBackend : public Backend {
+ public:
+  explicit RefusingBackend(Session& session) : inner_(headless::CreateBackend(session)) {}
+  int DesktopPixelsPerInch() const override { return inner_->DesktopPixelsPerInch(); }
+  std::string ExecutablePath() const override { return inner_->ExecutablePath(); }
+  std::optional<std::vector<std::uint8_t>> FindDescription(std::string_view name) const override {
+    return inner_->FindDescription(name);
+  }
+  void InitializeApplication() override { inner_->InitializeApplication(); }
+  void ShowForm(TForm& form) override {
+    throw EOSError("cannot create the window of " + form.Name(), 1158, "No more system handles.");
+  }
+  void ReleaseForm(TForm& form) override { inner_->ReleaseForm(form); }
+  void RunEventLoop() override { inner_->RunEventLoop(); }
+  void Terminate() override { inner_->Terminate(); }
+  DialogButton ShowDialog(const DialogRequest& request) override { return inner_->ShowDialog(request); }
+
+ private:
+  std::unique_ptr<Backend> inner_;
+};
+
+TEST_F(Program, ARefusedWindowEndsThroughTheErrorBoxWith217OnEitherAnswer) {
+  for (DialogButton answer : {DialogButton::OK, DialogButton::Abort}) {
+    SCOPED_TRACE(answer == DialogButton::OK ? "OK" : "Abort");
+    session = Session();
+    SetUp();
+    log.clear();
+    session.Answer(answer);
+    // Had the loop started, it would wait here for the window that never showed.
+    session.CloseMainWindow();
+
+    EXPECT_EQ(RunProgram(MainSequence, [this] { return std::make_unique<RefusingBackend>(session); }),
+              kUnhandledErrorExitCode);
+
+    ASSERT_EQ(session.dialogs.size(), 1u);
+    EXPECT_EQ(session.dialogs[0].request.kind, DialogKind::Error);
+    EXPECT_EQ(session.dialogs[0].request.text,
+              "cannot create the window of Form1: system error 1158: No more system handles.\r\n\r\n"
+              "Press OK to ignore and risk data corruption.\r\nPress Abort to kill the program.");
+    EXPECT_EQ(session.dialogs[0].owner, "") << "the error box is modal to a window that never showed";
+    EXPECT_EQ(session.events, (std::vector<std::string>{"dialog", "release Form1"}))
+        << "the loop must not run";
+    EXPECT_EQ(
+        log,
+        (std::vector<std::string>{
+            "create screen object", "create application object", "create back-end", "create TForm1 Form1",
+            answer == DialogButton::OK ? "unhandled error: OK" : "unhandled error: Abort",
+            "free application object", "free Form1", "free Button1", "free back-end", "free screen object"}));
+  }
+}
+
+TEST(OSError, NamesWhatFailedAndTheSystemsCode) {
+  const struct {
+    const char* what;
+    unsigned long code;
+    const char* systemText;
+    const char* message;
+  } rows[] = {
+      {"cannot create the window of Form1 (TForm1)", 1400, "Invalid window handle.",
+       "cannot create the window of Form1 (TForm1): system error 1400: Invalid window handle."},
+      // A code the system has no text for.
+      {"cannot register the window class HelloButtonForm", 87654, "",
+       "cannot register the window class HelloButtonForm: system error 87654"},
+      // A refusal that left no code behind must not read as "system error 0".
+      {"cannot create the window of Button1 (TButton) in Form1 (TForm1)", 0, "",
+       "cannot create the window of Button1 (TButton) in Form1 (TForm1): the system gave no error code"},
+  };
+  for (const auto& row : rows) {
+    const EOSError error(row.what, row.code, row.systemText);
+    EXPECT_STREQ(error.what(), row.message);
+    EXPECT_EQ(error.ErrorCode(), row.code);
+  }
+}
+
 void SequenceWithoutRequiredResource() {
   RequireDerivedFormResource = false;
   Application->Scaled = true;

@@ -1,11 +1,17 @@
-/* e2eprobehook.dll: runs inside the process under test while e2eprobe asks
-   for a control's font. GDI handles belong to their process, so the font
+/* e2eprobehook.dll: runs inside the process under test, for two things.
+
+   Fonts: while e2eprobe asks for a control's font. GDI handles belong to their process, so the font
    that WM_GETFONT returns can only be described (GetObject) from inside the
    process that owns it; under Wine WM_GETFONT does not even answer across
    processes. e2eprobe installs this module's WH_CALLWNDPROC hook on the
    target thread and sends it the registered message "e2eprobe.font" with the
    control in wParam and a request number in lParam; the hook answers through
-   the shared memory section "Local\e2eprobe.font.<request>". */
+   the shared memory section "Local\e2eprobe.font.<request>".
+
+   Refused windows: e2eprobe "refuse" installs this module's WH_CBT hook for the whole
+   desktop, so that the system refuses to create the windows that the section
+   "Local\e2eprobe.refuse" names, the way it refuses them when the desktop runs out of
+   handles; the program under test must then fail visibly instead of hanging. */
 #define WIN32_LEAN_AND_MEAN
 #define UNICODE
 #define _UNICODE
@@ -93,6 +99,48 @@ __declspec(dllexport) LRESULT CALLBACK e2eprobe_callwndproc(int code, WPARAM wp,
             }
             CloseHandle(map);
         }
+    }
+    return CallNextHookEx(NULL, code, wp, lp);
+}
+
+static int class_is(HWND window, const WCHAR *name)
+{
+    WCHAR actual[64];
+    return window && GetClassNameW(window, actual, 64) > 0 && _wcsicmp(actual, name) == 0;
+}
+
+/* Whether the refusal in `r` covers this window, counting it off if it does. */
+static int take_refusal(struct e2eprobe_refusal *r, HWND window, const CREATESTRUCTW *cs)
+{
+    LONG left;
+    if (!r->class_name[0] || !class_is(window, r->class_name))
+        return 0;
+    if (r->parent_class[0] && !(cs && class_is(cs->hwndParent, r->parent_class)))
+        return 0;
+    left = r->remaining;
+    if (left == 0 || (left > 0 && InterlockedCompareExchange(&r->remaining, left - 1, left) != left))
+        return 0;
+    InterlockedIncrement(&r->refused);
+    return 1;
+}
+
+__declspec(dllexport) LRESULT CALLBACK e2eprobe_cbt(int code, WPARAM wp, LPARAM lp)
+{
+    if (code == HCBT_CREATEWND) {
+        int refuse = 0;
+        HANDLE map = OpenFileMappingW(FILE_MAP_WRITE, FALSE, E2EPROBE_REFUSAL_SECTION);
+        if (map) {
+            struct e2eprobe_refusal *r = MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, sizeof *r);
+            if (r) {
+                const CBT_CREATEWNDW *create = (const CBT_CREATEWNDW *)lp;
+                refuse = take_refusal(r, (HWND)wp, create ? create->lpcs : NULL);
+                UnmapViewOfFile(r);
+            }
+            CloseHandle(map);
+        }
+        /* A non-zero answer to HCBT_CREATEWND makes CreateWindowEx fail. */
+        if (refuse)
+            return 1;
     }
     return CallNextHookEx(NULL, code, wp, lp);
 }

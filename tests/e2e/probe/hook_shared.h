@@ -22,4 +22,17 @@ struct e2eprobe_font_answer {
     int small_size, small_matches;
 };
 
+/* Window creations to refuse, set by e2eprobe "refuse" and read by the WH_CBT hook in every
+   process of the desktop: a window of class `class_name` (compared without case) whose
+   parent, when `parent_class` is not empty, has that class. */
+#define E2EPROBE_REFUSAL_SECTION L"Local\\e2eprobe.refuse"
+#define E2EPROBE_CBT_PROC "e2eprobe_cbt"
+
+struct e2eprobe_refusal {
+    WCHAR class_name[64];
+    WCHAR parent_class[64];
+    LONG remaining; /* refusals left to make; -1 for no limit */
+    LONG refused;   /* refusals made so far */
+};
+
 #endif

@@ -3,20 +3,30 @@
 //
 //   e2eprobe windows [PID] [fonts]  visible top-level windows (of PID, or all),
 //                                   with each child's font if asked
-//   e2eprobe count PID              all windows of PID, hidden ones included
+//   e2eprobe count PID              all windows of PID, hidden ones included,
+//                                   and the classes of its top-level ones
 //   e2eprobe close HWND             post WM_CLOSE
 //   e2eprobe sysclose HWND          post WM_SYSCOMMAND SC_CLOSE
 //   e2eprobe mem PID                working set, peak working set, GUI resources
 //   e2eprobe idle PID [MS]          wait until PID is first input-idle
 //   e2eprobe sync HWND              return once HWND's thread answers WM_NULL
 //   e2eprobe closebox HWND          screen point of HWND's close box (WM_NCHITTEST)
-//   e2eprobe dpi                    LOGPIXELSX as a new process reads it, and
-//                                   the non-client metrics' message font
+//   e2eprobe dpi                    LOGPIXELSX as a new process reads it, the
+//                                   non-client metrics' message font and the
+//                                   face colour (COLOR_BTNFACE)
+//   e2eprobe refuse CLASS [PARENT_CLASS] [COUNT]
+//                                   from now on the system refuses to create
+//                                   windows of CLASS (children of PARENT_CLASS
+//                                   only, if given; "-" for any parent), COUNT
+//                                   times or always; replaces an earlier refusal
+//   e2eprobe refuse off             stop refusing; answers how many were refused
 //   e2eprobe run EXE [ARG...]       start EXE (any file name, extension or not),
 //                                   print its pid once it is input-idle, then
 //                                   its exit code when it ends
 //   e2eprobe serve                  read the commands above (without "run"),
 //                                   one per line, and answer each with one line
+//                                   ("refuse" only makes sense here: a refusal
+//                                   ends with the probe)
 //
 // Every answer is one line of JSON. Failures answer {"error": "..."} naming
 // the command and the argument at fault, and set exit code 2 in one-shot use.
@@ -151,6 +161,18 @@ RECT client_on_screen(HWND h)
     return r;
 }
 
+// e2eprobehook.dll beside this executable; empty if the probe's own path is unknown.
+std::wstring hook_dll_path()
+{
+    wchar_t path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return {};
+    std::wstring dll(path, n);
+    size_t slash = dll.find_last_of(L"\\/");
+    return dll.substr(0, slash == std::wstring::npos ? 0 : slash + 1) + L"e2eprobehook.dll";
+}
+
 // The font a control draws with, described from inside the process that owns
 // it (see hook.c): GDI handles belong to their process, and under Wine
 // WM_GETFONT does not answer across processes at all. A NULL font means the
@@ -159,15 +181,11 @@ class FontAsker {
 public:
     explicit FontAsker(DWORD tid)
     {
-        wchar_t path[MAX_PATH];
-        DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH) {
+        std::wstring dll = hook_dll_path();
+        if (dll.empty()) {
             why_ = "cannot find the probe's own path";
             return;
         }
-        std::wstring dll(path, n);
-        size_t slash = dll.find_last_of(L"\\/");
-        dll = dll.substr(0, slash == std::wstring::npos ? 0 : slash + 1) + L"e2eprobehook.dll";
         mod_ = LoadLibraryW(dll.c_str());
         if (!mod_) {
             why_ = "cannot load " + utf8(dll.c_str()) + ", error " + std::to_string(GetLastError());
@@ -345,6 +363,7 @@ std::string window_json(HWND h, bool with_fonts)
         .rect("client", client_on_screen(h))
         .boolean("enabled", IsWindowEnabled(h) != 0)
         .boolean("visible", IsWindowVisible(h) != 0)
+        .boolean("maximized", IsZoomed(h) != 0)
         .unum("owner", handle_value(GetWindow(h, GW_OWNER)))
         .unum("style", static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)))
         .unum("exstyle", static_cast<DWORD>(GetWindowLongW(h, GWL_EXSTYLE)))
@@ -434,6 +453,7 @@ std::string cmd_count(const std::vector<std::string> &args)
     struct Ctx {
         DWORD pid;
         long top = 0, visible_top = 0, all = 0;
+        std::string classes = "[";
     } ctx{pid};
     EnumWindows(
         [](HWND h, LPARAM lp) -> BOOL {
@@ -444,6 +464,7 @@ std::string cmd_count(const std::vector<std::string> &args)
                 return TRUE;
             ++x->top;
             ++x->all;
+            x->classes += (x->classes.size() > 1 ? "," : "") + quote(class_of(h));
             if (IsWindowVisible(h))
                 ++x->visible_top;
             EnumChildWindows(
@@ -457,7 +478,7 @@ std::string cmd_count(const std::vector<std::string> &args)
         },
         reinterpret_cast<LPARAM>(&ctx));
     return Obj().num("pid", pid).num("top_level", ctx.top).num("visible_top_level", ctx.visible_top)
-        .num("all", ctx.all).done();
+        .num("all", ctx.all).raw("top_level_classes", ctx.classes + "]").done();
 }
 
 std::string cmd_post(const std::vector<std::string> &args, UINT msg, WPARAM wp, const char *name)
@@ -592,9 +613,9 @@ std::string cmd_closebox(const std::vector<std::string> &args)
         .num("x", (box.left + box.right) / 2).num("y", (box.top + box.bottom) / 2).done();
 }
 
-// The resolution a newly started process reads (LogPixels) and the message
-// font of the non-client metrics at that resolution (this process is system
-// DPI aware).
+// The resolution a newly started process reads (LogPixels), the message font
+// of the non-client metrics at that resolution (this process is system DPI
+// aware) and the desktop's face colour, which dialogs and forms are painted in.
 std::string cmd_dpi()
 {
     HDC dc = GetDC(nullptr);
@@ -604,6 +625,9 @@ std::string cmd_dpi()
     ncm.cbSize = sizeof ncm;
     Obj o;
     o.num("ppi", ppi);
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    o.raw("face_color", "[" + std::to_string(GetRValue(face)) + "," + std::to_string(GetGValue(face)) + "," +
+                            std::to_string(GetBValue(face)) + "]");
     if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0))
         o.raw("message_font", Obj().str("face", std::wstring(ncm.lfMessageFont.lfFaceName))
                                   .num("height", ncm.lfMessageFont.lfHeight)
@@ -612,6 +636,90 @@ std::string cmd_dpi()
     else
         o.null("message_font");
     return o.done();
+}
+
+// The WH_CBT hook of hook.c, installed for the whole desktop while a refusal is
+// set, with the section that tells it what to refuse.
+class Refusal {
+public:
+    ~Refusal() { stop(); }
+
+    std::string start(const std::wstring &cls, const std::wstring &parent, LONG count)
+    {
+        stop();
+        map_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(e2eprobe_refusal),
+                                  E2EPROBE_REFUSAL_SECTION);
+        if (!map_)
+            return fail("cannot create the refusal section", GetLastError());
+        r_ = static_cast<e2eprobe_refusal *>(MapViewOfFile(map_, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(e2eprobe_refusal)));
+        if (!r_)
+            return fail("cannot map the refusal section", GetLastError());
+        ZeroMemory(r_, sizeof *r_);
+        wcsncpy(r_->class_name, cls.c_str(), 63);
+        wcsncpy(r_->parent_class, parent.c_str(), 63);
+        r_->remaining = count;
+        mod_ = LoadLibraryW(hook_dll_path().c_str());
+        if (!mod_)
+            return fail("cannot load e2eprobehook.dll", GetLastError());
+        auto proc = reinterpret_cast<HOOKPROC>(reinterpret_cast<void *>(GetProcAddress(mod_, E2EPROBE_CBT_PROC)));
+        hook_ = proc ? SetWindowsHookExW(WH_CBT, proc, mod_, 0) : nullptr;
+        if (!hook_)
+            return fail("cannot install the WH_CBT hook", GetLastError());
+        return Obj().boolean("refusing", true).str("class", cls).str("parent", parent).num("count", count).done();
+    }
+
+    // Stops refusing; the number of windows refused, or -1 if none was being refused.
+    long stop()
+    {
+        if (hook_)
+            UnhookWindowsHookEx(hook_);
+        long refused = r_ ? r_->refused : -1;
+        if (r_)
+            UnmapViewOfFile(r_);
+        if (map_)
+            CloseHandle(map_);
+        if (mod_)
+            FreeLibrary(mod_);
+        hook_ = nullptr;
+        r_ = nullptr;
+        map_ = nullptr;
+        mod_ = nullptr;
+        return refused;
+    }
+
+private:
+    std::string fail(const char *what, DWORD code)
+    {
+        stop();
+        return error_json(std::string("refuse: ") + what + ", error " + std::to_string(code));
+    }
+
+    HANDLE map_ = nullptr;
+    e2eprobe_refusal *r_ = nullptr;
+    HMODULE mod_ = nullptr;
+    HHOOK hook_ = nullptr;
+};
+
+Refusal g_refusal;
+
+std::string cmd_refuse(const std::vector<std::string> &args)
+{
+    if (args.size() == 2 && args[1] == "off") {
+        long refused = g_refusal.stop();
+        if (refused < 0)
+            return error_json("refuse off: nothing was being refused");
+        return Obj().boolean("refusing", false).num("refused", refused).done();
+    }
+    unsigned long long count = 0;
+    if (args.size() < 2 || args.size() > 4 || args[1].empty() || args[1].size() > 63 ||
+        (args.size() > 2 && args[2].size() > 63) || (args.size() == 4 && !parse_number(args[3], count)) ||
+        count > LONG_MAX)
+        return error_json("refuse: expected CLASS [PARENT_CLASS|-] [COUNT] or off");
+    std::wstring cls(args[1].begin(), args[1].end());
+    std::wstring parent;
+    if (args.size() > 2 && args[2] != "-")
+        parent.assign(args[2].begin(), args[2].end());
+    return g_refusal.start(cls, parent, args.size() == 4 ? static_cast<LONG>(count) : -1);
 }
 
 std::vector<std::string> split(const std::string &line)
@@ -654,6 +762,8 @@ std::string dispatch(const std::vector<std::string> &args)
         return cmd_closebox(args);
     if (c == "dpi")
         return cmd_dpi();
+    if (c == "refuse")
+        return cmd_refuse(args);
     if (c == "ping")
         return Obj().boolean("pong", true).done();
     return error_json("unknown command: " + c);

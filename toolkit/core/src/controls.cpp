@@ -96,8 +96,10 @@ std::vector<TControl*> TForm::TabSequence() const {
 }
 
 void TForm::Show() {
-  visible_ = true;
+  // Only a form that made it onto the screen counts as shown: a dialog raised because the
+  // system refused its window must not be made modal to it.
   if (backend_ != nullptr) backend_->ShowForm(*this);
+  visible_ = true;
 }
 
 void TForm::Close() {

@@ -5,13 +5,16 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <cassert>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "toolkit/application.h"
 #include "toolkit/backend.h"
 #include "toolkit/controls.h"
+#include "toolkit/errors.h"
 #include "win32_text.h"
 
 namespace toolkit::win32 {
@@ -26,6 +29,29 @@ Function SystemFunction(const wchar_t* module, const char* name) {
   return handle == nullptr
              ? nullptr
              : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
+}
+
+// The system's text for an error code without its closing line break; empty if it has none.
+std::string SystemErrorText(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text = length != 0 && buffer != nullptr ? Narrow(buffer, length) : std::string();
+  if (buffer != nullptr) LocalFree(buffer);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// `code` is what GetLastError said right after the call failed: read it before building
+// the message, which may make calls of its own.
+[[noreturn]] void ThrowSystemError(const std::string& what, DWORD code) {
+  throw EOSError(what, code, code != 0 ? SystemErrorText(code) : std::string());
+}
+
+// "Button1 (TButton)": how errors name a component.
+std::string Describe(const TComponent& component) {
+  return component.Name() + " (" + component.ClassInfo().name + ")";
 }
 
 // The argument after "--debug-log=" on the command line, if there is one.
@@ -113,23 +139,54 @@ LOGFONTW MessageFont(int dpi) {
   metrics.cbSize = sizeof metrics;
   using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
   const auto forDpi = SystemFunction<ForDpi>(L"user32.dll", "SystemParametersInfoForDpi");
-  if (forDpi == nullptr ||
-      !forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi))) {
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  if (forDpi != nullptr &&
+      forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi))) {
+    return metrics.lfMessageFont;
+  }
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    ThrowSystemError("cannot read the desktop's message font", GetLastError());
   }
   return metrics.lfMessageFont;
 }
 
+// A font's own settings laid over the font it would otherwise inherit: what it leaves
+// unset (a height of 0, no name) stays as inherited.
+LOGFONTW WithOwnSettings(LOGFONTW inherited, const TFont& own) {
+  if (own.Height != 0) inherited.lfHeight = own.Height;
+  if (!own.Name.empty()) lstrcpynW(inherited.lfFaceName, Widen(own.Name).data(), LF_FACESIZE);
+  return inherited;
+}
+
+bool HasOwnFont(const TControl& control) { return control.Font.Height != 0 || !control.Font.Name.empty(); }
+
+struct FontDeleter {
+  void operator()(HFONT font) const { DeleteObject(font); }
+};
+using OwnedFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
+
+OwnedFont MakeFont(const LOGFONTW& settings, const std::string& forWhat) {
+  SetLastError(0);
+  OwnedFont font(CreateFontIndirectW(&settings));
+  if (!font) {
+    const DWORD code = GetLastError();
+    ThrowSystemError("cannot create the font of " + forWhat, code);
+  }
+  return font;
+}
+
 class Win32Backend;
 
-// One form's real window and the child windows of its controls.
+// One form's real window and the child windows of its controls. The record outlives its
+// window, so the fonts it holds are deleted only once no window draws with them.
 struct FormWindow {
   Win32Backend* backend = nullptr;
   TForm* form = nullptr;
   HWND handle = nullptr;
-  HFONT font = nullptr;
-  std::map<int, TControl*> controls;  // by control id
-  HWND focus = nullptr;               // the control to give focus back to on activation
+  LOGFONTW fontSettings{};              // the form's font, which its controls inherit
+  OwnedFont font;                       // the form's, also for controls without their own
+  std::vector<OwnedFont> controlFonts;  // the fonts controls set for themselves
+  std::map<int, TControl*> controls;    // by control id
+  HWND focus = nullptr;                 // the control to give focus back to on activation
 };
 
 class Win32Backend : public Backend {
@@ -155,9 +212,17 @@ class Win32Backend : public Backend {
   std::optional<std::vector<std::uint8_t>> FindDescription(std::string_view name) const override {
     HRSRC info = FindResourceW(instance_, Widen(name).data(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
     if (info == nullptr) return std::nullopt;
+    // Found but unreadable is not "missing": the system says why.
     HGLOBAL loaded = LoadResource(instance_, info);
-    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-    if (bytes == nullptr) return std::nullopt;
+    if (loaded == nullptr) {
+      const DWORD code = GetLastError();
+      ThrowSystemError("cannot load the resource " + std::string(name), code);
+    }
+    const void* bytes = LockResource(loaded);
+    if (bytes == nullptr) {
+      const DWORD code = GetLastError();
+      ThrowSystemError("cannot lock the resource " + std::string(name), code);
+    }
     const auto* begin = static_cast<const std::uint8_t*>(bytes);
     return std::vector<std::uint8_t>(begin, begin + SizeofResource(instance_, info));
   }
@@ -178,8 +243,7 @@ class Win32Backend : public Backend {
 
   void ShowForm(TForm& form) override {
     FormWindow* window = WindowOf(form);
-    if (window == nullptr) window = CreateFormWindow(form);
-    if (window == nullptr) return;
+    if (window == nullptr) window = &CreateFormWindow(form);
     ShowWindow(window->handle, SW_SHOWNORMAL);
     UpdateWindow(window->handle);
     SetForegroundWindow(window->handle);
@@ -187,13 +251,7 @@ class Win32Backend : public Backend {
   }
 
   void ReleaseForm(TForm& form) override {
-    FormWindow* window = WindowOf(form);
-    if (window == nullptr) return;
-    const HWND handle = window->handle;
-    window->form = nullptr;  // no more events reach the form
-    DestroyWindow(handle);
-    if (window->font != nullptr) DeleteObject(window->font);
-    windows_.erase(handle);
+    if (FormWindow* window = WindowOf(form)) DestroyFormWindow(*window);
   }
 
   void RunEventLoop() override {
@@ -237,7 +295,10 @@ class Win32Backend : public Backend {
     wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
     wc.lpszClassName = kFormClass;
-    classRegistered_ = RegisterClassExW(&wc) != 0;
+    if (RegisterClassExW(&wc) == 0) {
+      ThrowSystemError("cannot register the window class HelloButtonForm", GetLastError());
+    }
+    classRegistered_ = true;
   }
 
   FormWindow* WindowOf(const TForm& form) {
@@ -247,16 +308,9 @@ class Win32Backend : public Backend {
     return nullptr;
   }
 
-  HFONT CreateFormFont(const TForm& form) const {
-    LOGFONTW font = MessageFont(dpi_);
-    if (form.Font.Height != 0) font.lfHeight = form.Font.Height;
-    if (!form.Font.Name.empty()) {
-      lstrcpynW(font.lfFaceName, Widen(form.Font.Name).data(), LF_FACESIZE);
-    }
-    return CreateFontIndirectW(&font);
-  }
-
-  FormWindow* CreateFormWindow(TForm& form) {
+  // Creates the form's window and its controls' windows, or none of them: a refusal by the
+  // system raises EOSError and leaves no window, record or font behind.
+  FormWindow& CreateFormWindow(TForm& form) {
     RegisterFormClass();
     const DWORD style = WS_OVERLAPPEDWINDOW;
     const DWORD exStyle = WS_EX_CONTROLPARENT;
@@ -265,30 +319,69 @@ class Win32Backend : public Backend {
     auto window = std::make_unique<FormWindow>();
     window->backend = this;
     window->form = &form;
-    window->font = CreateFormFont(form);
+    window->fontSettings = WithOwnSettings(MessageFont(dpi_), form.Font);
+    window->font = MakeFont(window->fontSettings, Describe(form));
     FormWindow* raw = window.get();
     pending_ = std::move(window);
+    SetLastError(0);
     const HWND handle =
         CreateWindowExW(exStyle, kFormClass, Widen(form.Caption()).data(), style, form.Left(), form.Top(),
                         frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance_, raw);
     if (handle == nullptr) {
-      pending_.reset();
-      return nullptr;
+      const DWORD code = GetLastError();
+      ForgetFailedWindow(raw);
+      ThrowSystemError("cannot create the window of " + Describe(form), code);
     }
-    // Children are created in tab order, which is the order the dialog manager tabs through.
-    int id = kFirstControlId;
-    for (TControl* control : form.TabSequence()) {
-      const HWND child = CreateWindowExW(
-          0, L"BUTTON", Widen(control->Caption()).data(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-          control->Left(), control->Top(), control->Width(), control->Height(), handle,
-          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-      if (child == nullptr) continue;
-      SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(raw->font), FALSE);
-      raw->controls[id] = control;
-      if (raw->focus == nullptr) raw->focus = child;
-      ++id;
+    try {
+      // Children are created in tab order, which is the order the dialog manager tabs through.
+      int id = kFirstControlId;
+      for (TControl* control : form.TabSequence()) CreateControlWindow(*raw, *control, id++);
+    } catch (...) {
+      DestroyFormWindow(*raw);
+      throw;
     }
-    return raw;
+    return *raw;
+  }
+
+  void CreateControlWindow(FormWindow& window, TControl& control, int id) {
+    HFONT font = window.font.get();
+    if (HasOwnFont(control)) {
+      window.controlFonts.push_back(MakeFont(WithOwnSettings(window.fontSettings, control.Font),
+                                             Describe(control) + " in " + Describe(*window.form)));
+      font = window.controlFonts.back().get();
+    }
+    SetLastError(0);
+    const HWND child = CreateWindowExW(0, L"BUTTON", Widen(control.Caption()).data(),
+                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, control.Left(),
+                                       control.Top(), control.Width(), control.Height(), window.handle,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    if (child == nullptr) {
+      const DWORD code = GetLastError();
+      ThrowSystemError("cannot create the window of " + Describe(control) + " in " + Describe(*window.form),
+                       code);
+    }
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    window.controls[id] = &control;
+    if (window.focus == nullptr) window.focus = child;
+  }
+
+  void DestroyFormWindow(FormWindow& window) {
+    const HWND handle = window.handle;
+    window.form = nullptr;  // no more events reach the form
+    DestroyWindow(handle);
+    windows_.erase(handle);
+  }
+
+  // A form window that CreateWindowEx refused: its record is still pending, or, if the
+  // refusal came after WM_NCCREATE, filed under a handle that is already gone.
+  void ForgetFailedWindow(const FormWindow* window) {
+    pending_.reset();
+    for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+      if (it->second.get() == window) {
+        windows_.erase(it);
+        return;
+      }
+    }
   }
 
   static LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -383,6 +476,9 @@ const ButtonFace& FaceOf(DialogButton button) {
 }
 
 DialogButton Win32Backend::ShowDialog(const DialogRequest& request) {
+  // The application's dialog builder refuses a request without buttons; the answers below
+  // rely on that.
+  assert(!request.buttons.empty());
   HWND owner = nullptr;
   if (request.owner != nullptr) {
     if (FormWindow* window = WindowOf(*request.owner)) {

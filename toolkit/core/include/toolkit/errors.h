@@ -31,6 +31,26 @@ class EReadError : public Exception {
   std::size_t offset_;
 };
 
+// A call into the operating system failed. The message names what the toolkit was doing
+// and for which component, then gives the system's own error code and, when the system
+// has one, its text for that code ("cannot create the window of Form1 (TForm1): system
+// error 1400: Invalid window handle."). A code of 0 means the system gave none.
+class EOSError : public Exception {
+ public:
+  EOSError(const std::string& what, unsigned long code, const std::string& systemText = {})
+      : Exception(Compose(what, code, systemText)), code_(code) {}
+  unsigned long ErrorCode() const { return code_; }
+
+ private:
+  static std::string Compose(const std::string& what, unsigned long code, const std::string& systemText) {
+    if (code == 0) return what + ": the system gave no error code";
+    std::string message = what + ": system error " + std::to_string(code);
+    if (!systemText.empty()) message += ": " + systemText;
+    return message;
+  }
+  unsigned long code_;
+};
+
 // A description cannot be written in the binary form (a string over 255 bytes, a value
 // that does not fit its kind, nesting too deep).
 class EWriteError : public Exception {
