@@ -1,0 +1,240 @@
+"""What the Linux end-to-end tests share: the program's expected look, one private
+desktop per test module, and the checks of the window, the message and a clean run.
+
+Environment:
+    HB_EXE          the program under test (required: the build's hellobutton)
+    HB_NORES_EXE    the build without the stored description (required by the modules
+                    that start it)
+    HB_SCREENSHOTS  where PNG screenshots go (default build/linux/screenshots/e2e)
+    HB_KEEP_SCRATCH keep the desktop's scratch folder (programs' standard error and
+                    diagnostic logs, the services' output) for a look after a failure
+"""
+
+import os
+import unittest
+from pathlib import Path
+
+import harness
+from harness import HarnessError, find_all, holds_for, wait_for  # noqa: F401  (re-exported for the tests)
+
+PPIS = (96, 120, 144, 150, 180)
+
+# Client size and the button's rectangle in client coordinates at each resolution: the
+# 120-PPI design scaled by ppi/120, halves rounded to even. In logical pixels: with
+# GDK_SCALE=2 the X window measures twice as much.
+LAYOUT = {
+    96: ((256, 192), (88, 74, 75, 25)),
+    120: ((320, 240), (110, 93, 94, 31)),
+    144: ((384, 288), (132, 112, 113, 37)),
+    150: ((400, 300), (138, 116, 118, 39)),
+    180: ((480, 360), (165, 140, 141, 46)),
+}
+# Every resolution at scale 1, and 96 at the doubled scale of a high-density screen.
+RESOLUTIONS = [(ppi, 1) for ppi in PPIS] + [(96, 2)]
+
+MESSAGE_TEXT = "this is a test named TForm1.Button1Click"
+BUTTON_TEXT = "Button1"
+
+# The diagnostic log's account of the shutdown: the application object goes first and
+# takes the window and its button with it, then the back-end, then the screen object.
+FINALISATION = ["free application object", "free Form1", "free Button1", "free back-end", "free screen object"]
+
+# GTK's accessible names for the message kinds that carry a symbol; a plain message is
+# named after its title instead.
+KIND_NAMES = {"Information", "Question", "Warning", "Error"}
+
+# Warning lines on a program's standard error that say nothing about the program, each
+# with the reason it is harmless. Empty: every GTK, GLib or other library warning fails.
+HARMLESS_WARNINGS = [
+    # (re.compile(r"..."), "why this line is not the program's fault"),
+]
+
+# Criticals end the program (and so fail the run) at the point where they happen; other
+# GLib debugging flags the run asks for (gc-friendly, under the sanitizers) stay.
+PROGRAM_ENV = {"G_DEBUG": ",".join(filter(None, [os.environ.get("G_DEBUG"), "fatal-criticals"]))}
+
+
+def _required(variable, what):
+    value = os.environ.get(variable)
+    if not value:
+        raise HarnessError(f"{variable} is not set: it names {what} (CTest sets it from the build)")
+    exe = Path(value)
+    if not exe.is_file():
+        raise HarnessError(f"{variable} names a missing file: {exe}")
+    return exe
+
+
+def program():
+    return _required("HB_EXE", "the program under test")
+
+
+def nores_program():
+    return _required("HB_NORES_EXE", "the build without the stored description")
+
+
+def title_for(exe):
+    """The message title: the file name without directory and last extension; a name
+    whose only dot leads it keeps it."""
+    name = Path(exe).name
+    return name.rsplit(".", 1)[0] if "." in name[1:] else name
+
+
+# One desktop (Xvfb, D-Bus session, accessibility bus, openbox, xsettingsd) per module.
+_desktop = None
+
+
+def setUpModule():
+    global _desktop
+    _desktop = harness.Desktop()
+    _desktop.start()
+
+
+def tearDownModule():
+    global _desktop
+    if _desktop:
+        _desktop.close()
+        _desktop = None
+
+
+class E2ECase(unittest.TestCase):
+    maxDiff = None
+
+    @property
+    def d(self):
+        if _desktop is None:
+            raise HarnessError("no desktop: the test module must import setUpModule/tearDownModule from e2ecase")
+        return _desktop
+
+    def launch(self, exe=None, scale=1, env=None, **kw):
+        # One program at a time: whatever an earlier (maybe failed) step left running goes first.
+        self.d.kill_all()
+        app = self.d.launch(exe or program(), scale=scale, env={**PROGRAM_ENV, **(env or {})}, **kw)
+        # Cleanups run last-in first-out: the program is ended before its output is read.
+        self.addCleanup(self.assert_no_warnings, app)
+        self.addCleanup(app.kill)
+        return app
+
+    def assert_no_warnings(self, app):
+        lines = [line for line in app.warnings() if not any(p.search(line) for p, _ in HARMLESS_WARNINGS)]
+        self.assertEqual(lines, [], f"{app.exe.name} printed warnings on its standard error")
+
+    def assert_exit(self, app, code, how):
+        self.assertEqual(app.exit_code(), code, f"exit code after {how}; standard error: {app.stderr()[-2000:]!r}")
+
+    # -- the main window
+    def the_frame(self, tree):
+        frames = find_all(tree, "frame", "Form1")
+        self.assertEqual(len(frames), 1, f"one frame 'Form1' expected in {tree}")
+        return frames[0]
+
+    def the_button(self, tree):
+        buttons = find_all(self.the_frame(tree), "push button")
+        self.assertEqual(len(buttons), 1, f"one push button expected in the window, got {buttons}")
+        return buttons[0]
+
+    def state(self, app):
+        """What a person sees of the main window, for before/after comparisons."""
+        w = app.main_window()
+        tree = app.tree()
+        frame = self.the_frame(tree)
+        button = self.the_button(tree)
+        return {
+            "title": w["title"],
+            "frame": w["frame"],
+            "client": w["client"],
+            "active window": self.d.x.active() == w["id"],
+            "frame states": sorted(frame["states"] & {"active", "sensitive", "showing"}),
+            "button": (button["name"], button["window"]),
+            "button states": sorted(button["states"] & {"focused", "sensitive", "enabled", "showing"}),
+            "messages": len(app.dialogs()),
+        }
+
+    def wait_state(self, app, expected, what):
+        """Waits until the main window is back to `expected`, then compares (so that a
+        difference is reported field by field)."""
+        try:
+            wait_for(what, lambda: self.state(app) == expected, timeout=5)
+        except HarnessError:
+            pass
+        self.assertEqual(self.state(app), expected, what)
+
+    def wait_button_focused(self, app, what):
+        wait_for(what, lambda: "focused" in self.the_button(app.tree())["states"], timeout=5)
+
+    def click_button(self, app):
+        self.d.click(*app.to_screen(app.main_window(), self.the_button(app.tree())["window"]))
+
+    # -- the message
+    def wait_message(self, app, what):
+        """Waits for the message: a window of the program's besides the main one, and an
+        alert in the accessibility tree with its buttons shown. Returns (window, alert)."""
+        window = app.wait_dialog(what)
+        tree, alerts = app.wait_tree(f"{what} in the accessibility tree",
+                                     lambda t: [a for a in find_all(t, "alert")
+                                                if find_all(a, "push button", showing=True)])
+        return window, alerts[0]
+
+    def check_message(self, app, msg, title):
+        """The message shows exactly what a person expects; returns its OK button."""
+        window, alert = msg
+        self.assertEqual(window["title"], title, "message title")
+        self.assertIn("dialog", window["types"], f"the message is not a dialog window: {window}")
+        self.assertEqual(window["transient_for"], app.main, "the message belongs to the main window")
+        self.assertIn("modal", window["states"], f"the window manager does not see a modal window: {window}")
+        self.assertIn("modal", alert["states"], "the message is not modal")
+        self.assertNotIn(alert["name"], KIND_NAMES, "the message is of a kind with a symbol, not a plain one")
+        self.assertEqual(find_all(alert, "icon") + find_all(alert, "image"), [], "the message shows a symbol")
+        texts = [n["name"] for n in find_all(alert, "label", showing=True) if n["name"]]
+        self.assertEqual(texts, [MESSAGE_TEXT], "the message's text")
+        buttons = find_all(alert, "push button", showing=True)
+        self.assertEqual([b["name"] for b in buttons], ["OK"], "exactly one button, OK")
+        self.assertIn("is default", buttons[0]["states"], "OK is not the default button")
+        self.assertEqual(len(app.dialogs()), 1, f"more than one message: {app.dialogs()}")
+        return buttons[0]
+
+    def open_message(self, app, press):
+        """Presses the button one of the ways a person can and returns the message."""
+        if press == "click":
+            self.click_button(app)
+        elif press == "space":
+            self.d.key("space")
+        elif press == "enter":
+            self.d.key("Return")
+        elif press == "tab-space":
+            # The button is the window's only control: Tab keeps the focus on it.
+            self.d.key("Tab")
+            self.assertTrue(holds_for(lambda: "focused" in self.the_button(app.tree())["states"], 0.3),
+                            "Tab took the focus away from the button")
+            self.d.key("space")
+        else:
+            raise ValueError(f"unknown way to press the button: {press}")
+        return self.wait_message(app, f"the message after pressing the button by {press}")
+
+    def dismiss_message(self, app, msg, how):
+        window, alert = msg
+        if how == "ok-click":
+            ok = find_all(alert, "push button", "OK", showing=True)
+            self.assertTrue(ok, f"no OK button to click: {alert}")
+            self.d.click(*app.to_screen(window, ok[0]["window"]))
+        elif how == "enter":
+            self.d.key("Return")
+        elif how == "escape":
+            self.d.key("Escape")
+        elif how == "close-box":
+            self.d.click(*self.d.close_box(window))
+        elif how == "wm-close":
+            self.d.wm_close(window["id"])
+        else:
+            raise ValueError(f"unknown way to dismiss the message: {how}")
+        app.wait_no_dialog(f"the message to close after {how}")
+
+    def clear_messages(self, app):
+        """Closes messages that a failed step left open, so that the next step starts clean."""
+        for w in app.dialogs():
+            self.d.wm_close(w["id"])
+        app.wait_no_dialog("messages left open by an earlier step to close")
+
+    # -- closing
+    def assert_finalised(self, app, expected=FINALISATION):
+        freed = [line for line in app.debug_log() if line.startswith("free ")]
+        self.assertEqual(freed, expected, "the order things were freed in at shutdown")

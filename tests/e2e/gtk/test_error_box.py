@@ -1,0 +1,59 @@
+"""A build without the stored description shows an error box at start instead of the
+window, and ends with exit code 217 whichever answer is given."""
+
+import unittest
+
+from e2ecase import E2ECase, find_all, nores_program, setUpModule, tearDownModule, title_for  # noqa: F401
+
+ERROR_TEXT = ("Form resource TForm1 not found. For resourceless forms CreateNew constructor must be used. "
+              "See the global variable RequireDerivedFormResource.\n"
+              "\n"
+              "Press OK to ignore and risk data corruption.\n"
+              "Press Abort to kill the program.")
+
+# Nothing was created but the application object, so nothing else is freed.
+FINALISATION = ["free application object", "free back-end", "free screen object"]
+
+
+class ErrorBoxWithoutStoredDescription(E2ECase):
+
+    def open_error_box(self):
+        exe = nores_program()
+        app = self.launch(exe, main=lambda w: "dialog" in w["types"], what=f"the error box of {exe.name}")
+        window = app.main_window()
+        tree, alerts = app.wait_tree("the error box in the accessibility tree",
+                                     lambda t: [a for a in find_all(t, "alert")
+                                                if len(find_all(a, "push button", showing=True)) == 2])
+        return app, window, alerts[0]
+
+    def test_error_box_content(self):
+        self.d.set_ppi(96)
+        app, window, alert = self.open_error_box()
+        self.assertEqual(window["title"], title_for(app.exe), "the error box's title")
+        self.assertEqual(find_all(app.tree(), "frame"), [], "a window showed besides the error box")
+        # GTK names a message after its kind: this is what tells the error kind apart.
+        self.assertEqual(alert["name"], "Error", "the kind of the box")
+        self.assertIn("modal", alert["states"])
+        texts = [n["name"] for n in find_all(alert, "label", showing=True) if n["name"]]
+        self.assertEqual(texts, [ERROR_TEXT], "the error text")
+        buttons = sorted(b["name"] for b in find_all(alert, "push button", showing=True))
+        self.assertEqual(buttons, ["Abort", "OK"])
+        self.d.move_away()
+        self.d.screenshot("error-box-96.png", window["frame"])
+
+    def test_each_answer_exits_with_217(self):
+        self.d.set_ppi(96)
+        for answer in ("OK", "Abort"):
+            with self.subTest(answer=answer):
+                app, window, alert = self.open_error_box()
+                button = find_all(alert, "push button", answer, showing=True)
+                self.assertEqual(len(button), 1, f"no {answer} button: {alert}")
+                self.d.screenshot(f"error-box-before-{answer}.png", window["frame"])
+                self.d.click(*app.to_screen(window, button[0]["window"]))
+                self.assert_exit(app, 217, f"answering {answer}")
+                self.assertIn(f"unhandled error: {answer}", app.debug_log(), "the answer the program saw")
+                self.assert_finalised(app, FINALISATION)
+
+
+if __name__ == "__main__":
+    unittest.main()
