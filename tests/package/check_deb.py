@@ -1,25 +1,25 @@
 """Makes the Debian package a Linux user receives and checks it as Debian would: its
 control fields, its files in the freedesktop layout under one application id, the
 ecosystem's validators (desktop-file-validate, appstreamcli, lintian), and the extracted
-program itself, started under Xvfb with a window manager: the window, the message and
-the exit code.
+program itself, started on the Linux end-to-end suite's private desktop: the window,
+the message and the exit code.
 
 Usage: check_deb.py BUILD_DIR APP_ID
 """
 
-import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e" / "gtk"))
+import e2ecase  # noqa: E402  (the Linux end-to-end suite's desktop and checks)
 
 BUILD = Path(sys.argv[1]) if len(sys.argv) > 1 else Path("build/linux")
 APP_ID = sys.argv[2] if len(sys.argv) > 2 else "org.example.HelloButton"
 ICON_SIZES = (16, 32, 48, 64, 96, 128, 256)
-MESSAGE = "this is a test named TForm1.Button1Click"
 
 # Lintian warnings that stay, each with the reason it is right for this package. None today;
 # a new warning fails the test until it is mended or explained here.
@@ -30,32 +30,38 @@ def run(*args, **kwargs):
     return subprocess.run(args, check=True, capture_output=True, text=True, **kwargs).stdout
 
 
-def wait_for(what, probe, timeout=15.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f"timed out after {timeout}s waiting for {what}")
+def setUpModule():
+    """Makes the package and extracts it into a temporary root, then starts the desktop."""
+    for old in BUILD.glob("hellobutton_*.deb"):
+        old.unlink()
+    run("cpack", "-G", "DEB", cwd=BUILD)
+    debs = sorted(BUILD.glob("hellobutton_*_amd64.deb"))
+    if len(debs) != 1:
+        raise AssertionError(f"cpack made {[d.name for d in debs]} in {BUILD}, expected one .deb")
+    PACKAGE["deb"] = debs[0]
+    PACKAGE["root"] = Path(tempfile.mkdtemp(prefix="hb-deb-"))
+    run("dpkg-deb", "-x", str(debs[0]), str(PACKAGE["root"]))
+    e2ecase.setUpModule()
+
+
+def tearDownModule():
+    e2ecase.tearDownModule()
+    if "root" in PACKAGE:
+        shutil.rmtree(PACKAGE["root"], ignore_errors=True)
+
+
+# The package made for this run and the root it was extracted into.
+PACKAGE = {}
 
 
 class DebianPackage(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        for old in BUILD.glob("hellobutton_*.deb"):
-            old.unlink()
-        run("cpack", "-G", "DEB", cwd=BUILD)
-        debs = sorted(BUILD.glob("hellobutton_*_amd64.deb"))
-        if len(debs) != 1:
-            raise AssertionError(f"cpack made {[d.name for d in debs]} in {BUILD}, expected one .deb")
-        cls.deb = debs[0]
-        cls.root = Path(tempfile.mkdtemp(prefix="hb-deb-"))
-        run("dpkg-deb", "-x", str(cls.deb), str(cls.root))
+    @property
+    def deb(self):
+        return PACKAGE["deb"]
 
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.root, ignore_errors=True)
+    @property
+    def root(self):
+        return PACKAGE["root"]
 
     def field(self, name):
         return run("dpkg-deb", "-f", str(self.deb), name).strip()
@@ -109,49 +115,24 @@ class DebianPackage(unittest.TestCase):
         unexplained = [t for t in tags if t.startswith("W:") and t.split()[2] not in ACCEPTED_LINTIAN_WARNINGS]
         self.assertEqual(unexplained, [], "lintian warnings without a reason in ACCEPTED_LINTIAN_WARNINGS")
 
-    def test_the_extracted_program_shows_its_window_and_message(self):
-        with tempfile.TemporaryDirectory(prefix="hb-deb-x-") as tmp:
-            read_fd, write_fd = os.pipe()
-            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten",
-                                     "tcp"], pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
-            os.close(write_fd)
-            display = ":" + os.read(read_fd, 64).decode().strip()
-            os.close(read_fd)
-            if xvfb.poll() is not None:
-                raise AssertionError(f"Xvfb gave up {display}: another server holds it")
-            env = dict(os.environ, DISPLAY=display, NO_AT_BRIDGE="1", G_DEBUG="fatal-criticals", HOME=tmp)
-            wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
-            program = None
-            try:
-                wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
-                    ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True, env=env).stdout)
-                program = subprocess.Popen([str(self.root / "usr/bin/hellobutton")], env=env,
-                                           stderr=subprocess.PIPE, text=True)
-                search = ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(program.pid), "--name"]
 
-                def windows(name):
-                    return subprocess.run(search + [name], capture_output=True, text=True, env=env).stdout.split()
+class ExtractedProgram(e2ecase.E2ECase):
+    """The program as the package installs it, on the end-to-end suite's private desktop:
+    the window and the message as that suite checks them, and a clean exit."""
 
-                window = wait_for("the window Form1", lambda: windows("^Form1$"))[0]
-                geometry = run("xdotool", "getwindowgeometry", window, env=env)
-                self.assertIn("Geometry: 256x192", geometry, "the client area at 96 pixels per inch")
-                # The button's centre, at (88, 74) 75 x 25 in the client area.
-                run("xdotool", "mousemove", "--window", window, str(88 + 37), str(74 + 12), "click", "1", env=env)
-                dialog = wait_for("the message", lambda: windows("^hellobutton$"))[0]
-                print([ (w, run("xdotool", "getwindowname", w, env=env)) for w in windows(".")])
-                self.assertEqual(run("xdotool", "getwindowname", dialog, env=env).strip(), "hellobutton")
-                run("xdotool", "windowactivate", "--sync", dialog, "key", "Return", env=env)
-                wait_for("the message to close", lambda: not windows("^hellobutton$"))
-                run("wmctrl", "-c", "Form1", env=env)
-                self.assertEqual(program.wait(timeout=15), 0)
-                self.assertNotIn("CRITICAL", program.stderr.read())
-            finally:
-                if program and program.poll() is None:
-                    program.kill()
-                for process in (wm, xvfb):
-                    process.terminate()
-                    process.wait()
+    def test_window_message_and_exit(self):
+        self.d.set_ppi(120)
+        app = self.launch(PACKAGE["root"] / "usr/bin/hellobutton")
+        (width, height), button = e2ecase.LAYOUT[120]
+        window = app.main_window()
+        self.assertEqual((window["title"], window["client"][2:]), ("Form1", (width, height)))
+        self.assertEqual(self.the_button(app.tree())["window"], button)
+        self.d.screenshot("package-window-120.png", window["frame"])
+        message = self.open_message(app, "click")
+        self.check_message(app, message, "hellobutton")
+        self.dismiss_message(app, message, "enter")
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "closing the window")
 
 
 if __name__ == "__main__":
