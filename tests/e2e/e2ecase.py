@@ -18,23 +18,10 @@ from pathlib import Path
 
 import harness
 from harness import HarnessError, holds_for, wait_for  # noqa: F401  (re-exported for the tests)
+from waiting import BUTTON_TEXT, LAYOUT, MESSAGE_TEXT, PPIS, title_for  # noqa: F401  (likewise)
 
-PPIS = (96, 120, 144, 150, 180)
-
-# Client size and the button's rect in client coordinates at each resolution:
-# the 120-PPI design scaled by ppi/120, halves rounded to even.
-LAYOUT = {
-    96: ((256, 192), (88, 74, 75, 25)),
-    120: ((320, 240), (110, 93, 94, 31)),
-    144: ((384, 288), (132, 112, 113, 37)),
-    150: ((400, 300), (138, 116, 118, 39)),
-    180: ((480, 360), (165, 140, 141, 46)),
-}
-
-MESSAGE_TEXT = "this is a test named TForm1.Button1Click"
 MESSAGE_TEXT_ID = 0xFFFF
 MESSAGE_ICON_ID = 0x440
-BUTTON_TEXT = "Button1"
 WS_TABSTOP = 0x00010000
 
 
@@ -68,12 +55,6 @@ def nores_program():
 
 def buttonfont_program():
     return test_build("HB_BUTTONFONT_EXE", "whose button sets its own font")
-
-
-def title_for(exe):
-    """The message title: the file name without directory and last extension."""
-    name = Path(exe).name
-    return name.rsplit(".", 1)[0] if "." in name[1:] else name
 
 
 # One session (Xvfb, wineserver, probe) per test module.

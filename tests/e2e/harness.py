@@ -34,6 +34,8 @@ import tempfile
 import time
 from pathlib import Path
 
+from waiting import HarnessError, find_tool, holds_for, log, short, wait_for  # noqa: F401
+
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver64"
 WINE_FONTS = Path("/usr/share/wine/fonts")
@@ -46,53 +48,6 @@ PREFIX_STAMP = ".hb-e2e-prefix"
 
 WINDOW_TITLE = "Form1"
 MESSAGE_CLASS = "#32770"
-
-
-class HarnessError(Exception):
-    """Something the harness waited for or relied on did not happen."""
-
-
-def log(msg):
-    print(f"[harness] {msg}", file=sys.stderr, flush=True)
-
-
-def wait_for(what, poll, timeout=10.0, interval=0.03):
-    """Calls poll() until it returns something truthy and returns that.
-
-    Raises HarnessError naming `what` and the last value seen when the
-    deadline passes. poll may raise HarnessError itself to stop early."""
-    deadline = time.monotonic() + timeout
-    last = None
-    while True:
-        last = poll()
-        if last:
-            return last
-        if time.monotonic() >= deadline:
-            raise HarnessError(f"timed out after {timeout:.1f}s waiting for {what}; last seen: {_short(last)}")
-        time.sleep(interval)
-
-
-def holds_for(poll, duration, interval=0.05):
-    """True when poll() stays truthy for `duration` seconds. Only for checking
-    that something does NOT happen: an absence can only be observed over time."""
-    deadline = time.monotonic() + duration
-    while time.monotonic() < deadline:
-        if not poll():
-            return False
-        time.sleep(interval)
-    return bool(poll())
-
-
-def _short(value, limit=600):
-    text = repr(value)
-    return text if len(text) <= limit else text[:limit] + "..."
-
-
-def find_tool(name):
-    path = shutil.which(name)
-    if not path:
-        raise HarnessError(f"required tool '{name}' is not installed (see run.sh for the package list)")
-    return path
 
 
 # ------------------------------------------------------------------ X display
@@ -385,7 +340,7 @@ class App:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
             raise HarnessError(f"timed out after {timeout}s waiting for {self.exe.name} to end; "
-                               f"windows still shown: {_short(self.windows_safe())}") from None
+                               f"windows still shown: {short(self.windows_safe())}") from None
 
     def windows_safe(self):
         try:
@@ -508,7 +463,7 @@ class Session:
             raise HarnessError(f"program not found: {exe}")
         before = {w["pid"] for w in self.windows()}
         if before:
-            raise HarnessError(f"windows of another program are still shown: {_short(self.windows())}")
+            raise HarnessError(f"windows of another program are still shown: {short(self.windows())}")
         proc = subprocess.Popen([WINE, str(exe)], env=self.prefix.env(), stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=str(exe.parent))
         app = App(self, exe, proc)

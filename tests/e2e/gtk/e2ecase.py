@@ -16,24 +16,10 @@ from pathlib import Path
 
 import harness
 from harness import HarnessError, find_all, holds_for, wait_for  # noqa: F401  (re-exported for the tests)
+from waiting import BUTTON_TEXT, LAYOUT, MESSAGE_TEXT, PPIS, title_for  # noqa: F401  (likewise)
 
-PPIS = (96, 120, 144, 150, 180)
-
-# Client size and the button's rectangle in client coordinates at each resolution: the
-# 120-PPI design scaled by ppi/120, halves rounded to even. In logical pixels: with
-# GDK_SCALE=2 the X window measures twice as much.
-LAYOUT = {
-    96: ((256, 192), (88, 74, 75, 25)),
-    120: ((320, 240), (110, 93, 94, 31)),
-    144: ((384, 288), (132, 112, 113, 37)),
-    150: ((400, 300), (138, 116, 118, 39)),
-    180: ((480, 360), (165, 140, 141, 46)),
-}
 # Every resolution at scale 1, and 96 at the doubled scale of a high-density screen.
 RESOLUTIONS = [(ppi, 1) for ppi in PPIS] + [(96, 2)]
-
-MESSAGE_TEXT = "this is a test named TForm1.Button1Click"
-BUTTON_TEXT = "Button1"
 
 # The diagnostic log's account of the shutdown: the application object goes first and
 # takes the window and its button with it, then the back-end, then the screen object.
@@ -70,13 +56,6 @@ def program():
 
 def nores_program():
     return _required("HB_NORES_EXE", "the build without the stored description")
-
-
-def title_for(exe):
-    """The message title: the file name without directory and last extension; a name
-    whose only dot leads it keeps it."""
-    name = Path(exe).name
-    return name.rsplit(".", 1)[0] if "." in name[1:] else name
 
 
 # One desktop (Xvfb, D-Bus session, accessibility bus, openbox, xsettingsd) per module.

@@ -38,6 +38,9 @@ import time
 import warnings
 from pathlib import Path
 
+sys.path.append(str(Path(__file__).resolve().parents[1]))  # tests/e2e, for what both harnesses share
+from waiting import HarnessError, find_tool, holds_for, log, short, wait_for  # noqa: E402,F401
+
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parents[2]
 DEFAULT_BUILD = REPO / "build" / "linux"
@@ -46,52 +49,6 @@ AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 SCREEN_SIZE = (1280, 1024)
 
 WINDOW_TITLE = "Form1"
-
-
-class HarnessError(Exception):
-    """Something the harness waited for or relied on did not happen."""
-
-
-def log(msg):
-    print(f"[harness] {msg}", file=sys.stderr, flush=True)
-
-
-def wait_for(what, poll, timeout=10.0, interval=0.03):
-    """Calls poll() until it returns something truthy and returns that.
-
-    Raises HarnessError naming `what` and the last value seen when the deadline
-    passes. poll may raise HarnessError itself to stop early."""
-    deadline = time.monotonic() + timeout
-    while True:
-        last = poll()
-        if last:
-            return last
-        if time.monotonic() >= deadline:
-            raise HarnessError(f"timed out after {timeout:.1f}s waiting for {what}; last seen: {_short(last)}")
-        time.sleep(interval)
-
-
-def holds_for(poll, duration, interval=0.05):
-    """True when poll() stays truthy for `duration` seconds. Only for checking that
-    something does NOT happen: an absence can only be observed over time."""
-    deadline = time.monotonic() + duration
-    while time.monotonic() < deadline:
-        if not poll():
-            return False
-        time.sleep(interval)
-    return bool(poll())
-
-
-def _short(value, limit=800):
-    text = repr(value)
-    return text if len(text) <= limit else text[:limit] + "..."
-
-
-def find_tool(name):
-    path = shutil.which(name)
-    if not path:
-        raise HarnessError(f"required tool '{name}' is not installed (scripts/packages.sh lists the packages)")
-    return path
 
 
 # ------------------------------------------------------------------ services
@@ -460,7 +417,7 @@ class App:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
             raise HarnessError(f"timed out after {timeout}s waiting for {self.exe.name} to end; "
-                               f"its windows: {_short(self.windows_safe())}") from None
+                               f"its windows: {short(self.windows_safe())}") from None
 
     def kill(self):
         if self.proc.poll() is None:

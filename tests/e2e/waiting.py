@@ -1,0 +1,76 @@
+"""What both end-to-end harnesses (Windows under Wine, and GTK) share: the error a
+harness raises, its log line, waiting with a deadline, finding a tool, and the program's
+expected look at each resolution."""
+
+import shutil
+import sys
+import time
+from pathlib import Path
+
+PPIS = (96, 120, 144, 150, 180)
+
+# Client size and the button's rectangle in client coordinates at each resolution: the
+# 120-PPI design scaled by ppi/120, halves rounded to even.
+LAYOUT = {
+    96: ((256, 192), (88, 74, 75, 25)),
+    120: ((320, 240), (110, 93, 94, 31)),
+    144: ((384, 288), (132, 112, 113, 37)),
+    150: ((400, 300), (138, 116, 118, 39)),
+    180: ((480, 360), (165, 140, 141, 46)),
+}
+
+MESSAGE_TEXT = "this is a test named TForm1.Button1Click"
+BUTTON_TEXT = "Button1"
+
+
+class HarnessError(Exception):
+    """Something the harness waited for or relied on did not happen."""
+
+
+def log(msg):
+    print(f"[harness] {msg}", file=sys.stderr, flush=True)
+
+
+def wait_for(what, poll, timeout=10.0, interval=0.03):
+    """Calls poll() until it returns something truthy and returns that.
+
+    Raises HarnessError naming `what` and the last value seen when the deadline
+    passes. poll may raise HarnessError itself to stop early."""
+    deadline = time.monotonic() + timeout
+    while True:
+        last = poll()
+        if last:
+            return last
+        if time.monotonic() >= deadline:
+            raise HarnessError(f"timed out after {timeout:.1f}s waiting for {what}; last seen: {short(last)}")
+        time.sleep(interval)
+
+
+def holds_for(poll, duration, interval=0.05):
+    """True when poll() stays truthy for `duration` seconds. Only for checking that
+    something does NOT happen: an absence can only be observed over time."""
+    deadline = time.monotonic() + duration
+    while time.monotonic() < deadline:
+        if not poll():
+            return False
+        time.sleep(interval)
+    return bool(poll())
+
+
+def short(value, limit=800):
+    text = repr(value)
+    return text if len(text) <= limit else text[:limit] + "..."
+
+
+def find_tool(name):
+    path = shutil.which(name)
+    if not path:
+        raise HarnessError(f"required tool '{name}' is not installed (scripts/packages.sh lists the packages)")
+    return path
+
+
+def title_for(exe):
+    """The message title: the file name without directory and last extension; a name
+    whose only dot leads it keeps it."""
+    name = Path(exe).name
+    return name.rsplit(".", 1)[0] if "." in name[1:] else name
