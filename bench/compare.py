@@ -36,6 +36,7 @@ sys.dont_write_bytecode = True  # leave no cache files in the tree
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 import harness  # noqa: E402  (the e2e harness: Xvfb, Wine prefix, wineserver, probe)
 sys.path.insert(0, str(REPO / "bench"))
+from results_file import kib, load_average, met, ratio  # noqa: E402  (the report's figures)
 import results_file  # noqa: E402  (one block of the report for each half of the benchmark)
 
 KIB = 1024
@@ -218,26 +219,7 @@ def machine_facts(build_dir=None):
             "compiler": compiler, "commit": rev, "load": load_average()}
 
 
-def load_average():
-    try:
-        return " ".join(Path("/proc/loadavg").read_text().split()[:3])
-    except OSError:
-        return "unknown"
-
-
 # ----------------------------------------------------------------- report
-def kib(n):
-    return f"{n / KIB:,.1f} KiB"
-
-
-def ratio(a, b):
-    return f"{a / b:.2f}x" if b else "n/a"
-
-
-def met(ok):
-    return "yes" if ok else "**no**"
-
-
 def static_table(a_name, a, b_name, b):
     rows = [f"| | {a_name} | {b_name} | {a_name} / {b_name} |", "|---|---:|---:|---:|"]
     for label, key in (("file size", "file_size"), ("stripped file", "stripped_size"),

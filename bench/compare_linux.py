@@ -41,6 +41,7 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[1]
 sys.dont_write_bytecode = True  # leave no cache files in the tree
 sys.path.insert(0, str(REPO / "bench"))
+from results_file import kib, load_average, met, ratio  # noqa: E402  (the report's figures)
 import results_file  # noqa: E402
 
 KIB = 1024
@@ -488,26 +489,7 @@ def machine_facts():
             "openbox": first_line(["dpkg-query", "-W", "-f", "${Version}", "openbox"]), "load": load_average()}
 
 
-def load_average():
-    try:
-        return " ".join(Path("/proc/loadavg").read_text().split()[:3])
-    except OSError:
-        return "unknown"
-
-
 # ----------------------------------------------------------------- report
-def kib(n):
-    return f"{n / KIB:,.1f} KiB"
-
-
-def ratio(a, b):
-    return f"{a / b:.2f}x" if b else "n/a"
-
-
-def met(ok):
-    return "yes" if ok else "**no**"
-
-
 def static_table(a_name, a, b_name, b):
     rows = [f"| | {a_name} | {b_name} | {a_name} / {b_name} |", "|---|---:|---:|---:|"]
     for label, key in (("file size", "file_size"), ("stripped file", "stripped_size"),

@@ -6,6 +6,8 @@ the blocks stays at the top."""
 import re
 from pathlib import Path
 
+KIB = 1024
+
 # The blocks in the order they appear in the file: each half's figures, and notes written
 # by hand that no run replaces.
 ORDER = ("windows", "linux", "linux-notes")
@@ -25,3 +27,23 @@ def write_block(path, name, text):
     parts += [f"<!-- begin: {n} -->\n{blocks[n]}<!-- end: {n} -->\n" for n in names]
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_text("\n".join(parts))
+
+
+# How both halves write their figures.
+def kib(n):
+    return f"{n / KIB:,.1f} KiB"
+
+
+def ratio(a, b):
+    return f"{a / b:.2f}x" if b else "n/a"
+
+
+def met(ok):
+    return "yes" if ok else "**no**"
+
+
+def load_average():
+    try:
+        return " ".join(Path("/proc/loadavg").read_text().split()[:3])
+    except OSError:
+        return "unknown"

@@ -34,7 +34,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from waiting import HarnessError, find_tool, holds_for, log, short, wait_for  # noqa: F401
+from waiting import HarnessError, find_tool, holds_for, log, read_reported_line, short, wait_for  # noqa: F401
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver64"
@@ -70,28 +70,15 @@ class Display:
         finally:
             os.close(write_fd)
         try:
-            number = b""
-            deadline = time.monotonic() + timeout
-            os.set_blocking(read_fd, False)
-            while not number.endswith(b"\n"):
-                if self.proc.poll() is not None:
-                    raise HarnessError(f"Xvfb exited with code {self.proc.returncode} before reporting its display")
-                if time.monotonic() > deadline:
-                    raise HarnessError(f"timed out after {timeout}s waiting for Xvfb to report its display number")
-                try:
-                    chunk = os.read(read_fd, 16)
-                except BlockingIOError:
-                    time.sleep(0.02)
-                    continue
-                if not chunk:
-                    time.sleep(0.02)
-                number += chunk
+            number = read_reported_line(
+                read_fd, lambda: None if self.proc.poll() is None else f"Xvfb exited with code {self.proc.returncode}",
+                "Xvfb's display number", timeout)
         except BaseException:
             self.stop()
             raise
         finally:
             os.close(read_fd)
-        self.name = ":" + number.decode().strip()
+        self.name = ":" + number
         return self.name
 
     def stop(self):

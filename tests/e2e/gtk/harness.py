@@ -39,7 +39,7 @@ import warnings
 from pathlib import Path
 
 sys.path.append(str(Path(__file__).resolve().parents[1]))  # tests/e2e, for what both harnesses share
-from waiting import HarnessError, find_tool, holds_for, log, short, wait_for  # noqa: E402,F401
+from waiting import HarnessError, find_tool, holds_for, log, read_reported_line, short, wait_for  # noqa: E402,F401
 
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parents[2]
@@ -107,27 +107,6 @@ class Service:
             pass
 
 
-def _read_line_from_fd(fd, service, what, timeout=10.0):
-    """Reads one line that a starting service writes to the pipe `fd`."""
-    data = b""
-    deadline = time.monotonic() + timeout
-    os.set_blocking(fd, False)
-    while not data.endswith(b"\n"):
-        if not service.running():
-            raise HarnessError(f"{service.name} ended ({service.ended()}) before reporting {what}")
-        if time.monotonic() > deadline:
-            raise HarnessError(f"timed out after {timeout}s waiting for {service.name} to report {what}")
-        try:
-            chunk = os.read(fd, 256)
-        except BlockingIOError:
-            time.sleep(0.02)
-            continue
-        if not chunk:
-            time.sleep(0.02)
-        data += chunk
-    return data.decode().strip()
-
-
 def _start_reporting(name, args, option, what, env=None, log_path=None):
     """Starts a service that reports `what` on a pipe named by `option` (a prefix the
     pipe's descriptor number is appended to) and returns (service, report)."""
@@ -137,7 +116,9 @@ def _start_reporting(name, args, option, what, env=None, log_path=None):
     finally:
         os.close(write_fd)
     try:
-        return service, _read_line_from_fd(read_fd, service, what)
+        return service, read_reported_line(
+            read_fd, lambda: None if service.running() else f"{service.name} ended ({service.ended()})",
+            f"{service.name} to report {what}")
     except BaseException:
         service.stop()
         raise
