@@ -25,7 +25,6 @@ import json
 import os
 import platform
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -36,7 +35,7 @@ sys.dont_write_bytecode = True  # leave no cache files in the tree
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 import harness  # noqa: E402  (the e2e harness: Xvfb, Wine prefix, wineserver, probe)
 sys.path.insert(0, str(REPO / "bench"))
-from results_file import kib, load_average, met, ratio  # noqa: E402  (the report's figures)
+from results_file import kib, load_average, met, ratio, summary  # noqa: E402  (the report's figures)
 import results_file  # noqa: E402  (one block of the report for each half of the benchmark)
 
 KIB = 1024
@@ -172,13 +171,6 @@ def measure(session, launcher, programs, pairs, warmup, timeout_s):
         elif kept and (round_ + 1 - warmup) % 5 == 0:
             log(f"{round_ + 1 - warmup}/{pairs} pairs")
     return runs
-
-
-def summary(values):
-    values = sorted(values)
-    q1, _, q3 = statistics.quantiles(values, n=4, method="inclusive") if len(values) > 1 else values * 3
-    return {"median": statistics.median(values), "min": values[0], "max": values[-1], "q1": q1, "q3": q3,
-            "n": len(values)}
 
 
 # ----------------------------------------------------------------- machine

@@ -30,7 +30,6 @@ import re
 import select
 import shlex
 import shutil
-import statistics
 import struct
 import subprocess
 import sys
@@ -41,7 +40,7 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[1]
 sys.dont_write_bytecode = True  # leave no cache files in the tree
 sys.path.insert(0, str(REPO / "bench"))
-from results_file import kib, load_average, met, ratio  # noqa: E402  (the report's figures)
+from results_file import kib, load_average, met, ratio, summary  # noqa: E402  (the report's figures)
 import results_file  # noqa: E402
 
 KIB = 1024
@@ -454,13 +453,6 @@ def measure(desktop, launcher, programs, pairs, warmup, timeout_s, idle_ms, errl
         elif kept and (round_ + 1 - warmup) % 5 == 0:
             log(f"{round_ + 1 - warmup}/{pairs} pairs")
     return runs
-
-
-def summary(values):
-    values = sorted(values)
-    q1, _, q3 = statistics.quantiles(values, n=4, method="inclusive") if len(values) > 1 else values * 3
-    return {"median": statistics.median(values), "min": values[0], "max": values[-1], "q1": q1, "q3": q3,
-            "n": len(values)}
 
 
 # ----------------------------------------------------------------- machine

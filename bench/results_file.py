@@ -4,6 +4,7 @@ while the other's figures, and any block written by hand, stay as they were. Tex
 the blocks stays at the top."""
 
 import re
+import statistics
 from pathlib import Path
 
 KIB = 1024
@@ -47,3 +48,11 @@ def load_average():
         return " ".join(Path("/proc/loadavg").read_text().split()[:3])
     except OSError:
         return "unknown"
+
+
+def summary(values):
+    """Median, extremes and quartiles of one measure over the runs."""
+    values = sorted(values)
+    q1, _, q3 = statistics.quantiles(values, n=4, method="inclusive") if len(values) > 1 else values * 3
+    return {"median": statistics.median(values), "min": values[0], "max": values[-1], "q1": q1, "q3": q3,
+            "n": len(values)}
