@@ -35,7 +35,7 @@ sys.dont_write_bytecode = True  # leave no cache files in the tree
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 import harness  # noqa: E402  (the e2e harness: Xvfb, Wine prefix, wineserver, probe)
 sys.path.insert(0, str(REPO / "bench"))
-from results_file import kib, load_average, met, ratio, summary  # noqa: E402  (the report's figures)
+from results_file import cpu_model, kib, load_average, met, ratio, summary  # noqa: E402  (the report's figures)
 import results_file  # noqa: E402  (one block of the report for each half of the benchmark)
 
 KIB = 1024
@@ -175,14 +175,7 @@ def measure(session, launcher, programs, pairs, warmup, timeout_s):
 
 # ----------------------------------------------------------------- machine
 def machine_facts(build_dir=None):
-    cpu = "unknown"
-    try:
-        for line in Path("/proc/cpuinfo").read_text().splitlines():
-            if line.startswith("model name"):
-                cpu = line.split(":", 1)[1].strip()
-                break
-    except OSError:
-        pass
+    cpu = cpu_model()
     try:
         wine = subprocess.run([harness.WINE, "--version"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                               timeout=30).stdout.decode().strip() or "unknown"

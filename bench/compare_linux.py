@@ -40,7 +40,7 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[1]
 sys.dont_write_bytecode = True  # leave no cache files in the tree
 sys.path.insert(0, str(REPO / "bench"))
-from results_file import kib, load_average, met, ratio, summary  # noqa: E402  (the report's figures)
+from results_file import cpu_model, kib, load_average, met, ratio, summary  # noqa: E402  (the report's figures)
 import results_file  # noqa: E402
 
 KIB = 1024
@@ -465,14 +465,7 @@ def first_line(args):
 
 
 def machine_facts():
-    cpu = "unknown"
-    try:
-        for line in Path("/proc/cpuinfo").read_text().splitlines():
-            if line.startswith("model name"):
-                cpu = line.split(":", 1)[1].strip()
-                break
-    except OSError:
-        pass
+    cpu = cpu_model()
     gtk = first_line(["pkg-config", "--modversion", "gtk+-3.0"])
     rev = first_line(["git", "-C", str(REPO), "rev-parse", "--short", "HEAD"])
     return {"nproc": len(os.sched_getaffinity(0)), "cpu": cpu, "kernel": platform.release(),

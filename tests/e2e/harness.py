@@ -26,15 +26,13 @@ import atexit
 import json
 import os
 import shutil
-import signal
-import struct
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
-from waiting import HarnessError, find_tool, holds_for, log, read_reported_line, short, wait_for  # noqa: F401
+from waiting import (HarnessError, find_tool, holds_for, log, print_shown, read_reported_line, short,
+                     terminate_cleanly_on_sigterm, wait_for)  # noqa: F401
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver64"
@@ -384,7 +382,7 @@ class Session:
 
     def start(self):
         atexit.register(self.close)
-        _terminate_cleanly_on_sigterm()
+        terminate_cleanly_on_sigterm()
         try:
             if self.own_display:
                 self.display_name = self.display.start()
@@ -572,22 +570,6 @@ def parse_ppm(data):
     return w, h, rows
 
 
-_sigterm_installed = False
-
-
-def _terminate_cleanly_on_sigterm():
-    """CTest ends a test that runs too long with SIGTERM: turn it into
-    SystemExit so the finally blocks and atexit cleanups still run."""
-    global _sigterm_installed
-    if _sigterm_installed:
-        return
-    _sigterm_installed = True
-
-    def handler(signum, frame):
-        raise SystemExit(128 + signum)
-    signal.signal(signal.SIGTERM, handler)
-
-
 # ------------------------------------------------------------- command line
 def _show(exe, shots, ppi, display):
     """Starts exe, screenshots the window and its message, dismisses the
@@ -630,9 +612,7 @@ def main(argv):
             Prefix().kill_server()
         elif args.cmd == "show":
             paths, code = _show(args.exe, args.screenshots, args.ppi, os.environ.get("DISPLAY") or None)
-            for p in paths:
-                print(f"screenshot: {p}")
-            print(f"exit code: {code}")
+            print_shown(paths, code)
     except HarnessError as e:
         print(f"error: {e}", file=sys.stderr)
         return 1

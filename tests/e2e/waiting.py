@@ -4,6 +4,7 @@ expected look at each resolution."""
 
 import os
 import shutil
+import signal
 import sys
 import time
 from pathlib import Path
@@ -98,3 +99,26 @@ def title_for(exe):
     whose only dot leads it keeps it."""
     name = Path(exe).name
     return name.rsplit(".", 1)[0] if "." in name[1:] else name
+
+
+def print_shown(paths, code):
+    """What `harness.py show` prints: each screenshot's path, then the exit code."""
+    for path in paths:
+        print(f"screenshot: {path}")
+    print(f"exit code: {code}")
+
+
+_sigterm_installed = False
+
+
+def terminate_cleanly_on_sigterm():
+    """CTest ends a test that runs too long with SIGTERM: turn it into SystemExit so that
+    the finally blocks and atexit cleanups still run and nothing is left behind."""
+    global _sigterm_installed
+    if _sigterm_installed:
+        return
+    _sigterm_installed = True
+
+    def handler(signum, frame):
+        raise SystemExit(128 + signum)
+    signal.signal(signal.SIGTERM, handler)

@@ -34,12 +34,12 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 import warnings
 from pathlib import Path
 
 sys.path.append(str(Path(__file__).resolve().parents[1]))  # tests/e2e, for what both harnesses share
-from waiting import HarnessError, find_tool, holds_for, log, read_reported_line, short, wait_for  # noqa: E402,F401
+from waiting import (HarnessError, find_tool, holds_for, log, print_shown, read_reported_line, short,
+                     terminate_cleanly_on_sigterm, wait_for)  # noqa: E402,F401
 
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parents[2]
@@ -542,7 +542,7 @@ class Desktop:
     # -- lifetime
     def start(self, ppi=96):
         atexit.register(self.close)
-        _terminate_cleanly_on_sigterm()
+        terminate_cleanly_on_sigterm()
         self.scratch = Path(tempfile.mkdtemp(prefix="hb-gtk-e2e-"))
         try:
             self.xdotool_path = find_tool("xdotool")
@@ -780,22 +780,6 @@ class Desktop:
         return [tuple(data[i:i + 3]) for i in range(0, len(data), 3)]
 
 
-_sigterm_installed = False
-
-
-def _terminate_cleanly_on_sigterm():
-    """CTest ends a test that runs too long with SIGTERM: turn it into SystemExit so
-    that the cleanups still run and no service is left behind."""
-    global _sigterm_installed
-    if _sigterm_installed:
-        return
-    _sigterm_installed = True
-
-    def handler(signum, frame):
-        raise SystemExit(128 + signum)
-    signal.signal(signal.SIGTERM, handler)
-
-
 # ------------------------------------------------------------- command line
 def _show_private(exe, shots, ppi):
     """Starts exe on a private desktop, screenshots the window and its message,
@@ -839,9 +823,7 @@ def main(argv):
             print(f"exit code: {_show_on_display(args.exe, os.environ['DISPLAY'])}")
         else:
             paths, code = _show_private(args.exe, args.screenshots, args.ppi)
-            for path in paths:
-                print(f"screenshot: {path}")
-            print(f"exit code: {code}")
+            print_shown(paths, code)
     except HarnessError as e:
         print(f"error: {e}", file=sys.stderr)
         return 1
