@@ -24,7 +24,7 @@
 
 #include "toolkit/component.h"
 #include "toolkit/controls.h"
-#include "toolkit/description.h"
+#include "toolkit/description_writer.h"
 #include "toolkit/errors.h"
 
 using namespace toolkit;

@@ -1,4 +1,4 @@
 #include "entry/main_sequence.h"
 #include "toolkit/application.h"
 
-int main() { return toolkit::RunProgram(MainSequence); }
+int main(int argc, char** argv) { return toolkit::RunProgram(MainSequence, argc, argv); }

@@ -28,7 +28,7 @@
 #include <string_view>
 
 #include "toolkit/component.h"
-#include "toolkit/description.h"
+#include "toolkit/description_writer.h"
 #include "toolkit/errors.h"
 
 namespace tools {

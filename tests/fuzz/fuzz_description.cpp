@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   application = std::make_unique<TApplication>(nullptr);
   Application = application.get();
   backend = headless::CreateBackend(session);
-  Application->AttachPlatform(backend.get());
+  Application->SetBackend(backend.get());
   Screen->SetPixelsPerInch(backend->DesktopPixelsPerInch());
   Application->Scaled = true;
   RequireDerivedFormResource = true;

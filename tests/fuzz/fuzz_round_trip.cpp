@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "description_text.h"
-#include "toolkit/description.h"
+#include "toolkit/description_writer.h"
 #include "toolkit/errors.h"
 
 using namespace toolkit;

@@ -10,7 +10,7 @@
 #include "mainwindow/unit1.h"
 #include "test_support.h"
 #include "toolkit/application.h"
-#include "toolkit/description.h"
+#include "toolkit/description_writer.h"
 
 using namespace toolkit;
 using testing_support::Bytes;
@@ -233,6 +233,53 @@ TEST(StoredDescription, RealDescriptionBuildsTheFormAndBindsByName) {
   ASSERT_TRUE(form->Button1->OnClick);
   EXPECT_EQ(form->Button1->OnClick.Instance(), form);
   EXPECT_EQ(form->Button1->OnClick.Code(), static_cast<TMethodCode>(&TForm1::Button1Click));
+}
+
+// A form's Width and Height are its client size; a stored ClientWidth or ClientHeight records
+// the same size again, so when the two disagree the later one in the description holds.
+TEST(StoredDescription, WidthAndClientWidthSetOneSizeAndTheLaterHolds) {
+  const struct {
+    const char* why;
+    std::function<void(StoredObject&)> change;
+    int width, height;
+  } rows[] = {
+      {"as stored: both agree", [](StoredObject&) {}, 320, 240},
+      {"ClientWidth after Width", [](StoredObject& r) { Prop(r, "ClientWidth").value.integer = 400; }, 400, 240},
+      {"Height before ClientHeight", [](StoredObject& r) { Prop(r, "Height").value.integer = 100; }, 320, 240},
+      {"Width moved after ClientWidth",
+       [](StoredObject& r) {
+         auto& props = r.properties;
+         const auto width = std::find_if(props.begin(), props.end(), [](auto& p) { return p.name == "Width"; });
+         StoredProperty moved = *width;
+         moved.value.integer = 500;
+         props.erase(width);
+         props.push_back(moved);
+       },
+       500, 240},
+  };
+  for (const auto& row : rows) {
+    const auto bytes = Mutated(row.change);
+    TComponent owner(nullptr);
+    auto* form = new TForm1(&owner);
+    ApplyDescription(*form, ReadDescription("TFORM1", bytes.data(), bytes.size()), TestClasses(), "TFORM1");
+    EXPECT_EQ(form->Width(), row.width) << row.why;
+    EXPECT_EQ(form->Height(), row.height) << row.why;
+  }
+}
+
+// Captions reach a desktop as valid UTF-8, whatever bytes the description holds.
+TEST(StoredDescription, CaptionsAndFontNamesAreHeldAsValidUtf8) {
+  const auto bytes = Mutated([](StoredObject& r) {
+    Prop(r, "Caption").value.text = "Form\xE9";
+    Prop(r.children[0], "Caption").value.text = "caf\xE9\r\n&OK";
+    r.children[0].properties.push_back({"Font.Name", {ValueKind::String, 0, "Courier\xA0New"}, 0});
+  });
+  TComponent owner(nullptr);
+  auto* form = new TForm1(&owner);
+  ApplyDescription(*form, ReadDescription("TFORM1", bytes.data(), bytes.size()), TestClasses(), "TFORM1");
+  EXPECT_EQ(form->Caption(), "Form\xEF\xBF\xBD");
+  EXPECT_EQ(form->Button1->Caption(), "caf\xEF\xBF\xBD\n&OK");
+  EXPECT_EQ(form->Button1->Font.Name, "Courier\xEF\xBF\xBDNew");
 }
 
 TEST(StoredDescription, WriterReproducesTheBytesItReads) {

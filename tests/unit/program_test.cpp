@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 #include "entry/main_sequence.h"
 #include "mainwindow/unit1.h"
 #include "test_support.h"
 #include "toolkit/application.h"
-#include "toolkit/description.h"
+#include "toolkit/description_writer.h"
 #include "toolkit/headless.h"
 
 using namespace toolkit;
@@ -20,21 +24,37 @@ const char kMissing[] =
     "Form resource TForm1 not found. For resourceless forms CreateNew constructor must be used. "
     "See the global variable RequireDerivedFormResource.";
 
+// Runs the program on a headless session, with the diagnostic log asked for the way a
+// person asks for it (--debug-log=FILE), and reads the log back from that file.
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
     session.descriptions["TFORM1"] = testing_support::ReadFileBytes(HB_TFORM1_PATH);
     ASSERT_EQ(session.descriptions["TFORM1"].size(), 227u);
     Form1 = nullptr;
-    debuglog::SetSink([this](std::string_view line) { log.emplace_back(line); });
+    start = {{}, "C:\\Program Files\\hellobutton.exe"};
+    logPath = ::testing::TempDir() + "program_test_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+    std::remove(logPath.c_str());
+    log.clear();
   }
-  void TearDown() override { debuglog::SetSink(nullptr); }
+  void TearDown() override { std::remove(logPath.c_str()); }
 
   int Run(void (*sequence)() = MainSequence) {
-    return RunProgram(sequence, [this] { return headless::CreateBackend(session); });
+    return RunWith(sequence, [this] { return headless::CreateBackend(session); });
+  }
+  int RunWith(void (*sequence)(), const BackendFactory& makeBackend) {
+    std::remove(logPath.c_str());
+    ProgramStart withLog = start;
+    withLog.arguments.push_back("--debug-log=" + logPath);
+    const int code = RunProgram(sequence, withLog, makeBackend);
+    log = testing_support::ReadLines(logPath);
+    return code;
   }
 
   Session session;
+  ProgramStart start;
+  std::string logPath;
   std::vector<std::string> log;
 };
 
@@ -54,7 +74,7 @@ TEST_F(Program, ShowsTheScaledWindowAndOneMessagePerClick) {
         0,
         true,
         "Button1",
-        {{"TButton", "Button1", "Button1", 110, 93, 94, 31, 0, 0, true}}}},
+        {{"push button", "TButton", "Button1", "Button1", 110, 93, 94, 31, 0, 0, true}}}},
       {144,
        {"TForm1",
         "Form1",
@@ -66,7 +86,7 @@ TEST_F(Program, ShowsTheScaledWindowAndOneMessagePerClick) {
         0,
         true,
         "Button1",
-        {{"TButton", "Button1", "Button1", 132, 112, 113, 37, 0, 0, true}}}},
+        {{"push button", "TButton", "Button1", "Button1", 132, 112, 113, 37, 0, 0, true}}}},
       {96,
        {"TForm1",
         "Form1",
@@ -78,7 +98,7 @@ TEST_F(Program, ShowsTheScaledWindowAndOneMessagePerClick) {
         0,
         true,
         "Button1",
-        {{"TButton", "Button1", "Button1", 88, 74, 75, 25, 0, 0, true}}}},
+        {{"push button", "TButton", "Button1", "Button1", 88, 74, 75, 25, 0, 0, true}}}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.ppi);
@@ -131,13 +151,25 @@ TEST_F(Program, WhileTheMessageIsOpenTheWindowTakesNoInput) {
   EXPECT_TRUE(session.snapshots.back().enabled) << "enabled again once it is dismissed";
 }
 
-TEST_F(Program, MessageTitleFollowsTheExecutableName) {
-  session.executablePath = "D:\\tools.v2\\my.hello.button.exe";
-  session.Click("Button1");
-  session.CloseMainWindow();
-  EXPECT_EQ(Run(), 0);
-  ASSERT_EQ(session.dialogs.size(), 1u);
-  EXPECT_EQ(session.dialogs[0].request.title, "my.hello.button");
+TEST_F(Program, MessageTitleFollowsTheExecutableNameAsValidUtf8) {
+  const struct {
+    const char* path;
+    const char* title;
+  } rows[] = {
+      {"D:\\tools.v2\\my.hello.button.exe", "my.hello.button"},
+      // A Latin-1 file name from an older system: its byte becomes U+FFFD.
+      {"/usr/local/bin/hello\xE9", "hello\xEF\xBF\xBD"},
+  };
+  for (const auto& row : rows) {
+    session = Session();
+    SetUp();
+    start.executablePath = row.path;
+    session.Click("Button1");
+    session.CloseMainWindow();
+    EXPECT_EQ(Run(), 0);
+    ASSERT_EQ(session.dialogs.size(), 1u);
+    EXPECT_EQ(session.dialogs[0].request.title, row.title);
+  }
 }
 
 TEST_F(Program, StartsAndEndsInTheToolkitsModuleOrder) {
@@ -168,7 +200,7 @@ TEST_F(Program, MissingDescriptionEndsThroughTheErrorBoxWith217OnEitherAnswer) {
     EXPECT_EQ(box.kind, DialogKind::Error);
     EXPECT_EQ(box.title, "hellobutton");
     EXPECT_EQ(box.text, std::string(kMissing) +
-                            "\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
+                            "\n\nPress OK to ignore and risk data corruption.\n"
                             "Press Abort to kill the program.");
     EXPECT_EQ(box.buttons, (std::vector<DialogButton>{DialogButton::OK, DialogButton::Abort}));
     EXPECT_EQ(session.dialogs[0].answer, answer);
@@ -179,6 +211,16 @@ TEST_F(Program, MissingDescriptionEndsThroughTheErrorBoxWith217OnEitherAnswer) {
                        answer == DialogButton::OK ? "unhandled error: OK" : "unhandled error: Abort",
                        "free application object", "free back-end", "free screen object"}));
   }
+}
+
+TEST_F(Program, ADialogClosedWithoutAButtonAnswersItsLastButton) {
+  session = Session();  // no description: the error box with OK and Abort
+  session.Dismiss();
+  EXPECT_EQ(Run(), kUnhandledErrorExitCode);
+  ASSERT_EQ(session.dialogs.size(), 1u);
+  EXPECT_EQ(session.dialogs[0].answer, std::nullopt) << "the back-end saw no button";
+  EXPECT_NE(std::find(log.begin(), log.end(), "unhandled error: Abort"), log.end())
+      << "Escape or the close box answers Abort, the last button";
 }
 
 TEST_F(Program, MalformedDescriptionIsReportedBeforeAnyWindowExists) {
@@ -195,7 +237,6 @@ class RefusingBackend : public Backend {
  public:
   explicit RefusingBackend(Session& session) : inner_(headless::CreateBackend(session)) {}
   int DesktopPixelsPerInch() const override { return inner_->DesktopPixelsPerInch(); }
-  std::string ExecutablePath() const override { return inner_->ExecutablePath(); }
   std::optional<std::vector<std::uint8_t>> FindDescription(std::string_view name) const override {
     return inner_->FindDescription(name);
   }
@@ -206,7 +247,9 @@ class RefusingBackend : public Backend {
   void ReleaseForm(TForm& form) override { inner_->ReleaseForm(form); }
   void RunEventLoop() override { inner_->RunEventLoop(); }
   void Terminate() override { inner_->Terminate(); }
-  DialogButton ShowDialog(const DialogRequest& request) override { return inner_->ShowDialog(request); }
+  std::optional<DialogButton> ShowDialog(const DialogRequest& request) override {
+    return inner_->ShowDialog(request);
+  }
 
  private:
   std::unique_ptr<Backend> inner_;
@@ -222,14 +265,14 @@ TEST_F(Program, ARefusedWindowEndsThroughTheErrorBoxWith217OnEitherAnswer) {
     // Had the loop started, it would wait here for the window that never showed.
     session.CloseMainWindow();
 
-    EXPECT_EQ(RunProgram(MainSequence, [this] { return std::make_unique<RefusingBackend>(session); }),
+    EXPECT_EQ(RunWith(MainSequence, [this] { return std::make_unique<RefusingBackend>(session); }),
               kUnhandledErrorExitCode);
 
     ASSERT_EQ(session.dialogs.size(), 1u);
     EXPECT_EQ(session.dialogs[0].request.kind, DialogKind::Error);
     EXPECT_EQ(session.dialogs[0].request.text,
-              "cannot create the window of Form1: system error 1158: No more system handles.\r\n\r\n"
-              "Press OK to ignore and risk data corruption.\r\nPress Abort to kill the program.");
+              "cannot create the window of Form1: system error 1158: No more system handles.\n\n"
+              "Press OK to ignore and risk data corruption.\nPress Abort to kill the program.");
     EXPECT_EQ(session.dialogs[0].owner, "") << "the error box is modal to a window that never showed";
     EXPECT_EQ(session.events, (std::vector<std::string>{"dialog", "release Form1"}))
         << "the loop must not run";
@@ -240,6 +283,63 @@ TEST_F(Program, ARefusedWindowEndsThroughTheErrorBoxWith217OnEitherAnswer) {
             answer == DialogButton::OK ? "unhandled error: OK" : "unhandled error: Abort",
             "free application object", "free Form1", "free Button1", "free back-end", "free screen object"}));
   }
+}
+
+// A control class that no back-end has a native control for.
+class TOddControl : public TControl {
+ public:
+  explicit TOddControl(TComponent* owner) : TControl(owner) {}
+  const TClassInfo& ClassInfo() const override { return StaticClass(); }
+  static const TClassInfo& StaticClass() {
+    static const TClassInfo info =
+        ClassBuilder<TOddControl>("TOddControl", TControl::StaticClass()).Creatable().Build();
+    return info;
+  }
+};
+
+class TOddForm : public TForm {
+ public:
+  explicit TOddForm(TComponent* owner) : TForm(owner) {}
+  const TClassInfo& ClassInfo() const override { return StaticClass(); }
+  static const TClassInfo& StaticClass() {
+    static const TClassInfo info = ClassBuilder<TOddForm>("TOddForm", TForm::StaticClass())
+                                       .Creatable()
+                                       .Container()
+                                       .Field("Button1", &TOddForm::Button1)
+                                       .Field("Odd1", &TOddForm::Odd1)
+                                       .Build();
+    return info;
+  }
+  TButton* Button1 = nullptr;
+  TOddControl* Odd1 = nullptr;
+};
+
+void OddSequence() {
+  if (Classes().Find("TOddControl") == nullptr) Classes().Register(TOddControl::StaticClass());
+  Application->Initialize();
+  TOddForm* form = nullptr;
+  Application->CreateForm(form);
+  Application->Run();
+}
+
+TEST_F(Program, AControlClassTheBackEndCannotShowIsAnErrorNotAStandIn) {
+  testing_support::Bytes b;
+  b.Raw("TPF0").Str("TOddForm").Str("OddForm1").S("Caption", "Odd").U8(0);
+  b.Str("TButton").Str("Button1").S("Caption", "Button1").I8("TabOrder", 0).U8(0).U8(0);
+  b.Str("TOddControl").Str("Odd1").I8("Left", 10).U8(0).U8(0);
+  b.U8(0);
+  session.descriptions["TODDFORM"] = b.data;
+  session.CloseMainWindow();
+
+  EXPECT_EQ(Run(OddSequence), kUnhandledErrorExitCode);
+
+  ASSERT_EQ(session.dialogs.size(), 1u);
+  EXPECT_EQ(session.dialogs[0].request.text.rfind(
+                "the headless back-end has no native control for class TOddControl, so it cannot show Odd1\n", 0),
+            0u)
+      << session.dialogs[0].request.text;
+  EXPECT_TRUE(session.snapshots.empty()) << "no window, not even one with the button alone";
+  EXPECT_EQ(session.events, (std::vector<std::string>{"dialog", "release OddForm1"}));
 }
 
 TEST(OSError, NamesWhatFailedAndTheSystemsCode) {
@@ -337,6 +437,56 @@ TEST_F(Program, ErrorInAHandlerIsShownAndTheLoopCarriesOn) {
     EXPECT_EQ(dialog.request.text, "the handler failed");
     EXPECT_EQ(dialog.request.buttons, std::vector<DialogButton>{DialogButton::OK});
   }
+}
+
+// The diagnostic log is asked for by the option or the environment variable named after the
+// executable, holds the process's whole life, and is appended to.
+TEST(DiagnosticLog, IsAskedForByOptionOrEnvironmentAndAppendedTo) {
+  const std::string dir = ::testing::TempDir();
+  const std::string byOption = dir + "log_by_option.log";
+  const std::string byVariable = dir + "log_by_variable.log";
+  const std::vector<std::string> life = {"create screen object", "create application object",
+                                         "create back-end",      "create TForm1 Form1",
+                                         "free application object", "free Form1",
+                                         "free Button1",         "free back-end",
+                                         "free screen object"};
+  const struct {
+    const char* why;
+    std::vector<std::string> arguments;
+    const char* variable;  // hellobutton_debuglog, or null for unset
+    int optionRuns, variableRuns;  // whole lives expected in each file after two runs
+  } rows[] = {
+      {"the option", {"--debug-log=" + byOption}, nullptr, 2, 0},
+      {"the variable", {}, byVariable.c_str(), 0, 2},
+      {"the option wins", {"first", "--debug-log=" + byOption}, byVariable.c_str(), 2, 0},
+      {"neither: no file", {"--debug-log"}, nullptr, 0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::remove(byOption.c_str());
+    std::remove(byVariable.c_str());
+    if (row.variable != nullptr) {
+      setenv("hellobutton_debuglog", row.variable, 1);
+    } else {
+      unsetenv("hellobutton_debuglog");
+    }
+    for (int run = 0; run < 2; ++run) {
+      Session session;
+      session.descriptions["TFORM1"] = testing_support::ReadFileBytes(HB_TFORM1_PATH);
+      session.CloseMainWindow();
+      EXPECT_EQ(RunProgram(MainSequence, {row.arguments, "/opt/hellobutton/hellobutton"},
+                           [&session] { return headless::CreateBackend(session); }),
+                0);
+    }
+    unsetenv("hellobutton_debuglog");
+    for (const auto& [path, runs] : {std::pair{byOption, row.optionRuns}, {byVariable, row.variableRuns}}) {
+      std::vector<std::string> expected;
+      for (int run = 0; run < runs; ++run) expected.insert(expected.end(), life.begin(), life.end());
+      EXPECT_EQ(testing_support::ReadLines(path), expected) << path;
+    }
+  }
+  std::remove(byOption.c_str());
+  std::remove(byVariable.c_str());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "toolkit/application.h"
 #include "toolkit/backend.h"
+#include "toolkit/text.h"
 
 namespace toolkit {
 
@@ -40,6 +41,10 @@ void TControl::SetParent(TForm* parent) {
   parent_ = parent;
   if (parent_ != nullptr) parent_->controls_.push_back(this);
 }
+
+void TControl::SetCaption(const std::string& value) { caption_ = DisplayText(value); }
+
+void TControl::SetFontName(const std::string& value) { Font.Name = ValidUtf8(value); }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   left_ = left;

@@ -11,8 +11,6 @@ namespace toolkit {
 
 namespace {
 
-constexpr char kSignature[4] = {'T', 'P', 'F', '0'};
-
 std::string Hex(std::size_t offset) {
   std::string digits;
   do {
@@ -169,18 +167,12 @@ bool StoredValue::operator==(const StoredValue& other) const {
   return kind == other.kind && integer == other.integer && text == other.text;
 }
 
-ValueKind SmallestIntegerKind(std::int32_t value) {
-  if (value >= -128 && value <= 127) return ValueKind::Int8;
-  if (value >= -32768 && value <= 32767) return ValueKind::Int16;
-  return ValueKind::Int32;
-}
-
 StoredObject ReadDescription(std::string_view source, const std::uint8_t* data, std::size_t size) {
   ByteCursor in(source, data, size);
   if (size == 0) in.Fail("empty input, expected the signature \"TPF0\"", 0);
-  if (size < sizeof kSignature) in.Fail("signature runs past the end", 0);
-  for (std::size_t i = 0; i < sizeof kSignature; ++i) {
-    if (data[i] != static_cast<std::uint8_t>(kSignature[i])) {
+  if (size < sizeof kDescriptionSignature) in.Fail("signature runs past the end", 0);
+  for (std::size_t i = 0; i < sizeof kDescriptionSignature; ++i) {
+    if (data[i] != static_cast<std::uint8_t>(kDescriptionSignature[i])) {
       in.Fail("bad signature, expected \"TPF0\"", 0);
     }
     in.Byte("signature");
@@ -192,79 +184,14 @@ StoredObject ReadDescription(std::string_view source, const std::uint8_t* data, 
   return root;
 }
 
-namespace {
-
-std::string WithArticle(ValueKind kind) {
+std::string ValueKindWithArticle(ValueKind kind) {
   const std::string name = ValueKindName(kind);
   if (kind == ValueKind::False || kind == ValueKind::True) return name;
   const bool vowel = name[0] == 'i' || name[0] == '8';
   return (vowel ? "an " : "a ") + name;
 }
 
-class ByteWriter {
- public:
-  void Byte(std::uint8_t b) { bytes_.push_back(b); }
-  void LittleEndian(std::int32_t value, std::size_t bytes) {
-    const auto u = static_cast<std::uint32_t>(value);
-    for (std::size_t i = 0; i < bytes; ++i) bytes_.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-  }
-  void ShortString(const std::string& text, const std::string& what) {
-    if (text.size() > 255) {
-      throw EWriteError("cannot write " + what + ": " + std::to_string(text.size()) +
-                        " bytes is longer than 255");
-    }
-    Byte(static_cast<std::uint8_t>(text.size()));
-    bytes_.insert(bytes_.end(), text.begin(), text.end());
-  }
-  std::vector<std::uint8_t> Take() { return std::move(bytes_); }
-  std::size_t Size() const { return bytes_.size(); }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-};
-
-void WriteObject(ByteWriter& out, const StoredObject& object, int depth) {
-  const std::string owner = object.className + " " + object.name;
-  if (depth > kMaxNesting) {
-    throw EWriteError("cannot write " + owner + ": objects nest deeper than " + std::to_string(kMaxNesting) +
-                      " levels");
-  }
-  if (object.className.empty()) throw EWriteError("cannot write an object without a class name");
-  out.ShortString(object.className, "class name of " + owner);
-  out.ShortString(object.name, "component name of " + owner);
-  for (const StoredProperty& p : object.properties) {
-    if (p.name.empty()) throw EWriteError("cannot write a property without a name in " + owner);
-    const std::string what = "property " + p.name + " of " + owner;
-    out.ShortString(p.name, what);
-    const StoredValue& v = p.value;
-    if (v.IsInteger() && SmallestIntegerKind(v.integer) > v.kind) {
-      throw EWriteError("cannot write " + what + ": " + std::to_string(v.integer) + " does not fit " +
-                        WithArticle(v.kind));
-    }
-    out.Byte(static_cast<std::uint8_t>(v.kind));
-    switch (v.kind) {
-      case ValueKind::Int8:
-        out.LittleEndian(v.integer, 1);
-        break;
-      case ValueKind::Int16:
-        out.LittleEndian(v.integer, 2);
-        break;
-      case ValueKind::Int32:
-        out.LittleEndian(v.integer, 4);
-        break;
-      case ValueKind::String:
-      case ValueKind::Ident:
-        out.ShortString(v.text, what);
-        break;
-      case ValueKind::False:
-      case ValueKind::True:
-        break;
-    }
-  }
-  out.Byte(0);
-  for (const StoredObject& child : object.children) WriteObject(out, child, depth + 1);
-  out.Byte(0);
-}
+namespace {
 
 // Applies one description to one form, naming the form and component in every error.
 class FormBuilder {
@@ -300,7 +227,7 @@ class FormBuilder {
       const StoredValue& v = p.value;
       PropertyValue value;
       auto wrongKind = [&](const char* wanted) {
-        Fail(object, "property " + p.name + " takes " + wanted + ", not " + WithArticle(v.kind), p.offset);
+        Fail(object, "property " + p.name + " takes " + wanted + ", not " + ValueKindWithArticle(v.kind), p.offset);
       };
       switch (info->type) {
         case PropertyType::Integer:
@@ -378,13 +305,6 @@ class FormBuilder {
 };
 
 }  // namespace
-
-std::vector<std::uint8_t> WriteDescription(const StoredObject& root) {
-  ByteWriter out;
-  for (char c : kSignature) out.Byte(static_cast<std::uint8_t>(c));
-  WriteObject(out, root, 1);
-  return out.Take();
-}
 
 void ApplyDescription(TForm& form, const StoredObject& root, const ClassRegistry& classes,
                       std::string_view source) {

@@ -10,7 +10,9 @@
 #include "toolkit/backend.h"
 #include "toolkit/component.h"
 #include "toolkit/controls.h"
+#include "toolkit/debuglog.h"
 #include "toolkit/errors.h"
+#include "toolkit/text.h"
 
 namespace toolkit {
 
@@ -62,10 +64,13 @@ class TApplication : public TComponent {
   // The title set, or the executable's file name without directory and last extension.
   std::string Title() const;
   void SetTitle(std::string title) { title_ = std::move(title); }
+  // The full path of the running executable, as the system reported it at start-up.
+  const std::string& ExeName() const { return exeName_; }
+  void SetExeName(std::string path) { exeName_ = std::move(path); }
 
-  // The back-end, attached at start-up once it exists (it is created after this object).
-  Backend& Platform() const;
-  void AttachPlatform(Backend* backend) { backend_ = backend; }
+  // The back-end, set at start-up once it exists (it is created after this object).
+  Backend& GetBackend() const;
+  void SetBackend(Backend* backend) { backend_ = backend; }
 
   // A form is going away: it is no longer the main form.
   void FormDestroyed(const TForm& form) {
@@ -75,9 +80,10 @@ class TApplication : public TComponent {
   // Shows an error that escaped an event handler, then carries on.
   void ShowException(const std::exception& error);
 
-  // Shows a modal dialog titled with Title(), with `text` (line breaks made CR LF), the
+  // Shows a modal dialog titled with Title(), with `text` (as DisplayText makes it), the
   // buttons in order and the first one the default, modal to the main form if it is shown.
-  // Returns the button that closed it. Throws std::invalid_argument if `buttons` is empty.
+  // Returns the button that closed it; a dialog closed without one (Escape, its close box)
+  // answers with its last button. Throws std::invalid_argument if `buttons` is empty.
   DialogButton ShowDialog(DialogKind kind, std::string_view text, std::vector<DialogButton> buttons);
 
  private:
@@ -85,6 +91,7 @@ class TApplication : public TComponent {
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
   std::string title_;
+  std::string exeName_;
 };
 
 // Program-wide state of the toolkit, valid from start-up to shutdown.
@@ -94,30 +101,27 @@ extern TScreen* Screen;
 extern bool RequireDerivedFormResource;
 
 // Shows `text` in a plain modal message (no symbol, one OK button, the default), titled
-// with the application's title; returns once it is dismissed. Line breaks become CR LF.
+// with the application's title; returns once it is dismissed. Every line break in it is
+// shown as one.
 void ShowMessage(const std::string& text);
-
-// Rewrites every line break (CR, LF, CR LF or LF CR) as CR LF.
-std::string NormalizeLineBreaks(std::string_view text);
-// The executable's file name without its directory and without its last extension.
-std::string TitleFromExecutablePath(std::string_view path);
 
 // The exit code of a start that failed with an unhandled error.
 inline constexpr int kUnhandledErrorExitCode = 217;
 
-// Runs a program on the toolkit: creates the screen object, the application object and,
-// last, the back-end; runs `mainSequence`; then frees the application object (with its
-// forms), the back-end, and the screen object. An error escaping the main sequence is shown
-// in an error box and ends the program with kUnhandledErrorExitCode. Returns the exit code.
-using BackendFactory = std::function<std::unique_ptr<Backend>()>;
-int RunProgram(void (*mainSequence)(), const BackendFactory& makeBackend = CreatePlatformBackend);
+// What the process was started with, in UTF-8.
+struct ProgramStart {
+  std::vector<std::string> arguments;  // without the program's own name
+  std::string executablePath;
+};
 
-// The toolkit's diagnostic log: off unless a back-end or a test gives it a sink.
-namespace debuglog {
-using Sink = std::function<void(std::string_view line)>;
-void SetSink(Sink sink);
-bool Enabled();
-void Write(std::string_view line);
-}  // namespace debuglog
+// Runs a program on the toolkit: configures the diagnostic log, creates the screen object,
+// the application object and, last, the back-end; runs `mainSequence`; then frees the
+// application object (with its forms), the back-end, and the screen object. An error
+// escaping the main sequence is shown in an error box and ends the program with
+// kUnhandledErrorExitCode. Returns the exit code. The first form takes the process's own
+// command line and the back-end the executable links; the second is for tests.
+int RunProgram(void (*mainSequence)(), int argc, char** argv);
+using BackendFactory = std::function<std::unique_ptr<Backend>()>;
+int RunProgram(void (*mainSequence)(), const ProgramStart& start, const BackendFactory& makeBackend);
 
 }  // namespace toolkit

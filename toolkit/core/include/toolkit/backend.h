@@ -3,26 +3,35 @@
 // shown; a back-end makes it real and reports the user's actions back through
 // TControl::Click and TForm::Close, run inside RunEventHandler so that no exception
 // escapes into the system.
+//
+// Every back-end has the same files, each a thin translation onto the system's widgets:
+// startup.cpp (the process, start-up, the event loop and resources), form_window.cpp (a
+// form's window), button.cpp (the push button), dialogs.cpp, and text.cpp where the
+// system's text differs from the toolkit's. Controls are made through the back-end's
+// ControlTable: a new control class is one new file in each back-end.
 
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-namespace toolkit {
+#include "toolkit/controls.h"
+#include "toolkit/errors.h"
 
-class TForm;
+namespace toolkit {
 
 enum class DialogKind { Plain, Warning, Error, Information, Confirmation };
 enum class DialogButton { OK, Cancel, Abort, Retry, Ignore, Yes, No };
 
 struct DialogRequest {
   DialogKind kind = DialogKind::Plain;
-  std::string title;
-  std::string text;                   // line breaks are CR LF
+  std::string title;                  // valid UTF-8, as every text below
+  std::string text;                   // line breaks are "\n"
   std::vector<DialogButton> buttons;  // never empty
   DialogButton defaultButton = DialogButton::OK;
   // The shown form the dialog is modal to: it takes no input until the dialog closes.
@@ -36,27 +45,64 @@ class Backend {
 
   // The desktop's resolution as read at start-up; may be 0 or less if unknown.
   virtual int DesktopPixelsPerInch() const = 0;
-  // Full path of the running executable (either path separator).
-  virtual std::string ExecutablePath() const = 0;
   // The bytes of the stored description resource with this (upper-case) name, if present.
   virtual std::optional<std::vector<std::uint8_t>> FindDescription(std::string_view name) const = 0;
 
   // Loads what the application needs before windows exist (its icon).
   virtual void InitializeApplication() = 0;
   // Creates the form's window and its controls' windows if needed, and shows them with the
-  // first control of the tab sequence focused.
+  // first control of the tab sequence focused. Creates all of them or, raising an error,
+  // none: a control class the back-end has no native control for is such an error.
   virtual void ShowForm(TForm& form) = 0;
   // The form is being freed: release everything made for it.
   virtual void ReleaseForm(TForm& form) = 0;
   // Dispatches events until Terminate is called.
   virtual void RunEventLoop() = 0;
   virtual void Terminate() = 0;
-  // Shows a modal dialog and returns the button that closed it.
-  virtual DialogButton ShowDialog(const DialogRequest& request) = 0;
+  // Shows a modal dialog and returns the button that closed it, or nothing when it was
+  // closed another way (Escape, its close box).
+  virtual std::optional<DialogButton> ShowDialog(const DialogRequest& request) = 0;
 };
 
-// Made by whichever back-end the executable links: the platform's own.
-std::unique_ptr<Backend> CreatePlatformBackend();
+// What differs between systems about the process itself. The start-up file of the
+// back-end an executable links defines these; the core calls them before anything else.
+//
+// The program's arguments in UTF-8, without the program's own name: on Windows the
+// system's wide command line split by the system's rules, elsewhere argv as it is.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+// The full path of the running executable in UTF-8 (either path separator).
+std::string ExecutablePath();
+// The value of an environment variable, empty when it is unset.
+std::string EnvironmentVariable(const std::string& name);
+// Opens a file by its UTF-8 name to append lines to, creating it if needed; null if the
+// system refuses. Lines end in "\n", which the file gets as the system's text files do.
+std::FILE* OpenFileForAppending(const std::string& path);
+// The back-end itself, once the screen and application objects exist.
+std::unique_ptr<Backend> CreateBackend();
+
+// A back-end's table of native controls, keyed by the toolkit's control class. `Make` is
+// whatever the back-end needs to make one; each control file adds its own entry.
+template <class Make>
+class ControlTable {
+ public:
+  void Add(const TClassInfo& controlClass, Make make) { entries_.emplace_back(&controlClass, make); }
+
+  // The maker for the control's class or for its nearest base class with one. A class
+  // with none is an error naming the control, its class and the back-end, never a
+  // stand-in of another kind.
+  Make For(const TControl& control, std::string_view backendName) const {
+    for (const TClassInfo* c = &control.ClassInfo(); c != nullptr; c = c->parent) {
+      for (const auto& [key, make] : entries_) {
+        if (key == c) return make;
+      }
+    }
+    throw Exception("the " + std::string(backendName) + " back-end has no native control for class " +
+                    control.ClassInfo().name + ", so it cannot show " + control.Name());
+  }
+
+ private:
+  std::vector<std::pair<const TClassInfo*, Make>> entries_;
+};
 
 // Shows an error that escaped an event handler (null: not a standard exception) in the
 // application's error dialog. Never throws: if even the report fails, it gives up silently.

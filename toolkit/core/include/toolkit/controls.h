@@ -40,15 +40,20 @@ class TControl : public TComponent {
   void SetHeight(int value) { height_ = value; }
   void SetBounds(int left, int top, int width, int height);
 
+  // The text a person reads on the control or in the window's title bar. An "&" before a
+  // character marks it as the access key (Alt and that key press the control), "&&" is a
+  // literal "&"; each back-end shows that as its system does. Set from any bytes, it holds
+  // what the desktop is given: valid UTF-8 with "\n" line breaks (see DisplayText).
   const std::string& Caption() const { return caption_; }
-  void SetCaption(const std::string& value) { caption_ = value; }
+  void SetCaption(const std::string& value);
 
   int TabOrder() const { return tabOrder_; }
   void SetTabOrder(int value) { tabOrder_ = value; }
 
   TFont Font;
   void SetFontHeight(int value) { Font.Height = value; }
-  void SetFontName(const std::string& value) { Font.Name = value; }
+  // Held as valid UTF-8, as every name handed to a desktop.
+  void SetFontName(const std::string& value);
 
   TNotifyEvent OnClick;
   // Raises OnClick with this control as the sender.
@@ -83,7 +88,10 @@ class TForm : public TControl {
   const TClassInfo& ClassInfo() const override;
   static const TClassInfo& StaticClass();
 
-  // While a description is read, these only record the client size.
+  // A form's Width and Height are the size of its client area, so a stored ClientWidth and
+  // ClientHeight only record that size again while the description is read: they set the
+  // same values, and whichever of Width or ClientWidth comes later in the description
+  // holds. This is intended, not an oversight; descriptions store both with one value.
   void SetClientWidth(int value) { SetWidth(value); }
   void SetClientHeight(int value) { SetHeight(value); }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Stored descriptions: the binary form a window's layout is kept in, its reader and
-// writer, and the step that applies a read description to a new form.
+// Stored descriptions: the binary form a window's layout is kept in, its reader, and the
+// step that applies a read description to a new form. The writer, which programs do not
+// need, is in description_writer.h.
 //
 // Layout: the signature "TPF0", then one object record. An object record is the class
 // name and the component name (each a length-prefixed 8-bit string), its properties, a
@@ -29,8 +30,11 @@ enum class ValueKind : std::uint8_t {
   True = 9,
 };
 
-// Name of a value kind for messages ("16-bit integer").
+inline constexpr char kDescriptionSignature[4] = {'T', 'P', 'F', '0'};
+
+// Name of a value kind for messages ("16-bit integer"), and with its article ("a string").
 const char* ValueKindName(ValueKind kind);
+std::string ValueKindWithArticle(ValueKind kind);
 
 struct StoredValue {
   ValueKind kind = ValueKind::Int8;
@@ -69,14 +73,6 @@ inline constexpr int kMaxNesting = 32;
 // Throws EReadError for empty or truncated input, a bad signature, a length running past
 // the end, an unknown value kind, nesting deeper than kMaxNesting and trailing bytes.
 StoredObject ReadDescription(std::string_view source, const std::uint8_t* data, std::size_t size);
-
-// Writes a description in the binary form ReadDescription reads. Throws EWriteError if a
-// name or string is longer than 255 bytes, a value does not fit its kind, or objects nest
-// deeper than kMaxNesting.
-std::vector<std::uint8_t> WriteDescription(const StoredObject& root);
-
-// The smallest integer kind that holds a value.
-ValueKind SmallestIntegerKind(std::int32_t value);
 
 // Applies a read description to a new form: the root's class must be the form's class;
 // properties are set in stored order; each child is created from `classes` with the form

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace toolkit::headless {
 
 struct ControlRecord {
+  std::string kind;  // the native control it stands for ("push button")
   std::string className;
   std::string name;
   std::string text;
@@ -43,11 +45,12 @@ struct FormRecord {
 struct DialogRecord {
   DialogRequest request;  // its owner pointer is cleared: the form is gone once a test reads it
   std::string owner;      // the name of the form the dialog was modal to, if any
-  DialogButton answer = DialogButton::OK;
+  std::optional<DialogButton> answer;  // none: closed without a button
 };
 
 struct Session {
-  // What the back-end reports.
+  // What the back-end reports; the executable's path only to a program that links this
+  // back-end and starts through RunProgram(mainSequence, argc, argv).
   int desktopPixelsPerInch = 120;
   std::string executablePath = "C:\\Program Files\\hellobutton.exe";
   std::map<std::string, std::vector<std::uint8_t>> descriptions;  // by resource name
@@ -56,9 +59,11 @@ struct Session {
   // A dialog plays the actions up to the next answer (clicks and closes then reach a form
   // that may be disabled under it), and closes with that answer; with no answer left in the
   // script, it closes at once with its default.
-  void Click(const std::string& control) { actions.push_back({Action::Click, control}); }
-  void CloseMainWindow() { actions.push_back({Action::Close, {}}); }
+  void Click(const std::string& control) { actions.push_back({Action::Click, control, std::nullopt}); }
+  void CloseMainWindow() { actions.push_back({Action::Close, {}, std::nullopt}); }
   void Answer(DialogButton button) { actions.push_back({Action::Answer, {}, button}); }
+  // Closes the dialog without a button, as Escape or its close box does.
+  void Dismiss() { actions.push_back({Action::Answer, {}, std::nullopt}); }
 
   // What happened, in order ("show Form1", "click Button1", "dialog", "close Form1", ...);
   // input that a disabled form did not take is "ignored click Button1" or "ignored close Form1".
@@ -72,7 +77,7 @@ struct Session {
   struct Action {
     enum Kind { Click, Close, Answer } kind;
     std::string target;
-    DialogButton answer = DialogButton::OK;
+    std::optional<DialogButton> answer;
   };
   std::deque<Action> actions;
 };
@@ -80,7 +85,7 @@ struct Session {
 // A back-end that plays and records `session`, which must outlive it.
 std::unique_ptr<Backend> CreateBackend(Session& session);
 
-// The session used by CreatePlatformBackend when a program links this back-end.
+// The session used by CreateBackend() when a program links this back-end.
 Session& DefaultSession();
 
 }  // namespace toolkit::headless

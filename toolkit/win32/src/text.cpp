@@ -1,6 +1,8 @@
-#include "win32_text.h"
+// Text between the toolkit and Windows: the toolkit's UTF-8 is already valid, so the
+// conversions need no repair; Windows' own strings (file names, system messages) may hold
+// lone surrogates, which become U+FFFD on the way in.
 
-#include <windows.h>
+#include "native.h"
 
 namespace toolkit::win32 {
 
@@ -19,6 +21,16 @@ std::string Narrow(const wchar_t* utf16, std::size_t length) {
   std::string out(static_cast<std::size_t>(bytes), '\0');
   WideCharToMultiByte(CP_UTF8, 0, utf16, size, out.data(), bytes, nullptr, nullptr);
   return out;
+}
+
+WideText WidenWithWindowsLineBreaks(std::string_view utf8) {
+  std::string text;
+  text.reserve(utf8.size());
+  for (const char c : utf8) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return Widen(text);
 }
 
 }  // namespace toolkit::win32

@@ -1,0 +1,86 @@
+// Dialogs on GTK 3: message dialogs modal to their owner's window, with GTK's own button
+// labels in the desktop's language.
+
+#include <iterator>
+
+#include "native.h"
+
+namespace toolkit::gtk {
+namespace {
+
+// Dialog buttons as GTK's own dialogs label them; a button's response id is its place in
+// this table plus one, so that GTK's own negative ids never collide with ours. GTK's
+// catalogue translates each label it has (Spanish "_Aceptar" for "_OK"); the others stay
+// as they are.
+struct ButtonFace {
+  DialogButton button;
+  const char* label;
+};
+
+const ButtonFace kButtonFaces[] = {
+    {DialogButton::OK, "_OK"},       {DialogButton::Cancel, "_Cancel"}, {DialogButton::Abort, "_Abort"},
+    {DialogButton::Retry, "_Retry"}, {DialogButton::Ignore, "_Ignore"}, {DialogButton::Yes, "_Yes"},
+    {DialogButton::No, "_No"},
+};
+
+const char kGtkCatalogue[] = "gtk30";
+
+int ResponseOf(DialogButton button) {
+  for (std::size_t i = 0; i < std::size(kButtonFaces); ++i) {
+    if (kButtonFaces[i].button == button) return static_cast<int>(i) + 1;
+  }
+  return GTK_RESPONSE_NONE;
+}
+
+GtkMessageType MessageTypeOf(DialogKind kind) {
+  switch (kind) {
+    case DialogKind::Warning:
+      return GTK_MESSAGE_WARNING;
+    case DialogKind::Error:
+      return GTK_MESSAGE_ERROR;
+    case DialogKind::Information:
+      return GTK_MESSAGE_INFO;
+    case DialogKind::Confirmation:
+      return GTK_MESSAGE_QUESTION;
+    case DialogKind::Plain:
+      break;
+  }
+  return GTK_MESSAGE_OTHER;
+}
+
+}  // namespace
+
+std::optional<DialogButton> GtkBackend::ShowDialog(const DialogRequest& request) {
+  FormWindow* owner = request.owner != nullptr ? WindowOf(*request.owner) : nullptr;
+  if (owner != nullptr && !gtk_widget_get_visible(owner->window)) owner = nullptr;
+  GtkWidget* dialog = gtk_message_dialog_new(owner != nullptr ? GTK_WINDOW(owner->window) : nullptr,
+                                             GTK_DIALOG_MODAL, MessageTypeOf(request.kind), GTK_BUTTONS_NONE, "%s",
+                                             request.text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
+  for (const ButtonFace& face : kButtonFaces) {
+    for (DialogButton b : request.buttons) {
+      if (b == face.button) {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), g_dgettext(kGtkCatalogue, face.label), ResponseOf(b));
+      }
+    }
+  }
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), ResponseOf(request.defaultButton));
+  GtkWidget* defaultButton = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), ResponseOf(request.defaultButton));
+  if (defaultButton != nullptr) gtk_widget_grab_focus(defaultButton);
+
+  // The owner takes no close request while the dialog is open; the count goes down on the
+  // same record it went up on, and only if that window is still here.
+  if (owner != nullptr) ++owner->openDialogs;
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  if (owner != nullptr) {
+    if (FormWindow* still = Registered(owner)) --still->openDialogs;
+  }
+  gtk_widget_destroy(dialog);
+
+  for (DialogButton b : request.buttons) {
+    if (ResponseOf(b) == response) return b;
+  }
+  return std::nullopt;
+}
+
+}  // namespace toolkit::gtk

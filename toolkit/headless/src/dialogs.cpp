@@ -1,0 +1,40 @@
+// Dialogs, as the headless back-end records them: each plays the script up to its answer.
+
+#include <algorithm>
+
+#include "native.h"
+
+namespace toolkit::headless {
+
+std::optional<DialogButton> HeadlessBackend::ShowDialog(const DialogRequest& request) {
+  DialogRecord record;
+  record.request = request;
+  record.request.owner = nullptr;
+  if (request.owner != nullptr) record.owner = request.owner->Name();
+  session_.events.push_back("dialog");
+  // The dialog's own loop: its owner takes no input until an answer closes it.
+  disabled_.push_back(request.owner);
+  std::optional<DialogButton> answer;
+  const auto next = std::find_if(session_.actions.begin(), session_.actions.end(),
+                                 [](const Session::Action& a) { return a.kind == Session::Action::Answer; });
+  if (next != session_.actions.end()) {
+    for (;;) {
+      const Session::Action action = session_.actions.front();
+      session_.actions.pop_front();
+      if (action.kind == Session::Action::Answer) {
+        answer = action.answer;
+        break;
+      }
+      Play(action);
+      Snapshot();
+    }
+  } else {
+    answer = request.defaultButton;
+  }
+  disabled_.pop_back();
+  record.answer = answer;
+  session_.dialogs.push_back(record);
+  return answer;
+}
+
+}  // namespace toolkit::headless

@@ -1,0 +1,131 @@
+#pragma once
+// The Windows back-end's own declarations: text conversion, system errors, the record of
+// one form's window, the back-end object and its table of controls.
+//
+// Wide text is kept in a NUL-terminated vector rather than a std::wstring: the back-end
+// only hands it to Windows, and the vector spares the executable the run-time library's
+// whole wide-string instantiation (about 24 KiB).
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "toolkit/backend.h"
+
+namespace toolkit::win32 {
+
+// text.cpp: the toolkit's UTF-8 with "\n" line breaks and Windows' UTF-16.
+using WideText = std::vector<wchar_t>;
+// Always NUL-terminated: pass .data() to Windows.
+WideText Widen(std::string_view utf8);
+std::string Narrow(const wchar_t* utf16, std::size_t length);
+// Text for a message box, which breaks lines at CR LF.
+WideText WidenWithWindowsLineBreaks(std::string_view utf8);
+
+// startup.cpp: system errors. `code` is what GetLastError said right after the call
+// failed: read it before building the message, which may make calls of its own.
+[[noreturn]] void ThrowSystemError(const std::string& what, DWORD code);
+std::string ModulePath(HMODULE module);
+
+// A function the system may not have (a newer one), or null.
+template <class Function>
+Function SystemFunction(const wchar_t* module, const char* name) {
+  HMODULE handle = GetModuleHandleW(module);
+  return handle == nullptr ? nullptr
+                           : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
+}
+
+// "Button1 (TButton)": how errors name a component.
+inline std::string Describe(const TComponent& component) {
+  return component.Name() + " (" + component.ClassInfo().name + ")";
+}
+
+struct FontDeleter {
+  void operator()(HFONT font) const { DeleteObject(font); }
+};
+using OwnedFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
+
+// The window class of every form's window.
+inline constexpr wchar_t kFormClass[] = L"HelloButtonForm";
+
+class Win32Backend;
+struct FormWindow;
+
+// What the back-end makes for one control class: its child window, with the given control
+// id, and what it does with the notifications that window sends its form (WM_COMMAND).
+struct NativeControl {
+  HWND (*make)(FormWindow& window, TControl& control, int id);
+  void (*command)(TControl& control, WORD code);
+};
+ControlTable<NativeControl>& Controls();
+
+// Adds a control file's entry to the table while the program starts. The back-end is
+// linked as object files, so no control file can be dropped with its entry.
+struct ControlEntry {
+  ControlEntry(const TClassInfo& (*controlClass)(), NativeControl control) {
+    Controls().Add(controlClass(), control);
+  }
+};
+
+// One form's real window and the child windows of its controls. The record outlives its
+// window, so the fonts it holds are deleted only once no window draws with them.
+struct FormWindow {
+  Win32Backend* backend = nullptr;
+  TForm* form = nullptr;
+  HWND handle = nullptr;
+  LOGFONTW fontSettings{};              // the form's font, which its controls inherit
+  OwnedFont font;                       // the form's, also for controls without their own
+  std::vector<OwnedFont> controlFonts;  // the fonts controls set for themselves
+  struct Control {
+    TControl* control;
+    void (*command)(TControl& control, WORD code);
+  };
+  std::map<int, Control> controls;  // by control id
+  HWND focus = nullptr;             // the control to give focus back to on activation
+};
+
+class Win32Backend : public Backend {
+ public:
+  // startup.cpp
+  Win32Backend();
+  ~Win32Backend() override;
+  int DesktopPixelsPerInch() const override { return dpi_; }
+  std::optional<std::vector<std::uint8_t>> FindDescription(std::string_view name) const override;
+  void InitializeApplication() override;
+  void RunEventLoop() override;
+  void Terminate() override;
+  HINSTANCE Instance() const { return instance_; }
+
+  // form_window.cpp
+  void ShowForm(TForm& form) override;
+  void ReleaseForm(TForm& form) override;
+  FormWindow* WindowOf(const TForm& form);
+
+  // dialogs.cpp
+  std::optional<DialogButton> ShowDialog(const DialogRequest& request) override;
+
+ private:
+  void RegisterFormClass();
+  FormWindow& CreateFormWindow(TForm& form);
+  void CreateControlWindow(FormWindow& window, TControl& control, int id);
+  void DestroyFormWindow(FormWindow& window);
+  void ForgetFailedWindow(const FormWindow* window);
+  LRESULT HandleMessage(FormWindow& window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
+
+  HINSTANCE instance_;
+  int dpi_ = 0;
+  HICON icon_ = nullptr;
+  HICON smallIcon_ = nullptr;
+  bool classRegistered_ = false;
+  bool terminated_ = false;
+  std::map<HWND, std::unique_ptr<FormWindow>> windows_;
+  std::unique_ptr<FormWindow> pending_;  // the window being created, until WM_NCCREATE
+};
+
+}  // namespace toolkit::win32
