@@ -244,12 +244,15 @@ TEST(StoredDescription, WidthAndClientWidthSetOneSizeAndTheLaterHolds) {
     int width, height;
   } rows[] = {
       {"as stored: both agree", [](StoredObject&) {}, 320, 240},
-      {"ClientWidth after Width", [](StoredObject& r) { Prop(r, "ClientWidth").value.integer = 400; }, 400, 240},
-      {"Height before ClientHeight", [](StoredObject& r) { Prop(r, "Height").value.integer = 100; }, 320, 240},
+      {"ClientWidth after Width", [](StoredObject& r) { Prop(r, "ClientWidth").value.integer = 400; }, 400,
+       240},
+      {"Height before ClientHeight", [](StoredObject& r) { Prop(r, "Height").value.integer = 100; }, 320,
+       240},
       {"Width moved after ClientWidth",
        [](StoredObject& r) {
          auto& props = r.properties;
-         const auto width = std::find_if(props.begin(), props.end(), [](auto& p) { return p.name == "Width"; });
+         const auto width =
+             std::find_if(props.begin(), props.end(), [](auto& p) { return p.name == "Width"; });
          StoredProperty moved = *width;
          moved.value.integer = 500;
          props.erase(width);

@@ -334,9 +334,10 @@ TEST_F(Program, AControlClassTheBackEndCannotShowIsAnErrorNotAStandIn) {
   EXPECT_EQ(Run(OddSequence), kUnhandledErrorExitCode);
 
   ASSERT_EQ(session.dialogs.size(), 1u);
-  EXPECT_EQ(session.dialogs[0].request.text.rfind(
-                "the headless back-end has no native control for class TOddControl, so it cannot show Odd1\n", 0),
-            0u)
+  EXPECT_EQ(
+      session.dialogs[0].request.text.rfind(
+          "the headless back-end has no native control for class TOddControl, so it cannot show Odd1\n", 0),
+      0u)
       << session.dialogs[0].request.text;
   EXPECT_TRUE(session.snapshots.empty()) << "no window, not even one with the button alone";
   EXPECT_EQ(session.events, (std::vector<std::string>{"dialog", "release OddForm1"}));
@@ -445,15 +446,19 @@ TEST(DiagnosticLog, IsAskedForByOptionOrEnvironmentAndAppendedTo) {
   const std::string dir = ::testing::TempDir();
   const std::string byOption = dir + "log_by_option.log";
   const std::string byVariable = dir + "log_by_variable.log";
-  const std::vector<std::string> life = {"create screen object", "create application object",
-                                         "create back-end",      "create TForm1 Form1",
-                                         "free application object", "free Form1",
-                                         "free Button1",         "free back-end",
+  const std::vector<std::string> life = {"create screen object",
+                                         "create application object",
+                                         "create back-end",
+                                         "create TForm1 Form1",
+                                         "free application object",
+                                         "free Form1",
+                                         "free Button1",
+                                         "free back-end",
                                          "free screen object"};
   const struct {
     const char* why;
     std::vector<std::string> arguments;
-    const char* variable;  // hellobutton_debuglog, or null for unset
+    const char* variable;          // hellobutton_debuglog, or null for unset
     int optionRuns, variableRuns;  // whole lives expected in each file after two runs
   } rows[] = {
       {"the option", {"--debug-log=" + byOption}, nullptr, 2, 0},

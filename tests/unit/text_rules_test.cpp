@@ -36,7 +36,8 @@ TEST(Utf8Repair, EachMaximalInvalidPartBecomesOneReplacement) {
     const char* why;
   } rows[] = {
       {"Button1", "Button1", "ASCII stays"},
-      {"h\xC3\xA9llo \xE4\xBD\xA0\xF0\x9F\x98\x80", "h\xC3\xA9llo \xE4\xBD\xA0\xF0\x9F\x98\x80", "valid stays"},
+      {"h\xC3\xA9llo \xE4\xBD\xA0\xF0\x9F\x98\x80", "h\xC3\xA9llo \xE4\xBD\xA0\xF0\x9F\x98\x80",
+       "valid stays"},
       {"hello\xE9", "hello" + r, "a Latin-1 name: a lead byte cut off by the end"},
       {"caf\xE9 au lait", "caf" + r + " au lait", "a lead byte followed by ASCII"},
       {"\xE9t\xE9", r + "t" + r, "two Latin-1 letters"},
@@ -48,7 +49,9 @@ TEST(Utf8Repair, EachMaximalInvalidPartBecomesOneReplacement) {
       {"\xF5\x80", r + r, "F5 can begin nothing"},
       {"\xE4\xBD", r, "a three-byte sequence cut short is one part"},
       {"\xF0\x9F\x98", r, "a four-byte sequence cut short is one part"},
-      {"\xF0\x9F\x98" "A", r + "A", "and the byte that cut it stays"},
+      {"\xF0\x9F\x98"
+       "A",
+       r + "A", "and the byte that cut it stays"},
       {std::string("a\0b", 3), std::string("a\0b", 3), "NUL is valid UTF-8"},
   };
   for (const auto& row : rows) EXPECT_EQ(ValidUtf8(row.in), row.out) << row.why;
@@ -56,7 +59,8 @@ TEST(Utf8Repair, EachMaximalInvalidPartBecomesOneReplacement) {
 
 TEST(DisplayText, RepairsAndBreaksLinesInOnePass) {
   EXPECT_EQ(DisplayText("caf\xE9\r\nbar"), "caf\xEF\xBF\xBD\nbar");
-  EXPECT_EQ(DisplayText("this is a test named TForm1.Button1Click"), "this is a test named TForm1.Button1Click");
+  EXPECT_EQ(DisplayText("this is a test named TForm1.Button1Click"),
+            "this is a test named TForm1.Button1Click");
 }
 
 TEST(ApplicationTitle, FileNameWithoutDirectoryAndLastExtension) {

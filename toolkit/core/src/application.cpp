@@ -112,7 +112,9 @@ void TApplication::Terminate() {
   GetBackend().Terminate();
 }
 
-std::string TApplication::Title() const { return title_.empty() ? TitleFromExecutablePath(exeName_) : title_; }
+std::string TApplication::Title() const {
+  return title_.empty() ? TitleFromExecutablePath(exeName_) : title_;
+}
 
 void TApplication::ShowException(const std::exception& error) {
   ShowDialog(DialogKind::Error, error.what(), {DialogButton::OK});
@@ -145,8 +147,12 @@ void ReportHandlerError(const std::exception* error) noexcept {
     // Building the report failed (out of memory, say): fall back to a text that needs nothing.
   }
   try {
-    Application->GetBackend().ShowDialog(
-        {DialogKind::Error, "Error", "An event handler failed.", {DialogButton::OK}, DialogButton::OK, nullptr});
+    Application->GetBackend().ShowDialog({DialogKind::Error,
+                                          "Error",
+                                          "An event handler failed.",
+                                          {DialogButton::OK},
+                                          DialogButton::OK,
+                                          nullptr});
   } catch (...) {
     // Nothing is left to report with; the event loop carries on regardless.
   }

@@ -78,13 +78,14 @@ bool TClassInfo::InheritsFrom(const TClassInfo& base) const {
 namespace {
 
 template <class Member>
-void IndexMembers(const std::vector<Member>& members, std::unordered_map<std::string, std::size_t>& index) {
+void IndexMembers(const std::vector<Member>& members,
+                  std::map<std::string, std::size_t, std::less<>>& index) {
   for (std::size_t i = 0; i < members.size(); ++i) index.emplace(NameKey(members[i].name), i);
 }
 
 template <class Member>
 const Member* FindIn(const TClassInfo* cls, std::vector<Member> TClassInfo::*list,
-                     std::unordered_map<std::string, std::size_t> TClassInfo::Index::*index,
+                     std::map<std::string, std::size_t, std::less<>> TClassInfo::Index::*index,
                      std::string_view name) {
   const std::string key = NameKey(name);
   for (; cls != nullptr; cls = cls->parent) {

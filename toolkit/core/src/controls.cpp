@@ -91,12 +91,18 @@ const TClassInfo& TForm::StaticClass() {
 const TClassInfo& TForm::ClassInfo() const { return StaticClass(); }
 
 std::vector<TControl*> TForm::TabSequence() const {
-  std::vector<TControl*> sequence = controls_;
-  auto key = [](const TControl* c) {
+  const auto key = [](const TControl* c) {
     return c->TabOrder() < 0 ? std::numeric_limits<int>::max() : c->TabOrder();
   };
-  std::stable_sort(sequence.begin(), sequence.end(),
-                   [&](const TControl* a, const TControl* b) { return key(a) < key(b); });
+  // Insertion in place keeps ties in the order of creation, and takes one pass over the
+  // usual form, whose controls were created in their tab order.
+  std::vector<TControl*> sequence;
+  sequence.reserve(controls_.size());
+  for (TControl* c : controls_) {
+    auto at = sequence.end();
+    while (at != sequence.begin() && key(*(at - 1)) > key(c)) --at;
+    sequence.insert(at, c);
+  }
   return sequence;
 }
 
@@ -113,6 +119,11 @@ void TForm::Close() {
   } else {
     visible_ = false;
   }
+}
+
+void ThrowNoNativeControl(const TControl& control, std::string_view backendName) {
+  throw Exception("the " + std::string(backendName) + " back-end has no native control for class " +
+                  control.ClassInfo().name + ", so it cannot show " + control.Name());
 }
 
 void RegisterStandardClasses(ClassRegistry& registry) {

@@ -1,7 +1,7 @@
 #include "toolkit/description.h"
 
 #include <limits>
-#include <unordered_set>
+#include <set>
 
 #include "toolkit/component.h"
 #include "toolkit/controls.h"
@@ -227,7 +227,8 @@ class FormBuilder {
       const StoredValue& v = p.value;
       PropertyValue value;
       auto wrongKind = [&](const char* wanted) {
-        Fail(object, "property " + p.name + " takes " + wanted + ", not " + ValueKindWithArticle(v.kind), p.offset);
+        Fail(object, "property " + p.name + " takes " + wanted + ", not " + ValueKindWithArticle(v.kind),
+             p.offset);
       };
       switch (info->type) {
         case PropertyType::Integer:
@@ -301,7 +302,7 @@ class FormBuilder {
   TForm& form_;
   const ClassRegistry& classes_;
   std::string_view source_;
-  std::unordered_set<std::string> names_;  // components named so far, by NameKey
+  std::set<std::string> names_;  // components named so far, by NameKey
 };
 
 }  // namespace

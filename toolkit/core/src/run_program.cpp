@@ -56,7 +56,8 @@ int RunProgram(void (*mainSequence)(), int argc, char** argv) {
 int RunProgram(void (*mainSequence)(), const ProgramStart& start, const BackendFactory& makeBackend) {
   // The log comes first, so that it holds the process's whole life.
   std::unique_ptr<LogFile> log;
-  const std::string logPath = debuglog::RequestedPath(start.arguments, start.executablePath, EnvironmentVariable);
+  const std::string logPath =
+      debuglog::RequestedPath(start.arguments, start.executablePath, EnvironmentVariable);
   if (!logPath.empty()) {
     log = std::make_unique<LogFile>(logPath);
     debuglog::SetSink([file = log.get()](std::string_view line) { file->Write(line); });

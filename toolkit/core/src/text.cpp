@@ -33,7 +33,7 @@ std::size_t ValidSequence(std::string_view text, std::size_t i, std::size_t& ski
   skip = 1;
   if (lead < 0x80) return 1;
   std::size_t length = 0;
-  std::uint8_t low = 0x80;  // the range of the second byte, narrowed to exclude overlong
+  std::uint8_t low = 0x80;   // the range of the second byte, narrowed to exclude overlong
   std::uint8_t high = 0xBF;  // forms, surrogates and values beyond U+10FFFF
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;

@@ -53,9 +53,9 @@ GtkMessageType MessageTypeOf(DialogKind kind) {
 std::optional<DialogButton> GtkBackend::ShowDialog(const DialogRequest& request) {
   FormWindow* owner = request.owner != nullptr ? WindowOf(*request.owner) : nullptr;
   if (owner != nullptr && !gtk_widget_get_visible(owner->window)) owner = nullptr;
-  GtkWidget* dialog = gtk_message_dialog_new(owner != nullptr ? GTK_WINDOW(owner->window) : nullptr,
-                                             GTK_DIALOG_MODAL, MessageTypeOf(request.kind), GTK_BUTTONS_NONE, "%s",
-                                             request.text.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(owner != nullptr ? GTK_WINDOW(owner->window) : nullptr, GTK_DIALOG_MODAL,
+                             MessageTypeOf(request.kind), GTK_BUTTONS_NONE, "%s", request.text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
   for (const ButtonFace& face : kButtonFaces) {
     for (DialogButton b : request.buttons) {
@@ -65,7 +65,8 @@ std::optional<DialogButton> GtkBackend::ShowDialog(const DialogRequest& request)
     }
   }
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), ResponseOf(request.defaultButton));
-  GtkWidget* defaultButton = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), ResponseOf(request.defaultButton));
+  GtkWidget* defaultButton =
+      gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), ResponseOf(request.defaultButton));
   if (defaultButton != nullptr) gtk_widget_grab_focus(defaultButton);
 
   // The owner takes no close request while the dialog is open; the count goes down on the

@@ -20,7 +20,8 @@ namespace {
 PangoFontPtr FontDescription(const TFont& font) {
   PangoFontPtr description(pango_font_description_new());
   if (!font.Name.empty()) pango_font_description_set_family(description.get(), font.Name.c_str());
-  if (font.Height != 0) pango_font_description_set_absolute_size(description.get(), std::abs(font.Height) * PANGO_SCALE);
+  if (font.Height != 0)
+    pango_font_description_set_absolute_size(description.get(), std::abs(font.Height) * PANGO_SCALE);
   return description;
 }
 
@@ -88,20 +89,15 @@ FormWindow* GtkBackend::CreateFormWindow(TForm& form) {
 
     GtkWidget* fixed = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(window), fixed);
-    for (TControl* control : form.TabSequence()) PlaceControl(*raw, fixed, *control);
-
     // Tab moves through the controls in their tab order, not in GTK's order by position.
-    GList* focusChain = nullptr;
+    GListPtr focusChain;
     for (TControl* control : form.TabSequence()) {
-      for (const auto& [widget, c] : raw->controls) {
-        if (c == control) focusChain = g_list_append(focusChain, widget);
-      }
+      focusChain.reset(g_list_append(focusChain.release(), PlaceControl(*raw, fixed, *control)));
     }
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_container_set_focus_chain(GTK_CONTAINER(fixed), focusChain);
+    gtk_container_set_focus_chain(GTK_CONTAINER(fixed), focusChain.get());
     G_GNUC_END_IGNORE_DEPRECATIONS
-    if (focusChain != nullptr) gtk_window_set_focus(GTK_WINDOW(window), GTK_WIDGET(focusChain->data));
-    g_list_free(focusChain);
+    if (focusChain) gtk_window_set_focus(GTK_WINDOW(window), GTK_WIDGET(focusChain->data));
   } catch (...) {
     DestroyWindow(it);
     throw;
@@ -109,22 +105,25 @@ FormWindow* GtkBackend::CreateFormWindow(TForm& form) {
   return raw;
 }
 
-void GtkBackend::PlaceControl(FormWindow& window, GtkWidget* fixed, TControl& control) {
+GtkWidget* GtkBackend::PlaceControl(FormWindow& window, GtkWidget* fixed, TControl& control) {
   GtkWidget* widget = Controls().For(control, "GTK")(window, control);
   gtk_fixed_put(GTK_FIXED(fixed), widget, control.Left(), control.Top());
   window.controls[widget] = &control;
   gtk_widget_set_size_request(widget, control.Width(), control.Height());
   GtkStyleContext* style = gtk_widget_get_style_context(widget);
   gtk_style_context_add_class(style, "toolkit-control");
-  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(css_.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(css_.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   SetFont(widget, control, *window.form);
+  return widget;
 }
 
 void GtkBackend::DestroyWindow(Windows::iterator it) {
   GtkWidget* window = it->first;
   // No signal reaches the record or its form once the window starts going.
   g_signal_handlers_disconnect_by_data(window, it->second.get());
-  for (const auto& [widget, control] : it->second->controls) g_signal_handlers_disconnect_by_data(widget, it->second.get());
+  for (const auto& [widget, control] : it->second->controls)
+    g_signal_handlers_disconnect_by_data(widget, it->second.get());
   windows_.erase(it);
   gtk_widget_destroy(window);
 }

@@ -23,6 +23,7 @@ using GObjectPtr = std::unique_ptr<T, GLibFree<void, g_object_unref>>;
 using GText = std::unique_ptr<gchar, GLibFree<void, g_free>>;
 using GTextList = std::unique_ptr<gchar*, GLibFree<gchar*, g_strfreev>>;
 using GBytesPtr = std::unique_ptr<GBytes, GLibFree<GBytes, g_bytes_unref>>;
+using GListPtr = std::unique_ptr<GList, GLibFree<GList, g_list_free>>;
 using GMainLoopPtr = std::unique_ptr<GMainLoop, GLibFree<GMainLoop, g_main_loop_unref>>;
 using PangoAttrListPtr = std::unique_ptr<PangoAttrList, GLibFree<PangoAttrList, pango_attr_list_unref>>;
 using PangoFontPtr =
@@ -47,7 +48,9 @@ ControlTable<MakeControl>& Controls();
 // Adds a control file's entry to the table while the program starts. The back-end is
 // linked as object files, so no control file can be dropped with its entry.
 struct ControlEntry {
-  ControlEntry(const TClassInfo& (*controlClass)(), MakeControl make) { Controls().Add(controlClass(), make); }
+  ControlEntry(const TClassInfo& (*controlClass)(), MakeControl make) {
+    Controls().Add(controlClass(), make);
+  }
 };
 
 // text.cpp: a caption's "&" access key as GTK's "_" mnemonic ("&&" a literal "&", a
@@ -86,7 +89,7 @@ class GtkBackend : public Backend {
  private:
   using Windows = std::map<GtkWidget*, std::unique_ptr<FormWindow>>;
   FormWindow* CreateFormWindow(TForm& form);
-  void PlaceControl(FormWindow& window, GtkWidget* fixed, TControl& control);
+  GtkWidget* PlaceControl(FormWindow& window, GtkWidget* fixed, TControl& control);
   void DestroyWindow(Windows::iterator it);
   static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event, FormWindow* window);
 

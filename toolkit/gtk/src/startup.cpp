@@ -59,10 +59,9 @@ std::string ApplicationId() {
 }
 
 // A display variable as the start saw it, for the message of a start without a desktop.
-std::string Seen(const char* variable, const char* unsetMeans) {
+std::string Seen(const char* variable) {
   const char* value = g_getenv(variable);
-  if (value == nullptr || *value == '\0') return std::string(variable) + " is not set" + unsetMeans;
-  return std::string(variable) + "=\"" + value + "\"";
+  return std::string(variable) + (value != nullptr && *value != '\0' ? "=" + std::string(value) : " unset");
 }
 
 }  // namespace
@@ -73,13 +72,12 @@ ResourceBundle::~ResourceBundle() { toolkit_program_unregister_resource(); }
 GtkBackend::GtkBackend() {
   const std::string id = ApplicationId();
   if (!id.empty()) g_set_prgname(id.c_str());
-  // GTK tries Wayland first, then X11, unless GDK_BACKEND says otherwise.
+  // GTK tries Wayland first (WAYLAND_DISPLAY, or wayland-0 when it is unset), then X11,
+  // unless GDK_BACKEND says otherwise.
   if (!gtk_init_check(nullptr, nullptr)) {
-    std::string message = "cannot open a display: tried Wayland (" +
-                          Seen("WAYLAND_DISPLAY", ", so wayland-0 in XDG_RUNTIME_DIR") + ") and X11 (" +
-                          Seen("DISPLAY", "") + ")";
-    if (g_getenv("GDK_BACKEND") != nullptr) message += " as far as " + Seen("GDK_BACKEND", "") + " allows";
-    throw Exception(message + "; the program needs a graphical desktop");
+    throw Exception("cannot open a display: tried Wayland (" + Seen("WAYLAND_DISPLAY") + ") and X11 (" +
+                    Seen("DISPLAY") + ", " + Seen("GDK_BACKEND") +
+                    "); the program needs a graphical desktop");
   }
   if (!id.empty()) gdk_set_program_class(id.c_str());
   GdkScreen* screen = gdk_screen_get_default();

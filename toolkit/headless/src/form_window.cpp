@@ -47,7 +47,8 @@ void HeadlessBackend::Snapshot() {
   r.focused = focused_[form];
   for (const TControl* c : form->TabSequence()) {
     r.controls.push_back({kinds_[c], c->ClassInfo().name, c->Name(), c->Caption(), c->Left(), c->Top(),
-                          c->Width(), c->Height(), c->Font.Height, c->TabOrder(), static_cast<bool>(c->OnClick)});
+                          c->Width(), c->Height(), c->Font.Height, c->TabOrder(),
+                          static_cast<bool>(c->OnClick)});
   }
   session_.snapshots.push_back(std::move(r));
 }

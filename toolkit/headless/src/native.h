@@ -18,7 +18,9 @@ ControlTable<MakeControl>& Controls();
 // Adds a control file's entry to the table while the program starts. The back-end is
 // linked as object files, so no control file can be dropped with its entry.
 struct ControlEntry {
-  ControlEntry(const TClassInfo& (*controlClass)(), MakeControl make) { Controls().Add(controlClass(), make); }
+  ControlEntry(const TClassInfo& (*controlClass)(), MakeControl make) {
+    Controls().Add(controlClass(), make);
+  }
 };
 
 class HeadlessBackend : public Backend {

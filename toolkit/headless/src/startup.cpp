@@ -40,7 +40,9 @@ bool FormRecord::operator==(const FormRecord& o) const {
          fontHeight == o.fontHeight && enabled == o.enabled && focused == o.focused && controls == o.controls;
 }
 
-std::unique_ptr<Backend> CreateBackend(Session& session) { return std::make_unique<HeadlessBackend>(session); }
+std::unique_ptr<Backend> CreateBackend(Session& session) {
+  return std::make_unique<HeadlessBackend>(session);
+}
 
 Session& DefaultSession() {
   static Session session;

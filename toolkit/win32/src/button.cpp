@@ -9,10 +9,10 @@ namespace toolkit::win32 {
 namespace {
 
 HWND MakeButton(FormWindow& window, TControl& control, int id) {
-  return CreateWindowExW(0, L"BUTTON", Widen(control.Caption()).data(),
-                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, control.Left(), control.Top(),
-                         control.Width(), control.Height(), window.handle,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), window.backend->Instance(), nullptr);
+  return CreateWindowExW(
+      0, L"BUTTON", Widen(control.Caption()).data(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+      control.Left(), control.Top(), control.Width(), control.Height(), window.handle,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), window.backend->Instance(), nullptr);
 }
 
 void ButtonCommand(TControl& control, WORD code) {

@@ -23,7 +23,8 @@ LOGFONTW MessageFont(int dpi) {
   metrics.cbSize = sizeof metrics;
   using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
   const auto forDpi = SystemFunction<ForDpi>(L"user32.dll", "SystemParametersInfoForDpi");
-  if (forDpi != nullptr && forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi))) {
+  if (forDpi != nullptr &&
+      forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi))) {
     return metrics.lfMessageFont;
   }
   if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
@@ -140,7 +141,8 @@ void Win32Backend::CreateControlWindow(FormWindow& window, TControl& control, in
   const HWND child = native.make(window, control, id);
   if (child == nullptr) {
     const DWORD code = GetLastError();
-    ThrowSystemError("cannot create the window of " + Describe(control) + " in " + Describe(*window.form), code);
+    ThrowSystemError("cannot create the window of " + Describe(control) + " in " + Describe(*window.form),
+                     code);
   }
   SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   window.controls[id] = {&control, native.command};

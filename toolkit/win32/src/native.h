@@ -36,8 +36,9 @@ std::string ModulePath(HMODULE module);
 template <class Function>
 Function SystemFunction(const wchar_t* module, const char* name) {
   HMODULE handle = GetModuleHandleW(module);
-  return handle == nullptr ? nullptr
-                           : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
+  return handle == nullptr
+             ? nullptr
+             : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
 }
 
 // "Button1 (TButton)": how errors name a component.

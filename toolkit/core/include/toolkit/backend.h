@@ -80,6 +80,9 @@ std::FILE* OpenFileForAppending(const std::string& path);
 // The back-end itself, once the screen and application objects exist.
 std::unique_ptr<Backend> CreateBackend();
 
+// Raises the error of a control class a back-end has no native control for.
+[[noreturn]] void ThrowNoNativeControl(const TControl& control, std::string_view backendName);
+
 // A back-end's table of native controls, keyed by the toolkit's control class. `Make` is
 // whatever the back-end needs to make one; each control file adds its own entry.
 template <class Make>
@@ -96,8 +99,7 @@ class ControlTable {
         if (key == c) return make;
       }
     }
-    throw Exception("the " + std::string(backendName) + " back-end has no native control for class " +
-                    control.ClassInfo().name + ", so it cannot show " + control.Name());
+    ThrowNoNativeControl(control, backendName);
   }
 
  private:

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace toolkit {
@@ -130,7 +129,7 @@ struct TClassInfo {
 
   // Member lists are fixed once the class is in use; the indexes below rely on that.
   struct Index {
-    std::unordered_map<std::string, std::size_t> properties, fields, methods;
+    std::map<std::string, std::size_t, std::less<>> properties, fields, methods;
     bool built = false;
   };
   mutable Index index;

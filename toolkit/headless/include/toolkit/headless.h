@@ -43,8 +43,8 @@ struct FormRecord {
 };
 
 struct DialogRecord {
-  DialogRequest request;  // its owner pointer is cleared: the form is gone once a test reads it
-  std::string owner;      // the name of the form the dialog was modal to, if any
+  DialogRequest request;               // its owner pointer is cleared: the form is gone once a test reads it
+  std::string owner;                   // the name of the form the dialog was modal to, if any
   std::optional<DialogButton> answer;  // none: closed without a button
 };
 
