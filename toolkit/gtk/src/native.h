@@ -45,13 +45,7 @@ struct FormWindow {
 using MakeControl = GtkWidget* (*)(FormWindow& window, TControl& control);
 ControlTable<MakeControl>& Controls();
 
-// Adds a control file's entry to the table while the program starts. The back-end is
-// linked as object files, so no control file can be dropped with its entry.
-struct ControlEntry {
-  ControlEntry(const TClassInfo& (*controlClass)(), MakeControl make) {
-    Controls().Add(controlClass(), make);
-  }
-};
+using ControlEntry = ControlTableEntry<MakeControl, &Controls>;
 
 // text.cpp: a caption's "&" access key as GTK's "_" mnemonic ("&&" a literal "&", a
 // literal "_" doubled).

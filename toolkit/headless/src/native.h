@@ -15,13 +15,7 @@ namespace toolkit::headless {
 using MakeControl = std::string (*)(const TControl& control);
 ControlTable<MakeControl>& Controls();
 
-// Adds a control file's entry to the table while the program starts. The back-end is
-// linked as object files, so no control file can be dropped with its entry.
-struct ControlEntry {
-  ControlEntry(const TClassInfo& (*controlClass)(), MakeControl make) {
-    Controls().Add(controlClass(), make);
-  }
-};
+using ControlEntry = ControlTableEntry<MakeControl, &Controls>;
 
 class HeadlessBackend : public Backend {
  public:

@@ -65,13 +65,7 @@ struct NativeControl {
 };
 ControlTable<NativeControl>& Controls();
 
-// Adds a control file's entry to the table while the program starts. The back-end is
-// linked as object files, so no control file can be dropped with its entry.
-struct ControlEntry {
-  ControlEntry(const TClassInfo& (*controlClass)(), NativeControl control) {
-    Controls().Add(controlClass(), control);
-  }
-};
+using ControlEntry = ControlTableEntry<NativeControl, &Controls>;
 
 // One form's real window and the child windows of its controls. The record outlives its
 // window, so the fonts it holds are deleted only once no window draws with them.

@@ -106,6 +106,13 @@ class ControlTable {
   std::vector<std::pair<const TClassInfo*, Make>> entries_;
 };
 
+// Adds a back-end's control file's entry to the back-end's table while the program starts.
+// Back-ends are linked as object files, so no control file can be dropped with its entry.
+template <class Make, ControlTable<Make>& (*Table)()>
+struct ControlTableEntry {
+  ControlTableEntry(const TClassInfo& (*controlClass)(), Make make) { Table().Add(controlClass(), make); }
+};
+
 // Shows an error that escaped an event handler (null: not a standard exception) in the
 // application's error dialog. Never throws: if even the report fails, it gives up silently.
 void ReportHandlerError(const std::exception* error) noexcept;
