@@ -1,8 +1,7 @@
-"""What both end-to-end harnesses (Windows under Wine, and GTK) share: the error a
-harness raises, its log line, waiting with a deadline, finding a tool, and the program's
-expected look at each resolution."""
+"""What both end-to-end harnesses (Windows under Wine, and GTK) and the test desktop share:
+the error a harness raises, its log line, waiting with a deadline, finding a tool, and the
+program's expected look at each resolution."""
 
-import os
 import shutil
 import signal
 import sys
@@ -62,29 +61,6 @@ def holds_for(poll, duration, interval=0.05):
 def short(value, limit=800):
     text = repr(value)
     return text if len(text) <= limit else text[:limit] + "..."
-
-
-def read_reported_line(fd, ended, what, timeout=10.0):
-    """Reads the one line that a starting process writes to the pipe `fd` (Xvfb its display
-    number, D-Bus its address), to its end: a process that writes it in two pieces must not
-    find the pipe closed. `ended()` returns why the process has ended, or None while it runs."""
-    data = b""
-    deadline = time.monotonic() + timeout
-    os.set_blocking(fd, False)
-    while not data.endswith(b"\n"):
-        why = ended()
-        if why is not None:
-            raise HarnessError(f"{why} before reporting {what}")
-        if time.monotonic() > deadline:
-            raise HarnessError(f"timed out after {timeout}s waiting for {what}")
-        try:
-            chunk = os.read(fd, 256)
-        except BlockingIOError:
-            chunk = b""
-        if not chunk:
-            time.sleep(0.02)
-        data += chunk
-    return data.decode().strip()
 
 
 def find_tool(name):
