@@ -339,7 +339,6 @@ class Desktop:
         terminate_cleanly_on_sigterm()
         self.scratch = Path(tempfile.mkdtemp(prefix="hb-desktop-"))
         try:
-            self.xdotool_path = find_tool("xdotool")
             if self.shared:
                 self.announced["DISPLAY"] = self.display
                 self.x = X(self.display)
@@ -450,7 +449,7 @@ class Desktop:
     # -- input: real X events
     def xdotool(self, *args):
         try:
-            r = subprocess.run([self.xdotool_path, *args], env=self.program_env(), stdout=subprocess.PIPE,
+            r = subprocess.run([find_tool("xdotool"), *args], env=self.program_env(), stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT, timeout=15)
         except subprocess.TimeoutExpired as e:
             raise HarnessError(f"xdotool {' '.join(args)} did not finish within 15s") from e

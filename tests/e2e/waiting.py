@@ -1,6 +1,6 @@
 """What both end-to-end harnesses (Windows under Wine, and GTK) and the test desktop share:
-the error a harness raises, its log line, waiting with a deadline, finding a tool, and the
-program's expected look at each resolution."""
+the error a harness raises, its log line, waiting with a deadline, finding a tool, the
+soaks' measure of growth, and the program's expected look at each resolution."""
 
 import shutil
 import signal
@@ -56,6 +56,20 @@ def holds_for(poll, duration, interval=0.05):
             return False
         time.sleep(interval)
     return bool(poll())
+
+
+def grown(early, late, limits, default=None):
+    """What the soaks look for: each figure (memory, windows, handles, X resources, by name)
+    that grew from an early round to a late one by more than its limit, a share of its early
+    value, so that a leak of anything each round shows whatever the machine's own sizes.
+    A figure without a limit of its own gets `default`, or is not judged when that is None."""
+    found = []
+    for name in sorted(set(early) | set(late)):
+        limit = limits.get(name, default)
+        a, b = early.get(name, 0), late.get(name, 0)
+        if limit is not None and b > a * (1 + limit):
+            found.append(f"{name} grew from {a} to {b}, by more than {limit:.0%}")
+    return found
 
 
 def short(value, limit=800):
