@@ -9,10 +9,10 @@ ROUNDS = 300
 WARM_UP = 20  # rounds before the early measure: first use loads code and fonts
 
 # How much each figure may grow from round 20 to round 300, as a share of what it was at
-# round 20; the program and the reference program stay exactly flat here (a working set of
-# 22,912 KiB, 3 windows and 110 live GDI handles in one run). One leaked bitmap of the
-# button's size per click adds about 3.5 MB (15%) over the measured rounds, one leaked
-# window per click 280 windows, and a GDI object per click 280 handles.
+# round 20; the program stays exactly flat here (a working set of 22,912 KiB, 3 windows and
+# 110 live GDI handles in one run). A bitmap of the button's size left behind each click
+# grew the working set by 9% and the live GDI handles by 280; one leaked window per click
+# adds 280 windows.
 GROWTH_LIMITS = {"working set (KiB)": 0.05, "windows": 0.5, "live GDI handles": 0.1,
                  "USER objects": 0.5, "GDI objects": 0.1}
 

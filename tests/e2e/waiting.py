@@ -68,7 +68,7 @@ def grown(early, late, limits, default=None):
         limit = limits.get(name, default)
         a, b = early.get(name, 0), late.get(name, 0)
         if limit is not None and b > a * (1 + limit):
-            found.append(f"{name} grew from {a} to {b}, by more than {limit:.0%}")
+            found.append(f"{name} grew from {a} to {b}, by more than {limit * 100:g}%")
     return found
 
 

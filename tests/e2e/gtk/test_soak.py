@@ -10,15 +10,16 @@ ROUNDS = 300
 WARM_UP = 20  # rounds before the early measure: the first messages load fonts, themes and code
 
 # How much each figure may grow from round 20 to round 300, as a share of what it was at
-# round 20: a leak of anything each round grows it by more. Resident memory grows by less
-# than 1% here (612 KiB of 84 MiB in one run; not at all from round 100 to round 1000), and
-# a message dialog, a CSS provider or a pixbuf left behind each round adds more than 1 MiB.
+# round 20: a leak of anything each round grows it by more. Resident memory (about 84 MiB
+# here, with the accessibility bridge) grows by 0.5% to 0.8% (not at all from round 100 to
+# round 1000); a 48-pixel pixbuf left behind each round grew it by 3.3%, a message dialog
+# kept each round by 26%, and the dialog also left 560 windows and pixmaps in the X server.
 # X resources come back exactly, with one exception: XRender pictures. A plain GTK program
 # that opens and closes the same message (Python, GtkMessageDialog) also gains pictures for
 # its first few hundred messages, from 60-90 to a level of about 270 that it keeps after
-# round 800, as does this program (50 at round 20, 136 at round 300, 263 at round 1000):
-# cairo's and GTK's caches, not ours. One picture leaked each round would add 280 more.
-GROWTH_LIMITS = {"resident memory (KiB)": 0.015, "X resources: PICTURE": 3.0}
+# round 800, as does this program (50 to 66 at round 20, 136 to 141 at round 300, 263 at
+# round 1000): cairo's and GTK's caches, not ours. One picture leaked each round adds 280.
+GROWTH_LIMITS = {"resident memory (KiB)": 0.012, "X resources: PICTURE": 3.0}
 X_RESOURCE_GROWTH = 0.5  # every other kind of X resource
 
 
