@@ -6,7 +6,8 @@ resource bundle, the .gresource section); section sizes; the shared libraries
 each program needs; and what hellobutton's code and data consist of, by origin
 (toolkit core, GTK back-end, the program, standard-library templates, run-time
 start files, linker-made tables), from the link map the build writes when
-configured with -DHB_LINK_MAP=ON.
+configured with -DHB_LINK_MAP=ON. The map is GNU ld's own text, which no Debian
+Python library reads: parse_map() reads the lines the breakdown needs.
 
 Run-time figures, measured on the test desktop (tests/e2e/desktop.py: Xvfb,
 openbox as window manager and xsettingsd giving the resolution), in interleaved
