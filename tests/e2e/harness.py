@@ -347,8 +347,9 @@ class Session(desktop.Desktop):
         super().close()
 
     def set_ppi(self, ppi):
-        """Makes programs started from now on read `ppi` from LOGPIXELSX.
-        Wine reads LogPixels when its server starts, so the server restarts."""
+        """Makes programs started from now on read `ppi` from LOGPIXELSX. Wine takes the
+        resolution from its registry, not from XSETTINGS, and reads LogPixels when its
+        server starts, so the server restarts."""
         if ppi == self.ppi:
             return
         self.kill_all()
