@@ -53,10 +53,10 @@ class Prefix:
 
     def __init__(self, path=None):
         self.path = Path(path or os.environ.get("HB_WINEPREFIX") or DEFAULT_BUILD / "e2e" / "wineprefix")
-        self.desktop_env = None  # the environment of the desktop its programs show on
+        self.desktop = None  # the desktop its programs show on
 
     def env(self):
-        env = dict(self.desktop_env or os.environ)
+        env = self.desktop.program_env() if self.desktop else dict(os.environ)
         env.update({
             "WINEPREFIX": str(self.path),
             "WINEDEBUG": "-all",
@@ -325,7 +325,7 @@ class Session(desktop.Desktop):
     def start(self):
         super().start()
         try:
-            self.prefix.desktop_env = self.program_env()
+            self.prefix.desktop = self
             if not self.prefix.ready():
                 self.prefix.prepare()
             self.set_ppi(int(os.environ.get("HB_PPI", "96")))
