@@ -20,9 +20,9 @@
 #   HB_BENCH_NATIVE_BUILD   native build directory    (default: the native preset's, build/native)
 #   HB_BENCH_LINUX_BUILD    Linux build directory     (default: the linux preset's, build/linux)
 #   HB_BENCH_WINEPREFIX     this benchmark's own Wine prefix (default: <windows build>/bench/wineprefix)
-#   HB_BENCH_PAIRS          interleaved pairs of starts, at least 9 (default 15 under Wine and
-#                           41 on Linux, where a start takes a fraction of a second and the
-#                           machine's load swings its time by more than the programs differ)
+#   HB_BENCH_PAIRS          interleaved pairs of starts, at least 9 (default 31 under Wine and
+#                           41 on Linux: a start takes a fraction of a second, and the machine's
+#                           load swings its time by more than the programs differ)
 #   HB_BENCH_WARMUP         warm-up starts of each program (default 2)
 #   HB_BENCH_PPI            the Linux desktop's resolution (default 96)
 #   HB_BENCH_RESULTS        the report (default bench/results.md)
@@ -37,7 +37,7 @@ LINUX_BUILD=${HB_BENCH_LINUX_BUILD:-$REPO/build/linux}
 ONLY=${HB_BENCH_ONLY:-}
 PPI=${HB_BENCH_PPI:-96}
 PREFIX=${HB_BENCH_WINEPREFIX:-$WIN_BUILD/bench/wineprefix}
-PAIRS=${HB_BENCH_PAIRS:-15}
+PAIRS=${HB_BENCH_PAIRS:-31}
 LINUX_PAIRS=${HB_BENCH_PAIRS:-41}
 WARMUP=${HB_BENCH_WARMUP:-2}
 RESULTS=${HB_BENCH_RESULTS:-$REPO/bench/results.md}
