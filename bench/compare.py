@@ -5,25 +5,24 @@ Static figures: file size; "code and data" (the stripped file without its
 .rsrc section); section sizes; the DLLs each program imports, and whether they
 are all system DLLs (present in the Wine prefix's system32).
 
-Run-time figures, measured in one session, interleaved A B A B ... after
-warm-up runs of each: start-up to input-idle and peak working set, both read
-by benchlauncher.exe (bench/launcher) inside Wine, one launch per start.
+Run-time figures, measured on the test desktop (tests/e2e/desktop.py) in one Wine
+session, in interleaved pairs after warm-up rounds (bench/driver.py): start-up to
+input-idle and peak working set, both read by benchlauncher.exe (bench/launcher)
+inside Wine, one launch per start.
 
 Optionally adds the table of the native stored-description benchmark
 (bench/description_bench, Google Benchmark JSON output).
 
-Writes the Windows block of the markdown report (bench/results_file.py) and
-prints it. Targets are reported, not asserted:
-the exit code is non-zero only when a measurement could not be made.
+Writes the Windows block of the markdown report and prints it. Targets are
+reported, not asserted: the exit code is non-zero only when a measurement could
+not be made.
 
-Stdlib and Debian's python3-pefile only; run with /usr/bin/python3.
+Run with Debian's /usr/bin/python3, which sees python3-pefile, python3-xlib and python3-pil.
 """
 
 import argparse
 import datetime
 import json
-import os
-import platform
 import shutil
 import subprocess
 import sys
@@ -33,27 +32,19 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[1]
 sys.dont_write_bytecode = True  # leave no cache files in the tree
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
-import harness  # noqa: E402  (the e2e harness: Xvfb, Wine prefix, wineserver, probe)
-sys.path.insert(0, str(REPO / "bench"))
-from results_file import cpu_model, kib, load_average, met, ratio, summary  # noqa: E402  (the report's figures)
-import results_file  # noqa: E402  (one block of the report for each half of the benchmark)
+import harness  # noqa: E402  (the Windows suite's session: the test desktop, Wine prefix, wineserver, probe)
+from driver import (KIB, MIB, BenchError, first_line, header, kib, load_average, log, machine_facts, met, ms,  # noqa: E402
+                    order_note, ratio, run_launcher, run_pairs, runtime_table, target_row, write_block)
 
-KIB = 1024
 STRIP = "x86_64-w64-mingw32-strip"
+# The C++ compiler the windows preset's toolchain file (cmake/mingw-w64-x86_64.cmake) names.
+COMPILER = "x86_64-w64-mingw32-g++-win32"
 
 # Targets for hellobutton.exe; reported against the measured figures, never asserted.
 CODE_DATA_TARGET = 192 * KIB
 CODE_DATA_STRETCH = 96 * KIB
 FILE_TARGET = 512 * KIB
 RATIO_TARGET = 1.10
-
-
-class BenchError(Exception):
-    """A measurement could not be made; the message says which and why."""
-
-
-def log(msg):
-    print(f"[bench] {msg}", file=sys.stderr, flush=True)
 
 
 # ------------------------------------------------------------- static figures
@@ -121,31 +112,9 @@ def windows_path(path):
 
 
 def launch_once(session, launcher, exe, timeout_s):
-    """One start of exe through benchlauncher: returns its JSON result."""
+    """One start of exe through benchlauncher: returns its figures."""
     args = [harness.WINE, str(launcher), "--timeout-ms", str(int(timeout_s * 1000)), windows_path(exe)]
-    # Output to a file, not a pipe: nothing Wine starts on the way can hold it open.
-    with tempfile.TemporaryFile() as out:
-        try:
-            r = subprocess.run(args, env=session.prefix.env(), stdin=subprocess.DEVNULL, stdout=out,
-                               stderr=subprocess.STDOUT, cwd=str(Path(exe).parent),
-                               timeout=timeout_s * 3 + 10)
-        except subprocess.TimeoutExpired as e:
-            raise BenchError(f"benchlauncher did not end within {timeout_s * 3 + 10}s for {exe.name}") from e
-        out.seek(0)
-        text = out.read().decode(errors="replace")
-    lines = [line for line in text.splitlines() if line.startswith("{")]
-    if not lines:
-        raise BenchError(f"benchlauncher printed no result for {exe.name} (exit code {r.returncode}): "
-                         f"{text[-800:]!r}")
-    try:
-        result = json.loads(lines[-1])
-    except ValueError as e:
-        raise BenchError(f"benchlauncher printed something that is not JSON for {exe.name}: {lines[-1]!r}") from e
-    if r.returncode != 0 or "error" in result:
-        raise BenchError(f"{exe.name}: {result.get('error', 'benchlauncher failed')} "
-                         f"(launcher exit code {r.returncode}, result {result})")
-    if result.get("exit_code") != 0:
-        raise BenchError(f"{exe.name} ended with exit code {result.get('exit_code')} after WM_CLOSE")
+    result = run_launcher(args, exe, session.prefix.env(), timeout_s * 3 + 10)
     if result.get("window_title") != harness.WINDOW_TITLE:
         raise BenchError(f"{exe.name} showed window {result.get('window_title')!r}, "
                          f"expected {harness.WINDOW_TITLE!r}")
@@ -155,53 +124,10 @@ def launch_once(session, launcher, exe, timeout_s):
     return result
 
 
-def measure(session, launcher, programs, pairs, warmup, timeout_s):
-    """Starts the programs in turn (A B A B ...): `warmup` rounds not kept, then
-    `pairs` rounds kept. Returns {name: [result, ...]}."""
-    runs = {name: [] for name in programs}
-    total = warmup + pairs
-    for round_ in range(total):
-        kept = round_ >= warmup
-        for name, exe in programs.items():
-            result = launch_once(session, launcher, exe, timeout_s)
-            if kept:
-                runs[name].append(result)
-        if round_ + 1 == warmup:
-            log(f"{warmup} warm-up round(s) done")
-        elif kept and (round_ + 1 - warmup) % 5 == 0:
-            log(f"{round_ + 1 - warmup}/{pairs} pairs")
-    return runs
-
-
-# ----------------------------------------------------------------- machine
-def machine_facts(build_dir=None):
-    cpu = cpu_model()
-    try:
-        wine = subprocess.run([harness.WINE, "--version"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                              timeout=30).stdout.decode().strip() or "unknown"
-    except (OSError, subprocess.SubprocessError):
-        wine = "unknown"
-    compiler = "unknown"
-    if build_dir is not None:
-        # The compiler the Windows build used, as CMake recorded it.
-        try:
-            for line in (l for f in sorted(Path(build_dir).glob("CMakeFiles/*/CMakeCXXCompiler.cmake"))
-                         for l in f.read_text().splitlines()):
-                if line.startswith("set(CMAKE_CXX_COMPILER "):
-                    path = line.split(None, 1)[1].rstrip(")").strip('"')
-                    version = subprocess.run([path, "--version"], stdout=subprocess.PIPE,
-                                             stderr=subprocess.DEVNULL, timeout=30).stdout.decode()
-                    compiler = version.splitlines()[0].strip() if version else Path(path).name
-                    break
-        except (OSError, subprocess.SubprocessError):
-            pass
-    try:
-        rev = subprocess.run(["git", "-C", str(REPO), "rev-parse", "--short", "HEAD"], stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL, timeout=30).stdout.decode().strip()
-    except (OSError, subprocess.SubprocessError):
-        rev = ""
-    return {"nproc": len(os.sched_getaffinity(0)), "cpu": cpu, "wine": wine, "kernel": platform.release(),
-            "compiler": compiler, "commit": rev, "load": load_average()}
+MEASURES = [
+    ("startup_ms", "start-up to input-idle", ms, "spread"),
+    ("peak_working_set", "peak working set", lambda v: f"{v / MIB:.2f} MiB ({int(v):,} B)", "range"),
+]
 
 
 # ----------------------------------------------------------------- report
@@ -219,37 +145,8 @@ def static_table(a_name, a, b_name, b):
     return rows
 
 
-def runtime_table(a_name, ra, b_name, rb):
-    def ms(v):
-        return f"{v:.1f} ms"
-
-    def mib(v):
-        return f"{v / (KIB * KIB):.2f} MiB"
-
-    a_t, b_t = (summary([r["startup_ms"] for r in rs]) for rs in (ra, rb))
-    a_m, b_m = (summary([r["peak_working_set"] for r in rs]) for rs in (ra, rb))
-    # Each A start and the B start right after it ran under much the same load.
-    pair = [x["startup_ms"] / y["startup_ms"] for x, y in zip(ra, rb)]
-    p_t = summary(pair)
-    rows = [f"| | {a_name} | {b_name} | {a_name} / {b_name} |", "|---|---:|---:|---:|",
-            f"| start-up to input-idle, median | {ms(a_t['median'])} | {ms(b_t['median'])} "
-            f"| {ratio(a_t['median'], b_t['median'])} |",
-            f"| start-up, interquartile range | {ms(a_t['q1'])} – {ms(a_t['q3'])} "
-            f"| {ms(b_t['q1'])} – {ms(b_t['q3'])} | |",
-            f"| start-up, min – max | {ms(a_t['min'])} – {ms(a_t['max'])} "
-            f"| {ms(b_t['min'])} – {ms(b_t['max'])} | {ratio(a_t['min'], b_t['min'])} (of the minimums) |",
-            f"| start-up, median of the {len(pair)} per-pair ratios (IQR) | | "
-            f"| {p_t['median']:.2f}x ({p_t['q1']:.2f}x – {p_t['q3']:.2f}x) |",
-            f"| peak working set, median | {mib(a_m['median'])} ({int(a_m['median']):,} B) "
-            f"| {mib(b_m['median'])} ({int(b_m['median']):,} B) | {ratio(a_m['median'], b_m['median'])} |",
-            f"| peak working set, min – max | {mib(a_m['min'])} – {mib(a_m['max'])} "
-            f"| {mib(b_m['min'])} – {mib(b_m['max'])} | |"]
-    return rows, a_t, b_t, a_m, b_m
-
-
-def targets_table(a, a_t, b_t, a_m, b_m):
-    t_ratio = a_t["median"] / b_t["median"]
-    m_ratio = a_m["median"] / b_m["median"]
+def targets_table(a, stats):
+    (a_t, b_t), (a_m, b_m) = stats["startup_ms"], stats["peak_working_set"]
     foreign = a["non_system_imports"]
     return ["| target for hellobutton.exe | measured | met |", "|---|---:|:---:|",
             f"| self-contained: imports only system DLLs | "
@@ -258,10 +155,8 @@ def targets_table(a, a_t, b_t, a_m, b_m):
             f"| stretch: code and data at most 96 KiB | {kib(a['code_data'])} "
             f"| {met(a['code_data'] <= CODE_DATA_STRETCH)} |",
             f"| whole file at most 512 KiB | {kib(a['file_size'])} | {met(a['file_size'] <= FILE_TARGET)} |",
-            f"| start-up within {RATIO_TARGET:.2f}x of the reference (medians) | {t_ratio:.2f}x "
-            f"| {met(t_ratio <= RATIO_TARGET)} |",
-            f"| peak working set within {RATIO_TARGET:.2f}x of the reference (medians) | {m_ratio:.2f}x "
-            f"| {met(m_ratio <= RATIO_TARGET)} |"]
+            target_row("start-up", a_t["median"] / b_t["median"], RATIO_TARGET),
+            target_row("peak working set", a_m["median"] / b_m["median"], RATIO_TARGET)]
 
 
 def si_time(seconds):
@@ -328,30 +223,25 @@ def description_tables(path):
 
 
 def render(facts, when, a_name, a, b_name, b, pairs, warmup, runtime, description):
-    out = [f"# Benchmark: {a_name} against the plain Win32 reference", "",
-           f"- Date: {when}",
-           f"- Machine: {facts['nproc']} cores, {facts['cpu']}; Linux {facts['kernel']}; "
-           f"load average (1, 5, 15 min) at the start {facts['load']}, after the starts {facts.get('load_end', '?')}",
-           f"- Wine: {facts['wine']}; cross compiler: {facts['compiler']}",
-           f"- Tree: commit {facts['commit'] or 'unknown'} (plus any uncommitted changes in it)",
-           "", "Produced by `bench/run_bench.sh`; targets are reported here, never asserted.", "",
-           "## Executables", "",
-           "Code and data: the file after `x86_64-w64-mingw32-strip`, less the raw size of its `.rsrc` "
-           "section (icon, manifest, stored description). Section sizes are raw "
-           "(file) sizes of the stripped file.", ""]
+    out = header(f"Benchmark: {a_name} against the plain Win32 reference", facts, when,
+                 f"Wine: {facts['wine']}; cross compiler: {facts['compiler']}")
+    out += ["Produced by `bench/run_bench.sh`; targets are reported here, never asserted.", "",
+            "## Executables", "",
+            "Code and data: the file after `x86_64-w64-mingw32-strip`, less the raw size of its `.rsrc` "
+            "section (icon, manifest, stored description). Section sizes are raw "
+            "(file) sizes of the stripped file.", ""]
     out += static_table(a_name, a, b_name, b)
     if runtime:
-        rows, a_t, b_t, a_m, b_m = runtime
-        out += ["", f"## Start-up and memory under Wine", "",
-                f"{pairs} pairs, started interleaved ({a_name}, {b_name}, {a_name}, ...) after {warmup} "
-                "warm-up starts of each, in one Wine prefix with a running wineserver and a private Xvfb "
-                "(96 PPI). Start-up: from just before `CreateProcessW` to the return of `WaitForInputIdle` "
-                "(QueryPerformanceCounter). Peak working set: `GetProcessMemoryInfo` once the program is "
+        rows, stats = runtime
+        out += ["", "## Start-up and memory under Wine", "",
+                f"{order_note(a_name, b_name, pairs, warmup)}, in one Wine prefix with a running wineserver on "
+                "the test desktop's private Xvfb (96 PPI). Start-up: from just before `CreateProcessW` to the "
+                "return of `WaitForInputIdle` (QueryPerformanceCounter). Peak working set: `GetProcessMemoryInfo` once the program is "
                 "input-idle, before WM_CLOSE. Absolute times depend on the machine and Wine; compare the "
                 "ratios.", ""]
         out += rows
         out += ["", "## Targets", ""]
-        out += targets_table(a, a_t, b_t, a_m, b_m)
+        out += targets_table(a, stats)
     if description:
         rows, grows, ctx = description
         out += ["", "## Stored-description reader (native build, Google Benchmark)", "",
@@ -393,7 +283,8 @@ def main(argv):
             return 1
 
     when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
-    facts = machine_facts(args.hellobutton.parent)
+    facts = dict(machine_facts(), wine=first_line([harness.WINE, "--version"]),
+                 compiler=first_line([COMPILER, "--version"]))
     a_name, b_name = args.hellobutton.name, args.reference.name
     try:
         description = description_tables(args.description_json) if args.description_json else None
@@ -403,15 +294,15 @@ def main(argv):
             a = pe_figures(args.hellobutton, system)
             b = pe_figures(args.reference, system)
             log(f"measuring {args.pairs} pairs after {args.warmup} warm-up round(s)")
-            runs = measure(session, args.launcher, {a_name: args.hellobutton, b_name: args.reference},
-                           args.pairs, args.warmup, args.timeout)
-        runtime = runtime_table(a_name, runs[a_name], b_name, runs[b_name])
+            runs = run_pairs(lambda exe: launch_once(session, args.launcher, exe, args.timeout),
+                             {a_name: args.hellobutton, b_name: args.reference}, args.pairs, args.warmup)
+        runtime = runtime_table(a_name, runs[a_name], b_name, runs[b_name], MEASURES)
         facts["load_end"] = load_average()
     except (BenchError, harness.HarnessError) as e:
         print(f"error: {e}", file=sys.stderr)
         return 1
     report = render(facts, when, a_name, a, b_name, b, args.pairs, args.warmup, runtime, description)
-    results_file.write_block(args.out, "windows", report)
+    write_block(args.out, "windows", report)
     if args.raw_json:
         raw = {"date": when, "machine": facts, "static": {a_name: a, b_name: b}, "runs": runs}
         args.raw_json.write_text(json.dumps(raw, indent=1) + "\n")

@@ -5,55 +5,47 @@ Static figures: file size; "code and data" (the stripped file without its
 resource bundle, the .gresource section); section sizes; the shared libraries
 each program needs; and what hellobutton's code and data consist of, by origin
 (toolkit core, GTK back-end, the program, standard-library templates, run-time
-start files, linker-made tables), from a link map of the very same link.
+start files, linker-made tables), from the link map the build writes when
+configured with -DHB_LINK_MAP=ON. The map is GNU ld's own text, which no Debian
+Python library reads: parse_map() reads the lines the breakdown needs.
 
-Run-time figures, measured in one session on a private Xvfb with openbox as
-window manager and xsettingsd giving the resolution, in interleaved pairs after
-warm-up starts of each: start-up until the window is mapped, drawn and
-answering, and peak resident memory (VmHWM) once the window is shown and idle,
-both read by gtk_launcher (bench/gtk_launcher), one launch per start.
+Run-time figures, measured on the test desktop (tests/e2e/desktop.py: Xvfb,
+openbox as window manager and xsettingsd giving the resolution), in interleaved
+pairs after warm-up rounds (bench/driver.py): start-up until the window is
+mapped, drawn and answering, and peak resident memory (VmHWM) once the window
+is shown and idle, both read by gtk_launcher (bench/gtk_launcher), one launch
+per start.
 
 Writes the Linux block of the markdown report and prints it. Targets are
 reported, not asserted: the exit code is non-zero only when a measurement could
 not be made.
 
-Stdlib only; run with /usr/bin/python3.
+Run with Debian's /usr/bin/python3, which sees python3-pyelftools, python3-xlib and python3-pil.
 """
 
 import argparse
 import bisect
 import datetime
 import json
-import os
-import platform
 import re
-import select
-import shlex
-import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
+
+from elftools.elf.constants import SH_FLAGS  # Debian's python3-pyelftools
+from elftools.elf.elffile import ELFFile
 
 REPO = Path(__file__).resolve().parents[1]
 sys.dont_write_bytecode = True  # leave no cache files in the tree
-sys.path.insert(0, str(REPO / "bench"))
-from results_file import cpu_model, kib, load_average, met, ratio, summary  # noqa: E402  (the report's figures)
-import results_file  # noqa: E402
+sys.path.insert(0, str(REPO / "tests" / "e2e"))
+import desktop  # noqa: E402  (the test desktop)
+from driver import (KIB, BenchError, first_line, header, kib, load_average, log, machine_facts, ms,  # noqa: E402
+                    order_note, ratio, run_launcher, run_pairs, runtime_table, target_row, write_block)
+from waiting import HarnessError  # noqa: E402
 
-KIB = 1024
 RATIO_TARGET = 1.10
 WINDOW_TITLE = "Form1"
-
-
-class BenchError(Exception):
-    """A measurement could not be made; the message says which and why."""
-
-
-def log(msg):
-    print(f"[bench] {msg}", file=sys.stderr, flush=True)
 
 
 def scale(value, ppi):
@@ -63,35 +55,6 @@ def scale(value, ppi):
 
 
 # ------------------------------------------------------------- static figures
-SHF_ALLOC = 0x2
-SHT_NOBITS = 8
-
-
-def elf_sections(path):
-    """{name: (size, allocated, occupies file)} from an ELF64 little-endian file."""
-    data = Path(path).read_bytes()
-    if data[:4] != b"\x7fELF" or data[4] != 2 or data[5] != 1:
-        raise BenchError(f"{path} is not a 64-bit little-endian ELF file")
-    shoff, = struct.unpack_from("<Q", data, 0x28)
-    shentsize, shnum, shstrndx = struct.unpack_from("<HHH", data, 0x3A)
-    headers = [struct.unpack_from("<IIQQQQIIQQ", data, shoff + i * shentsize) for i in range(shnum)]
-    strtab = headers[shstrndx]
-    names = data[strtab[4]:strtab[4] + strtab[5]]
-    sections = {}
-    for name_off, kind, flags, _addr, _off, size, *_ in headers[1:]:
-        name = names[name_off:names.index(b"\0", name_off)].decode()
-        sections[name] = (size, bool(flags & SHF_ALLOC), kind != SHT_NOBITS)
-    return sections
-
-
-def needed_libraries(path):
-    r = subprocess.run(["readelf", "-dW", str(path)], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                       timeout=60)
-    if r.returncode != 0:
-        raise BenchError(f"readelf -d {path} failed: {r.stdout.decode(errors='replace')}")
-    return re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", r.stdout.decode())
-
-
 def elf_figures(exe):
     """Sizes and needed libraries of one executable."""
     exe = Path(exe)
@@ -104,7 +67,13 @@ def elf_figures(exe):
         if r.returncode != 0:
             raise BenchError(f"stripping {exe} failed: {r.stdout.decode(errors='replace')}")
         stripped_size = stripped.stat().st_size
-        sections = elf_sections(stripped)
+        with open(stripped, "rb") as f:
+            # {name: (size, allocated, occupies file)}
+            sections = {s.name: (s["sh_size"], bool(s["sh_flags"] & SH_FLAGS.SHF_ALLOC), s["sh_type"] != "SHT_NOBITS")
+                        for s in ELFFile(f).iter_sections() if s.name}
+    with open(exe, "rb") as f:
+        dynamic = ELFFile(f).get_section_by_name(".dynamic")
+        needed = [tag.needed for tag in dynamic.iter_tags("DT_NEEDED")] if dynamic else []
     resources = sum(size for name, (size, _, in_file) in sections.items()
                     if name.startswith(".gresource") and in_file)
     return {
@@ -114,7 +83,7 @@ def elf_figures(exe):
         "code_data": stripped_size - resources,
         "sections": {name: size for name, (size, alloc, in_file) in sections.items() if alloc},
         "nobits": [name for name, (_, alloc, in_file) in sections.items() if alloc and not in_file],
-        "needed": needed_libraries(exe),
+        "needed": needed,
     }
 
 
@@ -171,32 +140,6 @@ def origin_of(path, section):
     return f"other ({Path(path).name})"
 
 
-def link_map(build_dir, target, exe):
-    """Links `target` once more exactly as the build did, with a link map beside it, and
-    checks that the result is the same file. Returns the map's text."""
-    build_dir = Path(build_dir)
-    found = sorted(build_dir.glob(f"**/CMakeFiles/{target}.dir/link.txt"))
-    if not found:
-        raise BenchError(f"no link command for {target} under {build_dir}")
-    link_txt = found[0]
-    workdir = link_txt.parents[2]  # the directory of the CMakeLists that made the target
-    args = shlex.split(link_txt.read_text().strip())
-    try:
-        out = args.index("-o")
-    except ValueError as e:
-        raise BenchError(f"no -o in {link_txt}") from e
-    with tempfile.TemporaryDirectory(prefix="hb-bench-map-") as tmp:
-        relinked = Path(tmp) / target
-        mapfile = Path(tmp) / f"{target}.map"
-        args[out + 1] = str(relinked)
-        args.insert(out + 2, f"-Wl,-Map={mapfile}")
-        r = subprocess.run(args, cwd=str(workdir), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
-        if r.returncode != 0:
-            raise BenchError(f"linking {target} again for its map failed: {r.stdout.decode(errors='replace')}")
-        same = relinked.read_bytes() == Path(exe).read_bytes()
-        return mapfile.read_text(errors="replace"), same
-
-
 def parse_map(text):
     """[(output section, input section, address, size, file or None)] of the link map's
     memory map."""
@@ -251,14 +194,15 @@ class StdSymbols:
     where they are and how large."""
 
     def __init__(self, exe):
-        r = subprocess.run(["nm", "-S", "--defined-only", str(exe)], stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL, timeout=60)
         sizes = {}
-        for line in r.stdout.decode(errors="replace").splitlines():
-            parts = line.split()
-            if len(parts) == 4 and _STD_NAME.match(parts[3]):
-                address, size = int(parts[0], 16), int(parts[1], 16)
-                sizes[address] = max(size, sizes.get(address, 0))  # aliases share an address
+        with open(exe, "rb") as f:
+            symtab = ELFFile(f).get_section_by_name(".symtab")
+            if symtab is None:
+                raise BenchError(f"{exe} has no symbol table: the breakdown needs the unstripped build")
+            for sym in symtab.iter_symbols():
+                if sym["st_shndx"] != "SHN_UNDEF" and _STD_NAME.match(sym.name):
+                    # Aliases share an address.
+                    sizes[sym["st_value"]] = max(sym["st_size"], sizes.get(sym["st_value"], 0))
         self.addresses = sorted(sizes)
         self.sizes = sizes
 
@@ -268,10 +212,14 @@ class StdSymbols:
         return sum(min(self.sizes[a], start + size - a) for a in self.addresses[first:last])
 
 
-def breakdown(build_dir, target, exe, sections):
-    """What the executable's allocated sections consist of, by origin and kind."""
-    text, same = link_map(build_dir, target, exe)
-    entries = parse_map(text)
+def breakdown(map_path, exe, sections):
+    """What the executable's allocated sections consist of, by origin and kind, from the
+    link map the same link wrote."""
+    try:
+        entries = parse_map(Path(map_path).read_text(errors="replace"))
+    except OSError as e:
+        raise BenchError(f"cannot read the link map {map_path} ({e.strerror}): configure the build with "
+                         "-DHB_LINK_MAP=ON") from e
     table = {}   # origin -> kind -> bytes
     per_file = {}  # "origin: object file" -> bytes in the file, for the toolkit and the program
     kinds = [k for k, _ in KINDS]
@@ -318,160 +266,37 @@ def breakdown(build_dir, target, exe, sections):
             adjust[kind] = adjust.get(kind, 0) + diff
     if adjust:
         table["merged by the linker (strings, unwind entries)"] = adjust
-    return {"table": table, "kinds": kinds, "per_file": per_file, "relink_identical": same}
-
-
-# ------------------------------------------------------------ the desktop
-class Desktop:
-    """A private Xvfb (the server picks a free display number), xsettingsd giving it a
-    resolution, and openbox as window manager."""
-
-    def __init__(self, ppi, workdir):
-        self.ppi = ppi
-        self.workdir = Path(workdir)
-        self.procs = []
-        self.display = None
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
-
-    def _spawn(self, args, log_name, env=None):
-        logf = open(self.workdir / log_name, "wb")
-        proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=logf, stderr=subprocess.STDOUT, env=env)
-        logf.close()
-        self.procs.append(proc)
-        return proc
-
-    def _start(self):
-        read_fd, write_fd = os.pipe()
-        with open(self.workdir / "xvfb.log", "wb") as logf:
-            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
-                                     "-nolisten", "tcp", "-noreset"], stdin=subprocess.DEVNULL, stdout=logf,
-                                    stderr=subprocess.STDOUT, pass_fds=(write_fd,))
-        self.procs.append(xvfb)
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + 20
-        while not number.endswith(b"\n"):
-            ready, _, _ = select.select([read_fd], [], [], max(0.0, deadline - time.monotonic()))
-            chunk = os.read(read_fd, 16) if ready else b""
-            if not chunk:
-                os.close(read_fd)
-                raise BenchError(f"Xvfb gave no display number: {(self.workdir / 'xvfb.log').read_text()[-500:]}")
-            number += chunk
-        os.close(read_fd)
-        self.display = ":" + number.decode().strip()
-        env = dict(os.environ, DISPLAY=self.display)
-
-        config = self.workdir / "xsettingsd.conf"
-        config.write_text(f"Xft/DPI {self.ppi * 1024}\n")
-        self._spawn(["xsettingsd", "-c", str(config)], "xsettingsd.log", env)
-        self._wait(lambda: "Took ownership" in (self.workdir / "xsettingsd.log").read_text(errors="replace"),
-                   "xsettingsd did not take the settings selection", "xsettingsd.log")
-
-        self._spawn(["openbox", "--sm-disable"], "openbox.log", env)
-        self._wait(lambda: "window id" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, stdout=subprocess.PIPE,
-            stderr=subprocess.DEVNULL, timeout=10).stdout.decode(), "openbox did not start", "openbox.log")
-
-    def _wait(self, done, what, log_name, seconds=20):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if done():
-                return
-            for proc in self.procs:
-                if proc.poll() is not None:
-                    break
-            time.sleep(0.05)
-        raise BenchError(f"{what}: {(self.workdir / log_name).read_text(errors='replace')[-500:]}")
-
-    def env(self):
-        """The programs' environment: this display; no accessibility bridge, which would
-        talk to another process whose timing is not the programs'; no scaling overrides."""
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("GDK_SCALE", "GDK_DPI_SCALE", "GTK_THEME", "GTK_MODULES", "WAYLAND_DISPLAY",
-                            "DBUS_SESSION_BUS_ADDRESS")}
-        env.update(DISPLAY=self.display, GDK_BACKEND="x11", NO_AT_BRIDGE="1")
-        return env
-
-    def __exit__(self, *exc):
-        for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-        self.procs = []
-        return False
+    return {"table": table, "kinds": kinds, "per_file": per_file}
 
 
 # ------------------------------------------------------------ run-time figures
-def launch_once(desktop, launcher, exe, timeout_s, idle_ms, errlog):
-    """One start of exe through gtk_launcher: returns its JSON result."""
+def launch_once(d, launcher, exe, timeout_s, idle_ms, errlog):
+    """One start of exe through gtk_launcher: returns its figures."""
     args = [str(Path(launcher).resolve()), "--timeout-ms", str(int(timeout_s * 1000)), "--idle-ms", str(idle_ms),
             "--title", WINDOW_TITLE, str(Path(exe).resolve())]
-    try:
-        r = subprocess.run(args, env=desktop.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                           stderr=errlog, cwd=str(Path(exe).parent), timeout=timeout_s * 2 + idle_ms / 1000 + 10)
-    except subprocess.TimeoutExpired as e:
-        raise BenchError(f"gtk_launcher did not end in time for {exe.name}") from e
-    lines = [line for line in r.stdout.decode(errors="replace").splitlines() if line.startswith("{")]
-    if not lines:
-        raise BenchError(f"gtk_launcher printed no result for {exe.name} (exit code {r.returncode})")
-    result = json.loads(lines[-1])
-    if r.returncode != 0 or "error" in result:
-        raise BenchError(f"{exe.name}: {result.get('error', 'gtk_launcher failed')}")
-    if result["exit_code"] != 0:
-        raise BenchError(f"{exe.name} ended with exit code {result['exit_code']} after WM_DELETE_WINDOW")
-    want = (scale(320, desktop.ppi), scale(240, desktop.ppi))
+    # No accessibility bridge, which would talk to another process whose timing is not the programs'.
+    env = d.program_env({"GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1"})
+    result = run_launcher(args, exe, env, timeout_s * 2 + idle_ms / 1000 + 10, stderr=errlog)
+    want = (scale(320, d.ppi), scale(240, d.ppi))
     if (result["width"], result["height"]) != want:
         raise BenchError(f"{exe.name} showed a {result['width']}x{result['height']} window, expected "
-                         f"{want[0]}x{want[1]} at {desktop.ppi} PPI")
+                         f"{want[0]}x{want[1]} at {d.ppi} PPI")
     return result
 
 
-def measure(desktop, launcher, programs, pairs, warmup, timeout_s, idle_ms, errlog):
-    """Starts the two programs in rounds, A B then B A, so that neither always goes
-    first: `warmup` rounds not kept, then `pairs` rounds kept. Returns {name: [result]}."""
-    runs = {name: [] for name in programs}
-    order = list(programs.items())
-    for round_ in range(warmup + pairs):
-        kept = round_ >= warmup
-        for name, exe in (order if round_ % 2 == 0 else order[::-1]):
-            result = launch_once(desktop, launcher, exe, timeout_s, idle_ms, errlog)
-            if kept:
-                runs[name].append(result)
-        if round_ + 1 == warmup:
-            log(f"{warmup} warm-up round(s) done")
-        elif kept and (round_ + 1 - warmup) % 5 == 0:
-            log(f"{round_ + 1 - warmup}/{pairs} pairs")
-    return runs
+def mib(kib_value):
+    return f"{kib_value / KIB:.2f} MiB ({int(kib_value):,} KiB)"
 
 
-# ----------------------------------------------------------------- machine
-def first_line(args):
-    try:
-        out = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30).stdout.decode()
-        return out.splitlines()[0].strip() if out else "unknown"
-    except (OSError, subprocess.SubprocessError):
-        return "unknown"
-
-
-def machine_facts():
-    cpu = cpu_model()
-    gtk = first_line(["pkg-config", "--modversion", "gtk+-3.0"])
-    rev = first_line(["git", "-C", str(REPO), "rev-parse", "--short", "HEAD"])
-    return {"nproc": len(os.sched_getaffinity(0)), "cpu": cpu, "kernel": platform.release(),
-            "compiler": first_line(["c++", "--version"]), "gtk": gtk, "commit": rev,
-            "xvfb": first_line(["dpkg-query", "-W", "-f", "${Version}", "xvfb"]),
-            "openbox": first_line(["dpkg-query", "-W", "-f", "${Version}", "openbox"]), "load": load_average()}
+MEASURES = [
+    ("ready_ms", "start-up to ready for input", ms, "spread"),
+    ("map_ms", "start-up to window mapped", ms, ""),
+    ("frame_ms", "start-up to first frame drawn", ms, ""),
+    ("vmhwm_kib", "peak resident memory (VmHWM)", mib, "range"),
+    ("rssanon_kib", "of it private (RssAnon)", mib, ""),
+    ("cpu_ms", "CPU time of the whole run (user and system, start to exit)", ms, ""),
+    ("close_to_exit_ms", "close request to process end", ms, "no ratio"),
+]
 
 
 # ----------------------------------------------------------------- report
@@ -535,56 +360,12 @@ def toolkit_share(bd):
     return in_file("toolkit/core") + in_file("toolkit/gtk"), in_file(STD_TEMPLATES)
 
 
-def runtime_table(a_name, ra, b_name, rb):
-    def ms(v):
-        return f"{v:.1f} ms"
-
-    def mib(v):
-        return f"{v / KIB:.2f} MiB"
-
-    rows = [f"| | {a_name} | {b_name} | {a_name} / {b_name} |", "|---|---:|---:|---:|"]
-    stats = {}
-    for key, label in (("ready_ms", "start-up to ready for input"), ("map_ms", "start-up to window mapped"),
-                       ("frame_ms", "start-up to first frame drawn")):
-        a_s, b_s = (summary([r[key] for r in rs]) for rs in (ra, rb))
-        stats[key] = (a_s, b_s)
-        rows.append(f"| {label}, median | {ms(a_s['median'])} | {ms(b_s['median'])} "
-                    f"| {ratio(a_s['median'], b_s['median'])} |")
-        if key == "ready_ms":
-            pair = summary([x[key] / y[key] for x, y in zip(ra, rb)])
-            rows += [f"| {label}, interquartile range | {ms(a_s['q1'])} – {ms(a_s['q3'])} "
-                     f"| {ms(b_s['q1'])} – {ms(b_s['q3'])} | |",
-                     f"| {label}, min – max | {ms(a_s['min'])} – {ms(a_s['max'])} "
-                     f"| {ms(b_s['min'])} – {ms(b_s['max'])} | {ratio(a_s['min'], b_s['min'])} (of the minimums) |",
-                     f"| {label}, median of the {pair['n']} per-pair ratios (IQR) | | "
-                     f"| {pair['median']:.2f}x ({pair['q1']:.2f}x – {pair['q3']:.2f}x) |"]
-    for key, label in (("vmhwm_kib", "peak resident memory (VmHWM)"), ("rssanon_kib", "of it private (RssAnon)")):
-        a_s, b_s = (summary([r[key] for r in rs]) for rs in (ra, rb))
-        stats[key] = (a_s, b_s)
-        rows.append(f"| {label}, median | {mib(a_s['median'])} ({int(a_s['median']):,} KiB) "
-                    f"| {mib(b_s['median'])} ({int(b_s['median']):,} KiB) | {ratio(a_s['median'], b_s['median'])} |")
-        if key == "vmhwm_kib":
-            rows.append(f"| {label}, min – max | {mib(a_s['min'])} – {mib(a_s['max'])} "
-                        f"| {mib(b_s['min'])} – {mib(b_s['max'])} | |")
-    a_s, b_s = (summary([r["cpu_ms"] for r in rs]) for rs in (ra, rb))
-    stats["cpu_ms"] = (a_s, b_s)
-    rows.append(f"| CPU time of the whole run (user and system, start to exit), median | {ms(a_s['median'])} "
-                f"| {ms(b_s['median'])} | {ratio(a_s['median'], b_s['median'])} |")
-    a_s, b_s = (summary([r["close_to_exit_ms"] for r in rs]) for rs in (ra, rb))
-    rows.append(f"| close request to process end, median | {ms(a_s['median'])} | {ms(b_s['median'])} | |")
-    return rows, stats
-
-
 def render(facts, when, a_name, a, b_name, b, bd, ppi, pairs, warmup, idle_ms, runtime):
     toolkit, std = toolkit_share(bd)
     everything = a["code_data"]
-    out = [f"# Benchmark: {a_name} (Linux, GTK 3) against the plain GTK reference", "",
-           f"- Date: {when}",
-           f"- Machine: {facts['nproc']} cores, {facts['cpu']}; Linux {facts['kernel']}; "
-           f"load average (1, 5, 15 min) at the start {facts['load']}, after the starts {facts.get('load_end', '?')}",
-           f"- GTK {facts['gtk']}; Xvfb {facts['xvfb']}; openbox {facts['openbox']}; compiler: {facts['compiler']}",
-           f"- Tree: commit {facts['commit'] or 'unknown'} (plus any uncommitted changes in it)",
-           "", "Produced by `bench/run_bench.sh` (`HB_BENCH_ONLY=linux` runs this half alone); targets are "
+    out = header(f"Benchmark: {a_name} (Linux, GTK 3) against the plain GTK reference", facts, when,
+                 f"GTK {facts['gtk']}; Xvfb {facts['xvfb']}; openbox {facts['openbox']}; compiler: {facts['compiler']}")
+    out += ["Produced by `bench/run_bench.sh` (`HB_BENCH_ONLY=linux` runs this half alone); targets are "
            "reported here, never asserted. The reference is `bench/gtk_reference/reference_gtk.c`: plain C on "
            "GTK 3, the layout fixed in code and scaled to `gdk_screen_get_resolution`, the button held to its "
            "rectangle by the same CSS rule the toolkit gives its own controls, and the same seven icon sizes "
@@ -595,9 +376,8 @@ def render(facts, when, a_name, a, b_name, b, bd, ppi, pairs, warmup, idle_ms, r
            "of the stripped file's allocated sections.", ""]
     out += static_table(a_name, a, b_name, b)
     out += ["", f"### What {a_name} consists of", "",
-            f"Bytes by origin and kind, from a link map of the same link (the link command CMake recorded, run "
-            f"again with `-Wl,-Map`; the result was {'byte for byte the built file' if bd['relink_identical'] else '**not** identical to the built file'}). "
-            "Functions of the C++ standard library that the toolkit and the program instantiate (templates, "
+            "Bytes by origin and kind, from the link map the build writes beside the program when configured "
+            "with `-DHB_LINK_MAP=ON` (`-Wl,-Map` on the very link that made it). Functions of the C++ standard library that the toolkit and the program instantiate (templates, "
             "and the compiler's clones of them) are counted on their own, by their sections' and symbols' "
             "names; code the compiler inlined from the library's headers stays with the object that inlined "
             "it. The library itself, `libstdc++.so.6`, is shared and not in the file. The linker merges "
@@ -612,8 +392,7 @@ def render(facts, when, a_name, a, b_name, b, bd, ppi, pairs, warmup, idle_ms, r
     if runtime:
         rows, stats = runtime
         out += ["", "## Start-up and memory on Xvfb", "",
-                f"{pairs} pairs after {warmup} warm-up round(s), each round starting both programs one after the "
-                f"other ({a_name} first in odd rounds, the reference first in even ones), on one private Xvfb "
+                f"{order_note(a_name, b_name, pairs, warmup)}, on the test desktop's private Xvfb "
                 f"at {ppi} PPI (xsettingsd's `Xft/DPI`) with openbox as window manager and the accessibility "
                 "bridge off (`NO_AT_BRIDGE=1`) for both. Each start is one run of "
                 "`bench/gtk_launcher`, which watches the X server from before it spawns the program:", "",
@@ -635,13 +414,10 @@ def render(facts, when, a_name, a, b_name, b, bd, ppi, pairs, warmup, idle_ms, r
                 "depend on the machine and its load (other builds ran beside this one); compare the ratios.", ""]
         out += rows
         (ta, tb), (ma, mb) = stats["ready_ms"], stats["vmhwm_kib"]
-        t_ratio, m_ratio = ta["median"] / tb["median"], ma["median"] / mb["median"]
         out += ["", "## Targets", "",
                 f"| target for {a_name} | measured | met |", "|---|---:|:---:|",
-                f"| start-up to ready within {RATIO_TARGET:.2f}x of the reference (medians) | {t_ratio:.2f}x "
-                f"| {met(t_ratio <= RATIO_TARGET)} |",
-                f"| peak resident memory within {RATIO_TARGET:.2f}x of the reference (medians) | {m_ratio:.2f}x "
-                f"| {met(m_ratio <= RATIO_TARGET)} |"]
+                target_row("start-up to ready", ta["median"] / tb["median"], RATIO_TARGET),
+                target_row("peak resident memory", ma["median"] / mb["median"], RATIO_TARGET)]
     return "\n".join(out) + "\n"
 
 
@@ -650,7 +426,7 @@ def main(argv):
     ap.add_argument("--hellobutton", required=True, type=Path, help="the Linux hellobutton")
     ap.add_argument("--reference", required=True, type=Path, help="reference_gtk")
     ap.add_argument("--launcher", required=True, type=Path, help="gtk_launcher")
-    ap.add_argument("--build", required=True, type=Path, help="the build directory of hellobutton (for its link map)")
+    ap.add_argument("--map", required=True, type=Path, help="hellobutton's link map (a build with -DHB_LINK_MAP=ON)")
     ap.add_argument("--pairs", type=int, default=15)
     ap.add_argument("--warmup", type=int, default=2)
     ap.add_argument("--ppi", type=int, default=96, help="the desktop's resolution")
@@ -667,31 +443,31 @@ def main(argv):
         if not getattr(args, label).is_file():
             print(f"error: {label} not found: {getattr(args, label)}", file=sys.stderr)
             return 1
-    for tool in ("Xvfb", "xsettingsd", "openbox", "xprop", "strip", "readelf"):
-        if not shutil.which(tool):
-            print(f"error: {tool} is missing", file=sys.stderr)
-            return 1
 
     when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
-    facts = machine_facts()
+    facts = dict(machine_facts(), compiler=first_line(["c++", "--version"]),
+                 gtk=first_line(["pkg-config", "--modversion", "gtk+-3.0"]),
+                 xvfb=first_line(["dpkg-query", "-W", "-f", "${Version}", "xvfb"]),
+                 openbox=first_line(["dpkg-query", "-W", "-f", "${Version}", "openbox"]))
     a_name, b_name = args.hellobutton.name, args.reference.name
     try:
         a = elf_figures(args.hellobutton)
         b = elf_figures(args.reference)
-        bd = breakdown(args.build, "hellobutton", args.hellobutton, a["sections"])
-        with tempfile.TemporaryDirectory(prefix="hb-bench-desktop-") as tmp:
-            with Desktop(args.ppi, tmp) as desktop, open(Path(tmp) / "programs.log", "wb") as errlog:
-                log(f"desktop {desktop.display} at {args.ppi} PPI; measuring {args.pairs} pairs after "
-                    f"{args.warmup} warm-up round(s)")
-                runs = measure(desktop, args.launcher, {a_name: args.hellobutton, b_name: args.reference},
-                               args.pairs, args.warmup, args.timeout, args.idle_ms, errlog)
-        runtime = runtime_table(a_name, runs[a_name], b_name, runs[b_name])
+        bd = breakdown(args.map, args.hellobutton, a["sections"])
+        with desktop.Desktop(window_manager=True) as d:
+            d.set_ppi(args.ppi)
+            log(f"desktop {d.display} at {args.ppi} PPI; measuring {args.pairs} pairs after "
+                f"{args.warmup} warm-up round(s)")
+            with open(d.scratch / "programs.log", "wb") as errlog:
+                runs = run_pairs(lambda exe: launch_once(d, args.launcher, exe, args.timeout, args.idle_ms, errlog),
+                                 {a_name: args.hellobutton, b_name: args.reference}, args.pairs, args.warmup)
+        runtime = runtime_table(a_name, runs[a_name], b_name, runs[b_name], MEASURES)
         facts["load_end"] = load_average()
-    except BenchError as e:
+    except (BenchError, HarnessError) as e:
         print(f"error: {e}", file=sys.stderr)
         return 1
     report = render(facts, when, a_name, a, b_name, b, bd, args.ppi, args.pairs, args.warmup, args.idle_ms, runtime)
-    results_file.write_block(args.out, "linux", report)
+    write_block(args.out, "linux", report)
     if args.raw_json:
         raw = {"date": when, "machine": facts, "static": {a_name: a, b_name: b}, "breakdown": bd, "runs": runs}
         args.raw_json.parent.mkdir(parents=True, exist_ok=True)

@@ -5,11 +5,14 @@
 #            2. hellobutton.exe against the plain Win32 reference under Wine: sizes, imports, and
 #               start-up to input-idle and peak working set over interleaved starts
 #               (bench/compare.py, which times each start with benchlauncher.exe from bench/launcher).
-#   Linux:   the GTK 3 hellobutton against the plain GTK reference (bench/gtk_reference) on a
-#            private Xvfb with openbox: sizes and what the executable consists of, start-up until
-#            the window is ready for input and peak resident memory over interleaved starts
-#            (bench/compare_linux.py, which times each start with bench/gtk_launcher).
-# Each half rewrites only its own block of bench/results.md.
+#   Linux:   the GTK 3 hellobutton against the plain GTK reference (bench/gtk_reference): sizes,
+#            what the executable consists of (from the link map a build with -DHB_LINK_MAP=ON
+#            writes), start-up until the window is ready for input and peak resident memory over
+#            interleaved starts (bench/compare_linux.py, which times each start with
+#            bench/gtk_launcher).
+# Both halves start the programs on the test desktop (tests/e2e/desktop.py) in pairs whose
+# order alternates, and share their medians and report (bench/driver.py); each rewrites only
+# its own block of bench/results.md.
 #
 # Settings (environment):
 #   HB_BENCH_ONLY           windows or linux: run that half alone (default: both)
@@ -17,9 +20,9 @@
 #   HB_BENCH_NATIVE_BUILD   native build directory    (default: the native preset's, build/native)
 #   HB_BENCH_LINUX_BUILD    Linux build directory     (default: the linux preset's, build/linux)
 #   HB_BENCH_WINEPREFIX     this benchmark's own Wine prefix (default: <windows build>/bench/wineprefix)
-#   HB_BENCH_PAIRS          interleaved pairs of starts, at least 9 (default 15 under Wine and
-#                           41 on Linux, where a start takes a fraction of a second and the
-#                           machine's load swings its time by more than the programs differ)
+#   HB_BENCH_PAIRS          interleaved pairs of starts, at least 9 (default 31 under Wine and
+#                           41 on Linux: a start takes a fraction of a second, and the machine's
+#                           load swings its time by more than the programs differ)
 #   HB_BENCH_WARMUP         warm-up starts of each program (default 2)
 #   HB_BENCH_PPI            the Linux desktop's resolution (default 96)
 #   HB_BENCH_RESULTS        the report (default bench/results.md)
@@ -34,7 +37,7 @@ LINUX_BUILD=${HB_BENCH_LINUX_BUILD:-$REPO/build/linux}
 ONLY=${HB_BENCH_ONLY:-}
 PPI=${HB_BENCH_PPI:-96}
 PREFIX=${HB_BENCH_WINEPREFIX:-$WIN_BUILD/bench/wineprefix}
-PAIRS=${HB_BENCH_PAIRS:-15}
+PAIRS=${HB_BENCH_PAIRS:-31}
 LINUX_PAIRS=${HB_BENCH_PAIRS:-41}
 WARMUP=${HB_BENCH_WARMUP:-2}
 RESULTS=${HB_BENCH_RESULTS:-$REPO/bench/results.md}
@@ -52,19 +55,19 @@ if [[ -f "$REPO/scripts/packages.sh" ]]; then
   # shellcheck source=../scripts/packages.sh
   source "$REPO/scripts/packages.sh"
   packages=()
-  if run_half windows; then packages+=("${HB_RUN_PACKAGES[@]}" libbenchmark-dev python3-pefile); fi
+  if run_half windows; then packages+=("${HB_WINDOWS_BENCH_PACKAGES[@]}"); fi
   if run_half linux; then packages+=("${HB_LINUX_BENCH_PACKAGES[@]}"); fi
   hb_install_packages "${packages[@]}" >&2 || die "installing the packages the benchmark needs failed"
 fi
 if run_half windows; then
-  for tool in cmake "$PYTHON" x86_64-w64-mingw32-strip Xvfb xdotool import; do
-    command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (packages: cmake python3 python3-pefile mingw-w64 binutils-mingw-w64-x86-64 wine64 xvfb xdotool imagemagick libbenchmark-dev)"
+  for tool in cmake "$PYTHON" x86_64-w64-mingw32-strip Xvfb xdotool; do
+    command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (packages: ${HB_WINDOWS_BENCH_PACKAGES[*]:-see scripts/packages.sh})"
   done
   [[ -x /usr/lib/wine/wine64 ]] || die "/usr/lib/wine/wine64 is missing: install wine64"
 fi
 if run_half linux; then
-  for tool in cmake "$PYTHON" c++ pkg-config glib-compile-resources convert strip readelf Xvfb xsettingsd openbox xprop; do
-    command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (packages: ${HB_LINUX_BENCH_PACKAGES[*]:-cmake g++ libgtk-3-dev xvfb openbox xsettingsd x11-utils imagemagick})"
+  for tool in cmake "$PYTHON" c++ pkg-config glib-compile-resources strip Xvfb xsettingsd openbox; do
+    command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (packages: ${HB_LINUX_BENCH_PACKAGES[*]:-see scripts/packages.sh})"
   done
 fi
 [[ "$PAIRS" =~ ^[0-9]+$ && "$PAIRS" -ge 9 && "$LINUX_PAIRS" -ge 9 ]] || die "HB_BENCH_PAIRS must be a whole number of at least 9, not '$PAIRS'"
@@ -74,21 +77,12 @@ fi
 WORK=$(mktemp -d /tmp/hb-bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 
-# Builds `target` in the preset's build if the build includes `subdir`, otherwise configures
-# `subdir` on its own in `standalone` (both CMakeLists allow that) and builds it there.
-build_bench_target() {
-  local build=$1 subdir=$2 target=$3 standalone=$4
-  shift 4
-  if [[ -d "$build/$subdir/CMakeFiles" ]]; then
-    cmake --build "$build" -j "$JOBS" --target "$target" >"$WORK/build-$target.log" 2>&1 \
-      || { cat "$WORK/build-$target.log" >&2; die "building $target failed"; }
-    BUILT="$build/$subdir"
-  else
-    say "$subdir is not part of $build: building it on its own in $standalone"
-    { cmake -S "$REPO/$subdir" -B "$standalone" "$@" && cmake --build "$standalone" -j "$JOBS" --target "$target"; } \
-      >"$WORK/build-$target.log" 2>&1 || { cat "$WORK/build-$target.log" >&2; die "building $target failed"; }
-    BUILT="$standalone"
-  fi
+# Builds targets of a configured build, showing the build's output only when it fails.
+build() {
+  local dir=$1
+  shift
+  cmake --build "$dir" -j "$JOBS" --target "$@" >"$WORK/build.log" 2>&1 \
+    || { cat "$WORK/build.log" >&2; die "building $* in $dir failed"; }
 }
 
 cd "$REPO"
@@ -97,22 +91,16 @@ windows_half() {
   say "native build in $NATIVE_BUILD"
   cmake --preset native -B "$NATIVE_BUILD" >"$WORK/configure-native.log" 2>&1 \
     || { cat "$WORK/configure-native.log" >&2; die "configuring the native build failed"; }
-  build_bench_target "$NATIVE_BUILD" bench description_bench "$NATIVE_BUILD/bench-standalone" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  DESCRIPTION_BENCH=$BUILT/description_bench
+  build "$NATIVE_BUILD" description_bench
 
   say "Windows build in $WIN_BUILD"
   cmake --preset windows -B "$WIN_BUILD" >"$WORK/configure-windows.log" 2>&1 \
     || { cat "$WORK/configure-windows.log" >&2; die "configuring the Windows build failed"; }
-  cmake --build "$WIN_BUILD" -j "$JOBS" --target hellobutton reference e2eprobe >"$WORK/build-windows.log" 2>&1 \
-    || { cat "$WORK/build-windows.log" >&2; die "building the Windows executables failed"; }
-  build_bench_target "$WIN_BUILD" bench/launcher benchlauncher "$WIN_BUILD/bench-launcher" \
-    -DCMAKE_TOOLCHAIN_FILE="$REPO/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel
-  LAUNCHER=$BUILT/benchlauncher.exe
+  build "$WIN_BUILD" hellobutton reference e2eprobe benchlauncher
 
   say "stored-description benchmark"
   # Three repetitions, reported as medians; the console table goes to stderr as it runs.
-  "$DESCRIPTION_BENCH" --benchmark_min_time=0.1 --benchmark_repetitions=3 \
+  "$NATIVE_BUILD/bench/description_bench" --benchmark_min_time=0.1 --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$WORK/description.json" --benchmark_out_format=json >&2 \
     || die "description_bench failed"
@@ -121,7 +109,7 @@ windows_half() {
   "$PYTHON" "$REPO/bench/compare.py" \
     --hellobutton "$WIN_BUILD/hellobutton.exe" \
     --reference "$WIN_BUILD/bench/reference/reference.exe" \
-    --launcher "$LAUNCHER" \
+    --launcher "$WIN_BUILD/bench/launcher/benchlauncher.exe" \
     --probe "$WIN_BUILD/tests/e2e/e2eprobe.exe" \
     --prefix "$PREFIX" \
     --pairs "$PAIRS" --warmup "$WARMUP" \
@@ -133,23 +121,17 @@ windows_half() {
 
 linux_half() {
   say "Linux build in $LINUX_BUILD"
-  cmake --preset linux -B "$LINUX_BUILD" >"$WORK/configure-linux.log" 2>&1 \
+  # The link map only describes the link; the program is the same with it or without.
+  cmake --preset linux -B "$LINUX_BUILD" -DHB_LINK_MAP=ON >"$WORK/configure-linux.log" 2>&1 \
     || { cat "$WORK/configure-linux.log" >&2; die "configuring the Linux build failed"; }
-  cmake --build "$LINUX_BUILD" -j "$JOBS" --target hellobutton >"$WORK/build-linux.log" 2>&1 \
-    || { cat "$WORK/build-linux.log" >&2; die "building the Linux hellobutton failed"; }
-  build_bench_target "$LINUX_BUILD" bench/gtk_reference reference_gtk "$LINUX_BUILD/bench-gtk-reference" \
-    -DCMAKE_BUILD_TYPE=Release
-  local reference=$BUILT/reference_gtk
-  build_bench_target "$LINUX_BUILD" bench/gtk_launcher gtk_launcher "$LINUX_BUILD/bench-gtk-launcher" \
-    -DCMAKE_BUILD_TYPE=Release
-  local launcher=$BUILT/gtk_launcher
+  build "$LINUX_BUILD" hellobutton reference_gtk gtk_launcher
 
   say "hellobutton against reference_gtk on Xvfb ($LINUX_PAIRS pairs after $WARMUP warm-up rounds, $PPI PPI)"
   "$PYTHON" "$REPO/bench/compare_linux.py" \
     --hellobutton "$LINUX_BUILD/hellobutton" \
-    --reference "$reference" \
-    --launcher "$launcher" \
-    --build "$LINUX_BUILD" \
+    --reference "$LINUX_BUILD/bench/gtk_reference/reference_gtk" \
+    --launcher "$LINUX_BUILD/bench/gtk_launcher/gtk_launcher" \
+    --map "$LINUX_BUILD/hellobutton.map" \
     --pairs "$LINUX_PAIRS" --warmup "$WARMUP" --ppi "$PPI" \
     --raw-json "$LINUX_BUILD/bench/measurements.json" \
     --out "$RESULTS"

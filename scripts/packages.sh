@@ -2,26 +2,33 @@
 
 HB_BUILD_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
   librsvg2-bin icoutils)
-HB_WINE_PACKAGES=(wine64 xvfb xdotool x11-utils imagemagick fonts-wine fonts-dejavu-core python3)
+# The test desktop (tests/e2e/desktop.py) that the suites, run.sh and the benchmark start
+# programs on: X server, window manager, XSETTINGS daemon (the screen's resolution), input,
+# fonts, and the Python modules that read X (python3-xlib) and the screen (python3-pil).
+HB_DESKTOP_PACKAGES=(xvfb openbox xsettingsd wmctrl xdotool fonts-dejavu-core python3 python3-xlib python3-pil)
+HB_WINE_PACKAGES=(wine64 fonts-wine "${HB_DESKTOP_PACKAGES[@]}")
 # The Linux program: GTK 3 and the resource compiler its build uses; X and its DAMAGE
 # extension for the benchmark's launcher, which the same build makes.
 HB_GTK_BUILD_PACKAGES=(libgtk-3-dev pkg-config libglib2.0-dev-bin libx11-dev libxdamage-dev)
-# A private desktop to show it on and to test it on: X server, window manager, XSETTINGS
-# daemon (the screen's resolution), input and screenshots, a private D-Bus session with
-# the accessibility bus, and the Python modules that read X and the accessibility tree.
-HB_GTK_DESKTOP_PACKAGES=(xvfb openbox xsettingsd wmctrl xdotool imagemagick fonts-dejavu-core
-  dbus-daemon at-spi2-core python3 python3-gi gir1.2-atspi-2.0 python3-pyatspi python3-xlib)
+# Its tests read it through the accessibility tree too: a private D-Bus session with the
+# accessibility bus, and the Python modules that read the tree.
+HB_GTK_DESKTOP_PACKAGES=("${HB_DESKTOP_PACKAGES[@]}" dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+  python3-pyatspi)
 HB_GTK_PACKAGES=("${HB_GTK_BUILD_PACKAGES[@]}" "${HB_GTK_DESKTOP_PACKAGES[@]}")
 # What checks the Debian package: the ecosystem's own validators.
 HB_DEB_CHECK_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream file)
+# ImageMagick draws the icon's previews (the icon_previews target), for a person to look at.
 HB_TEST_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}" "${HB_DEB_CHECK_PACKAGES[@]}"
-  "${HB_GTK_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3-pefile locales)
+  "${HB_GTK_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3-pefile locales
+  imagemagick)
 HB_RUN_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}")
 HB_LINUX_RUN_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_GTK_PACKAGES[@]}")
-# bench/run_bench.sh's Linux half: the GTK build, its reference and launcher, and the desktop
-# they run on.
-HB_LINUX_BENCH_PACKAGES=(cmake make g++ pkg-config libgtk-3-dev libx11-dev libxdamage-dev imagemagick
-  binutils xvfb openbox xsettingsd x11-utils python3)
+# bench/run_bench.sh: the native description benchmark and the PE reader for the Windows
+# half; the GTK build, its reference and launcher, the ELF reader and the desktop for the
+# Linux half.
+HB_WINDOWS_BENCH_PACKAGES=("${HB_RUN_PACKAGES[@]}" libbenchmark-dev python3-pefile)
+HB_LINUX_BENCH_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_GTK_BUILD_PACKAGES[@]}" "${HB_DESKTOP_PACKAGES[@]}"
+  binutils python3-pyelftools)
 
 hb_install_packages() {
   local missing=()

@@ -18,7 +18,7 @@ from pathlib import Path
 
 import harness
 from harness import HarnessError, holds_for, wait_for  # noqa: F401  (re-exported for the tests)
-from waiting import BUTTON_TEXT, LAYOUT, MESSAGE_TEXT, PPIS, title_for  # noqa: F401  (likewise)
+from waiting import BUTTON_TEXT, LAYOUT, MESSAGE_TEXT, PPIS, grown, title_for  # noqa: F401  (likewise)
 
 MESSAGE_TEXT_ID = 0xFFFF
 MESSAGE_ICON_ID = 0x440

@@ -1,16 +1,16 @@
-"""Drives a Windows GUI program under Wine inside a private Xvfb as a person would.
+"""Drives a Windows GUI program under Wine on the private test desktop as a person would.
 
-A Session owns one X display (a private Xvfb unless told to use an existing
-one), one Wine prefix (HB_WINEPREFIX) with its wineserver, and one e2eprobe
-process (tests/e2e/probe) that answers questions about windows in JSON. It
-starts programs with the Wine loader as a subprocess, so their real exit
-codes are seen, clicks and types with xdotool (real X input events), and
-takes PNG screenshots with ImageMagick's import.
+A Session is the test desktop (tests/e2e/desktop.py: a private Xvfb unless told to use an
+existing display; no window manager, since Wine places and focuses its windows itself
+here) with one Wine prefix (HB_WINEPREFIX), its wineserver, and one e2eprobe process
+(tests/e2e/probe) that answers questions about windows in JSON. It starts programs with
+the Wine loader as a subprocess, so their real exit codes are seen; input and screenshots
+are the desktop's.
 
 Everything waits by polling with a deadline; a wait that runs out raises
 HarnessError naming what it awaited and the last state it saw. A Session
 always cleans up: programs it started are killed, the probe and wineserver
-stopped and Xvfb ended, also when a test fails or the run is interrupted.
+stopped and the desktop closed, also when a test fails or the run is interrupted.
 
 Command line (used by CTest and run.sh):
     harness.py prepare [--fresh]   create (or refresh) the Wine prefix
@@ -19,10 +19,9 @@ Command line (used by CTest and run.sh):
                                    start EXE, screenshot the window and its
                                    message, dismiss it, close EXE, print the
                                    exit code (on $DISPLAY, or a private Xvfb)
-Stdlib only; run with Debian's /usr/bin/python3.
+Run with Debian's /usr/bin/python3, which sees python3-xlib and python3-pil.
 """
 
-import atexit
 import json
 import os
 import shutil
@@ -31,8 +30,8 @@ import sys
 import tempfile
 from pathlib import Path
 
-from waiting import (HarnessError, find_tool, holds_for, log, print_shown, read_reported_line, short,
-                     terminate_cleanly_on_sigterm, wait_for)  # noqa: F401
+import desktop
+from waiting import HarnessError, holds_for, log, print_shown, short, wait_for  # noqa: F401
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver64"
@@ -48,58 +47,16 @@ WINDOW_TITLE = "Form1"
 MESSAGE_CLASS = "#32770"
 
 
-# ------------------------------------------------------------------ X display
-class Display:
-    """A private Xvfb on a free display number (chosen by Xvfb itself)."""
-
-    def __init__(self, size="1024x768x24"):
-        self.size = size
-        self.proc = None
-        self.name = None
-
-    def start(self, timeout=10.0):
-        xvfb = find_tool("Xvfb")
-        read_fd, write_fd = os.pipe()
-        try:
-            self.proc = subprocess.Popen(
-                [xvfb, "-displayfd", str(write_fd), "-screen", "0", self.size, "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                start_new_session=True)
-        finally:
-            os.close(write_fd)
-        try:
-            number = read_reported_line(
-                read_fd, lambda: None if self.proc.poll() is None else f"Xvfb exited with code {self.proc.returncode}",
-                "Xvfb's display number", timeout)
-        except BaseException:
-            self.stop()
-            raise
-        finally:
-            os.close(read_fd)
-        self.name = ":" + number
-        return self.name
-
-    def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(5)
-        self.proc = None
-
-
 # ---------------------------------------------------------------- Wine prefix
 class Prefix:
     """One throwaway Wine prefix for a test run, reused by every start."""
 
     def __init__(self, path=None):
         self.path = Path(path or os.environ.get("HB_WINEPREFIX") or DEFAULT_BUILD / "e2e" / "wineprefix")
-        self.display = None
+        self.desktop = None  # the desktop its programs show on
 
     def env(self):
-        env = dict(os.environ)
+        env = self.desktop.program_env() if self.desktop else dict(os.environ)
         env.update({
             "WINEPREFIX": str(self.path),
             "WINEDEBUG": "-all",
@@ -108,8 +65,6 @@ class Prefix:
             "WINEDLLOVERRIDES": "winedbg.exe=d;mscoree=;mshtml=;winemenubuilder.exe=",
             "WINESERVER": WINESERVER,
         })
-        if self.display:
-            env["DISPLAY"] = self.display
         return env
 
     def _run(self, args, what, timeout=120):
@@ -353,45 +308,26 @@ class App:
 
 
 # -------------------------------------------------------------------- session
-class Session:
-    """Display + prefix + wineserver + probe, with input and screenshots.
+class Session(desktop.Desktop):
+    """The test desktop with a Wine prefix, its wineserver and the probe.
 
     Use as a context manager; everything is torn down on exit."""
 
     def __init__(self, probe_exe=None, prefix=None, display=None, screenshots=None):
+        super().__init__(display=display, screenshots=screenshots or os.environ.get("HB_SCREENSHOTS")
+                         or DEFAULT_BUILD / "screenshots" / "e2e")
         self.probe_exe = Path(probe_exe or os.environ.get("HB_PROBE_EXE")
                               or DEFAULT_BUILD / "tests" / "e2e" / "e2eprobe.exe")
         self.prefix = Prefix(prefix)
-        self.own_display = display is None
-        self.display = Display() if self.own_display else None
-        self.display_name = display
-        self.screenshots = Path(screenshots or os.environ.get("HB_SCREENSHOTS")
-                                or DEFAULT_BUILD / "screenshots" / "e2e")
         self.probe = None
         self.apps = []
-        self.ppi = None
-        self._closed = False
-
-    # -- lifetime
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     def start(self):
-        atexit.register(self.close)
-        terminate_cleanly_on_sigterm()
+        super().start()
         try:
-            if self.own_display:
-                self.display_name = self.display.start()
-                log(f"Xvfb on {self.display_name}")
-            self.prefix.display = self.display_name
+            self.prefix.desktop = self
             if not self.prefix.ready():
                 self.prefix.prepare()
-            self.xdotool = find_tool("xdotool")
-            self.import_ = find_tool("import")
             self.set_ppi(int(os.environ.get("HB_PPI", "96")))
         except BaseException:
             self.close()
@@ -400,7 +336,6 @@ class Session:
     def close(self):
         if self._closed:
             return
-        self._closed = True
         for app in self.apps:
             app.kill()
         if self.probe:
@@ -409,12 +344,12 @@ class Session:
             self.prefix.kill_server()
         except (OSError, subprocess.SubprocessError) as e:
             log(f"stopping wineserver failed: {e}")
-        if self.own_display and self.display:
-            self.display.stop()
+        super().close()
 
     def set_ppi(self, ppi):
-        """Makes programs started from now on read `ppi` from LOGPIXELSX.
-        Wine reads LogPixels when its server starts, so the server restarts."""
+        """Makes programs started from now on read `ppi` from LOGPIXELSX. Wine takes the
+        resolution from its registry, not from XSETTINGS, and reads LogPixels when its
+        server starts, so the server restarts."""
         if ppi == self.ppi:
             return
         self.kill_all()
@@ -472,102 +407,33 @@ class Session:
         cmd = "windows" + (f" {pid}" if pid else "") + (" fonts" if fonts else "")
         return self.probe.ask(cmd)
 
-    # -- input: real X events
-    def _xdotool(self, *args):
-        env = dict(os.environ, DISPLAY=self.display_name)
-        try:
-            r = subprocess.run([self.xdotool, *args], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                               timeout=15)
-        except subprocess.TimeoutExpired as e:
-            raise HarnessError(f"xdotool {' '.join(args)} did not finish within 15s") from e
-        if r.returncode != 0:
-            raise HarnessError(f"xdotool {' '.join(args)} failed: {r.stdout.decode(errors='replace')}")
-
-    def click(self, x, y):
-        """A real left click at screen point (x, y)."""
-        # The X server handles the move and the click in order; --sync is not
-        # used because it waits forever when the pointer is already there.
-        self._xdotool("mousemove", str(int(x)), str(int(y)), "click", "1")
-
-    def double_click(self, x, y):
-        """A real double click of the left button at screen point (x, y)."""
-        self._xdotool("mousemove", str(int(x)), str(int(y)), "click", "--repeat", "2", "--delay", "80", "1")
-
-    def drag(self, start, end):
-        """Presses the left button at screen point `start`, moves to `end` and lets go."""
-        (x0, y0), (x1, y1) = start, end
-        # The pauses let the program enter its move or size loop before the pointer moves.
-        self._xdotool("mousemove", str(int(x0)), str(int(y0)), "mousedown", "1", "sleep", "0.2",
-                      "mousemove", str(int(x1)), str(int(y1)), "sleep", "0.2", "mouseup", "1")
-
+    # -- input and the screen, in Windows' terms
     def click_center(self, rect):
         l, t, r, b = rect
         self.click((l + r) // 2, (t + b) // 2)
-
-    def key(self, *keys):
-        """Real key presses, e.g. key("space"), key("alt+F4"), key("alt+space", "c")."""
-        self._xdotool("key", "--clearmodifiers", "--delay", "30", *keys)
-
-    def move_away(self):
-        """Parks the pointer where no window of the program is, so it does not hover over anything."""
-        self._xdotool("mousemove", "1020", "760")
 
     def closebox(self, hwnd):
         """Screen point of a window's close box."""
         a = self.probe.ask(f"closebox {hwnd}")
         return a["x"], a["y"]
 
-    # -- screenshots
     def screenshot(self, name, rect=None):
-        """Saves the screen, or the part inside rect (l, t, r, b), as PNG."""
-        self.screenshots.mkdir(parents=True, exist_ok=True)
-        path = self.screenshots / name
-        self._import(str(path), rect)
-        if not path.is_file() or path.stat().st_size == 0:
-            raise HarnessError(f"screenshot {path} was not written")
-        return path
+        """Saves the screen, or the part inside the Windows rectangle (left, top, right,
+        bottom), as PNG."""
+        return super().screenshot(name, x_rect(rect))
 
-    def pixels(self, rect):
-        """The screen pixels inside rect as (width, height, rows of (r, g, b))."""
-        data = self._import("ppm:-", rect, capture=True)
-        return parse_ppm(data)
-
-    def _import(self, target, rect, capture=False):
-        args = [self.import_, "-display", self.display_name, "-window", "root"]
-        if rect:
-            l, t, r, b = rect
-            args += ["-crop", f"{r - l}x{b - t}+{l}+{t}", "+repage"]
-        if capture:
-            args += ["-depth", "8"]
-        args.append(target)
-        r = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
-        if r.returncode != 0:
-            raise HarnessError(f"import failed for {target}: {r.stderr.decode(errors='replace')}")
-        return r.stdout if capture else None
+    def pixels(self, rect=None):
+        """The screen's pixels inside the Windows rectangle (left, top, right, bottom), as an
+        RGB image (PIL)."""
+        return super().pixels(x_rect(rect))
 
 
-def parse_ppm(data):
-    """Parses a binary PPM (P6, 8 bits) into (width, height, rows)."""
-    fields = []
-    pos = 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos) + 1
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    pos += 1
-    if fields[0] != b"P6" or int(fields[3]) != 255:
-        raise HarnessError(f"unexpected image format from import: {fields}")
-    w, h = int(fields[1]), int(fields[2])
-    px = data[pos:pos + w * h * 3]
-    rows = [[tuple(px[(y * w + x) * 3:(y * w + x) * 3 + 3]) for x in range(w)] for y in range(h)]
-    return w, h, rows
+def x_rect(rect):
+    """A Windows rectangle (left, top, right, bottom) as X gives one: (x, y, width, height)."""
+    if rect is None:
+        return None
+    l, t, r, b = rect
+    return l, t, r - l, b - t
 
 
 # ------------------------------------------------------------- command line

@@ -76,9 +76,9 @@ class ErrorBoxWithoutStoredLayout(ErrorBoxCase):
         self.s.move_away()
         app.sync()
         self.s.screenshot("error-box-96.png", box["rect"])
-        w, h, rows = self.s.pixels(icons[0]["rect"])
-        red = sum(reddish(px) for row in rows for px in row)
-        self.assertGreater(red, w * h // 5, "the icon is not the red error icon")
+        icon = self.s.pixels(icons[0]["rect"])
+        red = sum(reddish(px) for px in icon.getdata())
+        self.assertGreater(red, icon.width * icon.height // 5, "the icon is not the red error icon")
 
     def test_each_answer_exits_with_217(self):
         self.s.set_ppi(96)

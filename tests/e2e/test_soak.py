@@ -3,26 +3,27 @@ message each time, nothing piles up, and the program still closes cleanly."""
 
 import unittest
 
-from e2ecase import E2ECase, setUpModule, tearDownModule  # noqa: F401
+from e2ecase import E2ECase, grown, setUpModule, tearDownModule  # noqa: F401
 
 ROUNDS = 300
-WARM_UP = 20  # rounds before the baseline: first use loads code and fonts
+WARM_UP = 20  # rounds before the early measure: first use loads code and fonts
 
-# What may grow between the baseline and the end. One leaked bitmap of the
-# button's size per click adds about 3.5 MB over the measured rounds, one
-# leaked window per click adds 280 windows and a GDI object per click 280
-# handles; the reference program stays exactly flat.
-WORKING_SET_SLACK = 1536 * 1024
-WINDOW_SLACK = 2
-GDI_SLACK = 10
+# How much each figure may grow from round 20 to round 300, as a share of what it was at
+# round 20; the program stays exactly flat here (a working set of 22,912 KiB, 3 windows and
+# 110 live GDI handles in one run). A bitmap of the button's size left behind each click
+# grew the working set by 9% and the live GDI handles by 280; one leaked window per click
+# adds 280 windows.
+GROWTH_LIMITS = {"working set (KiB)": 0.05, "windows": 0.5, "live GDI handles": 0.1,
+                 "USER objects": 0.5, "GDI objects": 0.1}
 
 
-def describe(mem, count):
-    gui = f"USER {mem['user_objects']}, GDI {mem['gdi_objects']}"
-    if mem["user_objects"] == 0 and mem["gdi_objects"] == 0:
-        gui += " (GetGuiResources answers 0 under Wine)"
-    return (f"working set {mem['working_set'] / 1024:.0f} KiB (peak {mem['peak_working_set'] / 1024:.0f} KiB), "
-            f"{gui}, windows {count['all']}, live GDI handles {mem['gdi_table_live']}")
+def figures(mem, count):
+    """The figures of one round. GetGuiResources answers 0 under Wine, so the USER and GDI
+    object counts stay 0 there; the windows and the live GDI handles are counted instead."""
+    found = {"working set (KiB)": mem["working_set"] // 1024, "windows": count["all"],
+             "live GDI handles": mem["gdi_table_live"], "USER objects": mem["user_objects"],
+             "GDI objects": mem["gdi_objects"]}
+    return {name: value for name, value in found.items() if value is not None}
 
 
 class Soak(E2ECase):
@@ -40,21 +41,12 @@ class Soak(E2ECase):
             self.s.key("Return" if n % 2 else "Escape")
             app.wait_no_message()
             if n == WARM_UP:
-                first = (app.mem(), app.count())
-        last = (app.mem(), app.count())
-        print(f"\nsoak: after round {WARM_UP}: {describe(*first)}")
-        print(f"soak: after round {ROUNDS}: {describe(*last)}")
-        problems = []
-        grown = last[0]["working_set"] - first[0]["working_set"]
-        if grown > WORKING_SET_SLACK:
-            problems.append(f"working set grew by {grown / 1024:.0f} KiB")
-        if last[1]["all"] - first[1]["all"] > WINDOW_SLACK:
-            problems.append(f"windows pile up: {first[1]['all']} -> {last[1]['all']}")
-        for kind, slack in (("gdi_table_live", GDI_SLACK), ("user_objects", WINDOW_SLACK), ("gdi_objects", GDI_SLACK)):
-            a, b = first[0][kind], last[0][kind]
-            if a is not None and b is not None and b - a > slack:
-                problems.append(f"{kind} pile up: {a} -> {b}")
-        self.assertFalse(problems, "; ".join(problems))
+                first = figures(app.mem(), app.count())
+        last = figures(app.mem(), app.count())
+        print(f"\nsoak: after round {WARM_UP}: {first}")
+        print(f"soak: after round {ROUNDS}: {last}")
+        problems = grown(first, last, GROWTH_LIMITS)
+        self.assertFalse(problems, f"from round {WARM_UP} to round {ROUNDS}: " + "; ".join(problems))
         self.close_and_expect(app)
 
 

@@ -47,8 +47,9 @@ class WindowAtEachResolution(E2ECase):
                 self.s.screenshot(f"window-{ppi}.png", w["rect"])
                 # What a user sees around the button: the desktop's face colour,
                 # as dialogs have, not the white of a document window.
-                width, height, rows = self.s.pixels(w["client"])
-                corners = {(x, y): rows[y][x] for x in (3, width - 4) for y in (3, height - 4)}
+                client = self.s.pixels(w["client"])
+                width, height = client.size
+                corners = {(x, y): client.getpixel((x, y)) for x in (3, width - 4) for y in (3, height - 4)}
                 self.assertEqual(corners, {at: tuple(desktop["face_color"]) for at in corners},
                                  "client area pixels away from the button")
                 self.close_and_expect(app)

@@ -1,8 +1,7 @@
-"""What both end-to-end harnesses (Windows under Wine, and GTK) share: the error a
-harness raises, its log line, waiting with a deadline, finding a tool, and the program's
-expected look at each resolution."""
+"""What both end-to-end harnesses (Windows under Wine, and GTK) and the test desktop share:
+the error a harness raises, its log line, waiting with a deadline, finding a tool, the
+soaks' measure of growth, and the program's expected look at each resolution."""
 
-import os
 import shutil
 import signal
 import sys
@@ -59,32 +58,23 @@ def holds_for(poll, duration, interval=0.05):
     return bool(poll())
 
 
+def grown(early, late, limits, default=None):
+    """What the soaks look for: each figure (memory, windows, handles, X resources, by name)
+    that grew from an early round to a late one by more than its limit, a share of its early
+    value, so that a leak of anything each round shows whatever the machine's own sizes.
+    A figure without a limit of its own gets `default`, or is not judged when that is None."""
+    found = []
+    for name in sorted(set(early) | set(late)):
+        limit = limits.get(name, default)
+        a, b = early.get(name, 0), late.get(name, 0)
+        if limit is not None and b > a * (1 + limit):
+            found.append(f"{name} grew from {a} to {b}, by more than {limit * 100:g}%")
+    return found
+
+
 def short(value, limit=800):
     text = repr(value)
     return text if len(text) <= limit else text[:limit] + "..."
-
-
-def read_reported_line(fd, ended, what, timeout=10.0):
-    """Reads the one line that a starting process writes to the pipe `fd` (Xvfb its display
-    number, D-Bus its address), to its end: a process that writes it in two pieces must not
-    find the pipe closed. `ended()` returns why the process has ended, or None while it runs."""
-    data = b""
-    deadline = time.monotonic() + timeout
-    os.set_blocking(fd, False)
-    while not data.endswith(b"\n"):
-        why = ended()
-        if why is not None:
-            raise HarnessError(f"{why} before reporting {what}")
-        if time.monotonic() > deadline:
-            raise HarnessError(f"timed out after {timeout}s waiting for {what}")
-        try:
-            chunk = os.read(fd, 256)
-        except BlockingIOError:
-            chunk = b""
-        if not chunk:
-            time.sleep(0.02)
-        data += chunk
-    return data.decode().strip()
 
 
 def find_tool(name):

@@ -16,7 +16,7 @@ from pathlib import Path
 
 import harness
 from harness import HarnessError, find_all, holds_for, wait_for  # noqa: F401  (re-exported for the tests)
-from waiting import BUTTON_TEXT, LAYOUT, MESSAGE_TEXT, PPIS, title_for  # noqa: F401  (likewise)
+from waiting import BUTTON_TEXT, LAYOUT, MESSAGE_TEXT, PPIS, grown, title_for  # noqa: F401  (likewise)
 
 # Every resolution at scale 1, and 96 at the doubled scale of a high-density screen.
 RESOLUTIONS = [(ppi, 1) for ppi in PPIS] + [(96, 2)]

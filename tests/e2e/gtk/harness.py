@@ -1,19 +1,15 @@
-"""Drives the Linux program on GTK 3 as a person meets it, on a private X desktop.
+"""Drives the Linux program on GTK 3 as a person meets it, on the private test desktop.
 
-A Desktop owns one private X display (Xvfb on a display number it picks itself), a
-window manager (openbox with the settings in openbox-rc.xml), an XSETTINGS daemon
-(xsettingsd) that tells GTK the screen's resolution, and a private D-Bus session with
-the accessibility bus (at-spi-bus-launcher). Programs started on it are seen two ways:
-through X itself (the window manager's list of managed windows, their titles, types,
-frames, geometry and icons, read with python3-xlib) and through the accessibility tree
-(AT-SPI, read with python3-pyatspi), which shows roles, names, states such as FOCUSED
-and MODAL, and widget rectangles. Input is real: xdotool sends X key and button events
-through XTEST, exactly as a keyboard and a mouse would arrive.
+The desktop (tests/e2e/desktop.py) is Xvfb with openbox as window manager, xsettingsd
+telling GTK the screen's resolution, and a private D-Bus session with the accessibility
+bus. Programs started on it are seen two ways: through X itself (the window manager's
+list of managed windows, their titles, types, frames, geometry and icons) and through the
+accessibility tree (AT-SPI, read with python3-pyatspi), which shows roles, names, states
+such as FOCUSED and MODAL, and widget rectangles. Input is real X key and button events.
 
 Every wait polls until a deadline; one that runs out raises HarnessError naming what it
-waited for and the last state it saw. A Desktop always cleans up: the programs it
-started are killed and its own services stopped, by their process ids, also when a test
-fails or CTest ends the run.
+waited for and the last state it saw. The programs a desktop started are killed when it
+closes, also when a test fails or CTest ends the run.
 
 Command line (used by run.sh):
     harness.py show EXE [--screenshots DIR] [--ppi N]
@@ -22,278 +18,24 @@ Command line (used by run.sh):
         open message, dismiss the message, close the window, print the paths and the
         exit code.
 
-Run with Debian's /usr/bin/python3, which sees python3-pyatspi and python3-xlib.
+Run with Debian's /usr/bin/python3, which sees python3-pyatspi, python3-xlib and python3-pil.
 """
 
-import atexit
 import os
 import re
-import shutil
-import signal
-import struct
 import subprocess
 import sys
-import tempfile
 import warnings
 from pathlib import Path
 
-sys.path.append(str(Path(__file__).resolve().parents[1]))  # tests/e2e, for what both harnesses share
-from waiting import (HarnessError, find_tool, holds_for, log, print_shown, read_reported_line, short,
-                     terminate_cleanly_on_sigterm, wait_for)  # noqa: E402,F401
+sys.path.append(str(Path(__file__).resolve().parents[1]))  # tests/e2e: the desktop and what both suites share
+import desktop  # noqa: E402
+from waiting import HarnessError, holds_for, log, print_shown, short, wait_for  # noqa: E402,F401
 
-HERE = Path(__file__).resolve().parent
-REPO = HERE.parents[2]
+REPO = Path(__file__).resolve().parents[3]
 DEFAULT_BUILD = REPO / "build" / "linux"
-OPENBOX_CONFIG = HERE / "openbox-rc.xml"
-AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-SCREEN_SIZE = (1280, 1024)
 
 WINDOW_TITLE = "Form1"
-
-
-# ------------------------------------------------------------------ services
-class Service:
-    """A helper process of the desktop (Xvfb, D-Bus, openbox, ...), started in a process
-    group of its own so that stopping it also stops what it started (the accessibility
-    bus launcher starts a bus daemon and a registry)."""
-
-    def __init__(self, name, args, env=None, pass_fds=(), log_path=None):
-        self.name = name
-        out = open(log_path, "ab") if log_path else subprocess.DEVNULL
-        try:
-            self.proc = subprocess.Popen(args, env=env, pass_fds=pass_fds, stdin=subprocess.DEVNULL, stdout=out,
-                                         stderr=subprocess.STDOUT, start_new_session=True)
-        except OSError as e:
-            raise HarnessError(f"cannot start {name}: {e}") from e
-        finally:
-            if log_path:
-                out.close()
-
-    def running(self):
-        return self.ended() is None
-
-    def ended(self):
-        """None while the service runs, else how it ended. Looks without waiting for the
-        process, so that its id stays reserved for stop()."""
-        if self.proc.returncode is not None:
-            return f"exit code {self.proc.returncode}"
-        try:
-            info = os.waitid(os.P_PID, self.proc.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT)
-        except ChildProcessError:
-            return "an unknown status"
-        if info is None:
-            return None
-        if info.si_code == os.CLD_EXITED:
-            return f"exit code {info.si_status}"
-        return f"signal {info.si_status}"
-
-    def stop(self):
-        # The group is signalled only while its leader has not been waited for: until
-        # then no other process can be given its id, so the signal reaches only what
-        # this service started.
-        if self.proc.returncode is not None:
-            return
-        self._signal_group(signal.SIGTERM)
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self._signal_group(signal.SIGKILL)
-            self.proc.wait(5)
-
-    def _signal_group(self, sig):
-        try:
-            os.killpg(self.proc.pid, sig)
-        except (ProcessLookupError, PermissionError):
-            pass
-
-
-def _start_reporting(name, args, option, what, env=None, log_path=None):
-    """Starts a service that reports `what` on a pipe named by `option` (a prefix the
-    pipe's descriptor number is appended to) and returns (service, report)."""
-    read_fd, write_fd = os.pipe()
-    try:
-        service = Service(name, [*args, f"{option}{write_fd}"], env=env, pass_fds=(write_fd,), log_path=log_path)
-    finally:
-        os.close(write_fd)
-    try:
-        return service, read_reported_line(
-            read_fd, lambda: None if service.running() else f"{service.name} ended ({service.ended()})",
-            f"{service.name} to report {what}")
-    except BaseException:
-        service.stop()
-        raise
-    finally:
-        os.close(read_fd)
-
-
-# ----------------------------------------------------------------------- X
-def _xsettings_dpi(data):
-    """The Xft/DPI value in an _XSETTINGS_SETTINGS property, or None."""
-    if len(data) < 12:
-        return None
-    order = "<" if data[0] == 0 else ">"
-    (count,) = struct.unpack_from(order + "I", data, 8)
-    pos = 12
-    for _ in range(count):
-        kind = data[pos]
-        (name_len,) = struct.unpack_from(order + "H", data, pos + 2)
-        name = data[pos + 4:pos + 4 + name_len].decode(errors="replace")
-        pos += 4 + ((name_len + 3) & ~3) + 4  # header, padded name, last-change serial
-        if kind == 0:  # integer
-            (value,) = struct.unpack_from(order + "i", data, pos)
-            pos += 4
-            if name == "Xft/DPI":
-                return value
-        elif kind == 1:  # string
-            (length,) = struct.unpack_from(order + "I", data, pos)
-            pos += 4 + ((length + 3) & ~3)
-        elif kind == 2:  # colour
-            pos += 8
-        else:
-            return None
-    return None
-
-
-class X:
-    """One connection to the X server for reading windows and their properties."""
-
-    def __init__(self, name):
-        from Xlib import X as XC, display, error  # Debian's python3-xlib
-        self.XC = XC
-        self.error = error
-        try:
-            self.d = display.Display(name)
-        except Exception as e:
-            raise HarnessError(f"cannot connect to X display {name}: {e}") from e
-        self.root = self.d.screen().root
-        self._atoms = {}
-
-    def close(self):
-        self.d.close()
-
-    def atom(self, name):
-        if name not in self._atoms:
-            self._atoms[name] = self.d.intern_atom(name)
-        return self._atoms[name]
-
-    def atom_name(self, atom):
-        return self.d.get_atom_name(atom)
-
-    def window(self, wid):
-        return self.d.create_resource_object("window", wid)
-
-    def prop(self, win, name, kind=None):
-        """A property's value (a sequence, or bytes for 8-bit data), or None."""
-        if isinstance(win, int):
-            win = self.window(win)
-        try:
-            p = win.get_full_property(self.atom(name), kind if kind is not None else self.XC.AnyPropertyType,
-                                      sizehint=1 << 22)
-        except self.error.XError:
-            return None
-        return None if p is None else p.value
-
-    def text(self, win, name):
-        value = self.prop(win, name)
-        if value is None:
-            return None
-        if isinstance(value, str):
-            return value
-        return bytes(value).decode("utf-8", errors="replace")
-
-    def title(self, win):
-        t = self.text(win, "_NET_WM_NAME")
-        return t if t is not None else self.text(win, "WM_NAME")
-
-    def managed(self):
-        """Window ids the window manager manages, oldest first."""
-        value = self.prop(self.root, "_NET_CLIENT_LIST")
-        return list(value) if value is not None else []
-
-    def active(self):
-        value = self.prop(self.root, "_NET_ACTIVE_WINDOW")
-        return value[0] if value else None
-
-    def describe(self, wid):
-        """What a person can see of a managed window, as plain data; None when it has gone."""
-        w = self.window(wid)
-        try:
-            attrs = w.get_attributes()
-            geom = w.get_geometry()
-            origin = self.root.translate_coords(w, 0, 0)
-        except self.error.XError:
-            return None
-        pid = self.prop(w, "_NET_WM_PID")
-        types = self.prop(w, "_NET_WM_WINDOW_TYPE") or []
-        states = self.prop(w, "_NET_WM_STATE") or []
-        extents = self.prop(w, "_NET_FRAME_EXTENTS")
-        transient = self.prop(w, "WM_TRANSIENT_FOR")
-        left, right, top, bottom = list(extents) if extents is not None and len(extents) == 4 else (0, 0, 0, 0)
-        x, y = origin.x, origin.y
-        return {
-            "id": wid,
-            "pid": pid[0] if pid else None,
-            "title": self.title(w),
-            "types": sorted(self.atom_name(a).replace("_NET_WM_WINDOW_TYPE_", "").lower() for a in types),
-            "states": sorted(self.atom_name(a).replace("_NET_WM_STATE_", "").lower() for a in states),
-            "transient_for": transient[0] if transient else None,
-            "mapped": attrs.map_state == self.XC.IsViewable,
-            "client": (x, y, geom.width, geom.height),
-            "frame": (x - left, y - top, geom.width + left + right, geom.height + top + bottom),
-            "extents": (left, right, top, bottom),
-        }
-
-    def shown_toplevels(self):
-        """Ids of the root's mapped children: frames, and menus and popups that the
-        window manager or a program shows without a frame."""
-        try:
-            children = self.root.query_tree().children
-        except self.error.XError:
-            return set()
-        shown = set()
-        for c in children:
-            try:
-                if c.get_attributes().map_state == self.XC.IsViewable:
-                    shown.add(c.id)
-            except self.error.XError:
-                continue
-        return shown
-
-    def xsettings(self):
-        """(owner window id, Xft/DPI) of the running XSETTINGS daemon, or None."""
-        owner = self.d.get_selection_owner(self.atom("_XSETTINGS_S0"))
-        if owner in (0, self.XC.NONE):
-            return None
-        data = self.prop(owner, "_XSETTINGS_SETTINGS")
-        if data is None:
-            return None
-        return owner.id, _xsettings_dpi(bytes(data))
-
-    def icon_sizes(self, wid):
-        """The (width, height) of every image in a window's _NET_WM_ICON, in order."""
-        data = self.prop(wid, "_NET_WM_ICON")
-        if data is None:
-            return []
-        data = list(data)
-        sizes, pos = [], 0
-        while pos + 2 <= len(data):
-            w, h = data[pos], data[pos + 1]
-            sizes.append((w, h))
-            pos += 2 + w * h
-        if pos != len(data):
-            raise HarnessError(f"_NET_WM_ICON of window {wid:#x} is malformed: sizes so far {sizes}")
-        return sizes
-
-    def client_resources(self, wid):
-        """What the X server holds for the client that created window `wid`, by kind
-        (WINDOW, PIXMAP, GC, PICTURE, ...), from the X-Resource extension."""
-        from Xlib.ext import res  # noqa: F401  (registers the extension's requests)
-        clients = self.d.res_query_clients().clients
-        for c in clients:
-            if wid & ~c.resource_mask == c.resource_base:
-                reply = self.d.res_query_client_resources(c.resource_base)
-                return {self.atom_name(t.resource_type): t.count for t in reply.types}
-        raise HarnessError(f"the X server knows no client owning window {wid:#x}")
 
 
 # -------------------------------------------------------------- accessibility
@@ -511,143 +253,33 @@ class App:
 
 
 # -------------------------------------------------------------------- desktop
-class Desktop:
-    """Xvfb, a private D-Bus session with the accessibility bus, openbox and
-    xsettingsd; with input, screenshots and starting programs.
+class Desktop(desktop.Desktop):
+    """The test desktop with its window manager and accessibility bus, starting programs
+    one at a time."""
 
-    Use as a context manager, or call start() and close()."""
-
-    def __init__(self, screenshots=None, display=None):
-        self.screenshots = Path(screenshots or os.environ.get("HB_SCREENSHOTS")
-                                or DEFAULT_BUILD / "screenshots" / "e2e")
-        self.shared_display = display  # a display of someone else's: nothing of ours runs on it
-        self.services = []
-        self.xsettingsd = None
+    def __init__(self, screenshots=None):
+        super().__init__(window_manager=True, accessibility=True, screenshots=screenshots or os.environ.get("HB_SCREENSHOTS")
+                         or DEFAULT_BUILD / "screenshots" / "e2e")
         self.apps = []
-        self.ppi = None
-        self.x = None
-        self.display_name = display
-        self.env = None
-        self.scratch = None
         self._launches = 0
-        self._closed = False
 
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
-    # -- lifetime
     def start(self, ppi=96):
-        atexit.register(self.close)
-        terminate_cleanly_on_sigterm()
-        self.scratch = Path(tempfile.mkdtemp(prefix="hb-gtk-e2e-"))
+        super().start()
         try:
-            self.xdotool_path = find_tool("xdotool")
-            self.wmctrl = find_tool("wmctrl")
-            self.import_ = find_tool("import")
-            if self.shared_display is None:
-                self._start_private_desktop()
-            else:
-                self.env = dict(os.environ, DISPLAY=self.shared_display)
-                self.x = X(self.shared_display)
-            if self.shared_display is None:
-                self.set_ppi(ppi)
+            self.set_ppi(ppi)
         except BaseException:
             self.close()
             raise
 
-    def _start_private_desktop(self):
-        xvfb, number = _start_reporting(
-            "Xvfb", [find_tool("Xvfb"), "-screen", "0", f"{SCREEN_SIZE[0]}x{SCREEN_SIZE[1]}x24",
-                     "-nolisten", "tcp", "-noreset", "-displayfd"], "", "its display number")
-        self.services.append(xvfb)
-        self.display_name = ":" + number
-        log(f"Xvfb on {self.display_name}")
-        # The programs see only this desktop: its display and bus, settings of their own
-        # (an empty configuration folder, so a developer's GTK settings change nothing)
-        # and a UTF-8 locale for file names that are not ASCII.
-        # The accessibility bridge of each program puts its socket in the runtime folder.
-        config = self.scratch / "config"
-        runtime = self.scratch / "runtime"
-        config.mkdir()
-        runtime.mkdir(mode=0o700)
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("DBUS_", "AT_SPI", "GTK_", "GDK_", "XDG_", "WAYLAND", "NO_AT_BRIDGE"))}
-        env.update(DISPLAY=self.display_name, XDG_CONFIG_HOME=str(config), XDG_RUNTIME_DIR=str(runtime),
-                   LC_ALL="C.UTF-8", GSETTINGS_BACKEND="memory")
-        self.env = env
-        self.x = X(self.display_name)
-
-        bus, address = _start_reporting(
-            "dbus-daemon", [find_tool("dbus-daemon"), "--session", "--nofork", "--nopidfile"],
-            "--print-address=", "its address", env=env, log_path=self.scratch / "dbus.log")
-        self.services.append(bus)
-        env["DBUS_SESSION_BUS_ADDRESS"] = address
-        # This process asks the accessibility bus too: it must find this session's.
-        for k in [k for k in os.environ if k.startswith(("DBUS_", "AT_SPI"))]:
-            del os.environ[k]
-        os.environ.update(DBUS_SESSION_BUS_ADDRESS=address, DISPLAY=self.display_name,
-                          XDG_RUNTIME_DIR=str(runtime))
-
-        if not os.access(AT_SPI_BUS_LAUNCHER, os.X_OK):
-            raise HarnessError(f"{AT_SPI_BUS_LAUNCHER} is missing: install at-spi2-core")
-        self.services.append(Service("at-spi-bus-launcher", [AT_SPI_BUS_LAUNCHER, "--launch-immediately"], env=env,
-                                     log_path=self.scratch / "at-spi.log"))
-        # The launcher announces its bus on the root window once the bus runs.
-        wait_for("the accessibility bus (AT_SPI_BUS on the root window)",
-                 lambda: self._service_alive() and self.x.prop(self.x.root, "AT_SPI_BUS"))
-
-        self.services.append(Service("openbox", [find_tool("openbox"), "--config-file", str(OPENBOX_CONFIG),
-                                                 "--sm-disable"], env=env, log_path=self.scratch / "openbox.log"))
-        wait_for("the window manager (_NET_SUPPORTING_WM_CHECK on the root window)",
-                 lambda: self._service_alive() and self.x.prop(self.x.root, "_NET_SUPPORTING_WM_CHECK"))
-
-    def _service_alive(self):
-        for s in self.services + ([self.xsettingsd] if self.xsettingsd else []):
-            if not s.running():
-                raise HarnessError(f"{s.name} ended ({s.ended()}); HB_KEEP_SCRATCH=1 keeps its output")
-        return True
-
     def close(self):
-        if self._closed:
-            return
-        self._closed = True
         for app in self.apps:
             app.kill()
-        if self.xsettingsd:
-            self.xsettingsd.stop()
-        for s in reversed(self.services):
-            s.stop()
-        if self.x is not None:
-            try:
-                self.x.close()
-            except Exception:
-                pass
-        if self.scratch and not os.environ.get("HB_KEEP_SCRATCH"):
-            shutil.rmtree(self.scratch, ignore_errors=True)
+        super().close()
 
     def set_ppi(self, ppi):
-        """Makes programs started from now on read `ppi` pixels per inch: a new XSETTINGS
-        daemon announces Xft/DPI = ppi * 1024, which GTK reads when it starts."""
-        if ppi == self.ppi:
-            return
-        if self.shared_display is not None:
-            raise HarnessError("the resolution of a display of someone else's is not ours to change")
-        self.kill_all()
-        old = self.xsettingsd
-        if old:
-            old.stop()
-            self.xsettingsd = None
-        conf = self.scratch / f"xsettings-{ppi}.conf"
-        conf.write_text(f"Xft/DPI {ppi * 1024}\n")
-        self.xsettingsd = Service("xsettingsd", [find_tool("xsettingsd"), "-c", str(conf)], env=self.env,
-                                  log_path=self.scratch / "xsettingsd.log")
-        wait_for(f"the XSETTINGS daemon to announce Xft/DPI {ppi * 1024}",
-                 lambda: self._service_alive() and (self.x.xsettings() or (None, None))[1] == ppi * 1024)
-        self.ppi = ppi
+        if ppi != self.ppi:
+            self.kill_all()
+        super().set_ppi(ppi)
 
     def kill_all(self):
         """Kills every program this desktop started and waits for their windows to go."""
@@ -659,28 +291,24 @@ class Desktop:
             wait_for("the windows of killed programs to go",
                      lambda: not [w for w in self.x.managed() if (self.x.describe(w) or {}).get("pid") in pids])
 
-    # -- programs
     def launch(self, exe, args=(), env=None, scale=1, main=lambda w: w["title"] == WINDOW_TITLE, what=None,
                timeout=20.0):
         """Starts exe and waits until the window manager shows a window of it for which
         main(window) holds, and the program is in the accessibility tree; that window
-        becomes app.main. Standard error and the diagnostic log go to files."""
+        becomes app.main. Standard error and the diagnostic log go to the scratch folder."""
         exe = Path(exe).resolve()  # the program starts in its own folder
         if not exe.is_file():
             raise HarnessError(f"program not found: {exe}")
-        if self.shared_display is None:
-            # Asking a program that has ended for its accessible objects only gets warnings
-            # from the accessibility library: start when the tree holds just the running ones.
-            running = len([a for a in self.apps if a.proc.poll() is None])
-            wait_for("programs that ended to leave the accessibility tree",
-                     lambda: atspi().Registry.getDesktop(0).childCount <= running)
+        # Asking a program that has ended for its accessible objects only gets warnings
+        # from the accessibility library: start when the tree holds just the running ones.
+        running = len([a for a in self.apps if a.proc.poll() is None])
+        wait_for("programs that ended to leave the accessibility tree",
+                 lambda: atspi().Registry.getDesktop(0).childCount <= running)
         self._launches += 1
         stem = f"{self._launches:03d}"
         stderr_path = self.scratch / f"{stem}.stderr"
         log_path = self.scratch / f"{stem}.log"
-        run_env = dict(self.env)
-        if scale != 1:
-            run_env["GDK_SCALE"] = str(scale)
+        run_env = self.program_env({"GDK_SCALE": str(scale)} if scale != 1 else {})
         run_env.update(env or {})
         with open(stderr_path, "wb") as err:
             proc = subprocess.Popen([str(exe), f"--debug-log={log_path}", *args], env=run_env,
@@ -692,92 +320,11 @@ class Desktop:
         w = wait_for(what, lambda: app.running() and next((w for w in app.windows() if w["mapped"] and main(w)),
                                                           None), timeout)
         app.main = w["id"]
-        if self.shared_display is None:
-            # The window manager gives a new window the focus; a person starts typing then.
-            wait_for(f"the window of {exe.name} to get the focus", lambda: app.running() and self.x.active() == w["id"],
-                     timeout)
-            wait_for(f"{exe.name} in the accessibility tree", lambda: app.running() and app.accessible(), timeout)
+        # The window manager gives a new window the focus; a person starts typing then.
+        wait_for(f"the window of {exe.name} to get the focus", lambda: app.running() and self.x.active() == w["id"],
+                 timeout)
+        wait_for(f"{exe.name} in the accessibility tree", lambda: app.running() and app.accessible(), timeout)
         return app
-
-    # -- input: real X events
-    def xdotool(self, *args):
-        try:
-            r = subprocess.run([self.xdotool_path, *args], env=self.env, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT, timeout=15)
-        except subprocess.TimeoutExpired as e:
-            raise HarnessError(f"xdotool {' '.join(args)} did not finish within 15s") from e
-        if r.returncode != 0:
-            raise HarnessError(f"xdotool {' '.join(args)} failed: {r.stdout.decode(errors='replace')}")
-        return r.stdout.decode(errors="replace")
-
-    def click(self, x, y):
-        """A real left click at screen point (x, y)."""
-        self.xdotool("mousemove", str(int(x)), str(int(y)), "click", "1")
-
-    def key(self, *keys):
-        """Real key presses to the window with the focus, e.g. key("space"), key("alt+F4")."""
-        self.xdotool("key", "--clearmodifiers", "--delay", "30", *keys)
-
-    def move_away(self):
-        """Parks the pointer where no window is, so nothing shows a hover highlight."""
-        self.xdotool("mousemove", str(SCREEN_SIZE[0] - 2), str(SCREEN_SIZE[1] - 2))
-
-    def wm_close(self, wid):
-        """Asks the window manager to close a window, as a taskbar or pager does
-        (_NET_CLOSE_WINDOW; the window manager sends the window WM_DELETE_WINDOW)."""
-        r = subprocess.run([self.wmctrl, "-i", "-c", hex(wid)], env=self.env, stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT, timeout=15)
-        if r.returncode != 0:
-            raise HarnessError(f"wmctrl -i -c {wid:#x} failed: {r.stdout.decode(errors='replace')}")
-
-    def wmctrl_close_title(self, title):
-        """The same request, for the window with this title, as a person types it."""
-        r = subprocess.run([self.wmctrl, "-c", title], env=self.env, stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT, timeout=15)
-        if r.returncode != 0:
-            raise HarnessError(f"wmctrl -c {title} failed: {r.stdout.decode(errors='replace')}")
-
-    def close_box(self, window):
-        """Screen point of the close box in the frame openbox draws around `window`:
-        the last button at the right end of the title bar (openbox-rc.xml puts it
-        there), as wide as the title bar is high less the frame's padding."""
-        fx, fy, fw, _ = window["frame"]
-        left, right, top, _ = window["extents"]
-        if top <= 0:
-            raise HarnessError(f"window {window['id']:#x} has no title bar: {window}")
-        return fx + fw - right - top // 2, fy + top // 2
-
-    def move(self, wid, x, y):
-        """Moves a window's frame to (x, y) as a person dragging it would, through the
-        window manager, and waits until it is there."""
-        self.xdotool("windowmove", str(wid), str(x), str(y))
-        return wait_for(f"window {wid:#x} to move to ({x}, {y})",
-                        lambda: (lambda w: w if w and w["frame"][:2] == (x, y) else None)(self.x.describe(wid)))
-
-    # -- screenshots
-    def screenshot(self, name, rect=None):
-        """Saves the screen, or the part (x, y, width, height) of it, as PNG."""
-        self.screenshots.mkdir(parents=True, exist_ok=True)
-        path = self.screenshots / name
-        args = [self.import_, "-display", self.display_name, "-window", "root"]
-        if rect:
-            x, y, w, h = rect
-            args += ["-crop", f"{w}x{h}+{x}+{y}", "+repage"]
-        r = subprocess.run([*args, str(path)], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
-        if r.returncode != 0 or not path.is_file() or path.stat().st_size == 0:
-            raise HarnessError(f"screenshot {path} was not written: {r.stderr.decode(errors='replace')}")
-        return path
-
-    def pixels(self, rect):
-        """The screen's pixels inside (x, y, width, height) as (r, g, b) tuples, row by row."""
-        x, y, w, h = rect
-        r = subprocess.run([self.import_, "-display", self.display_name, "-window", "root", "-crop",
-                            f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
-        if r.returncode != 0 or len(r.stdout) != w * h * 3:
-            raise HarnessError(f"reading the screen at {rect} failed: {r.stderr.decode(errors='replace')}")
-        data = r.stdout
-        return [tuple(data[i:i + 3]) for i in range(0, len(data), 3)]
 
 
 # ------------------------------------------------------------- command line

@@ -4,29 +4,31 @@ program still closes cleanly."""
 
 import unittest
 
-from e2ecase import E2ECase, find_all, setUpModule, tearDownModule, wait_for  # noqa: F401
+from e2ecase import E2ECase, find_all, grown, setUpModule, tearDownModule, wait_for  # noqa: F401
 
 ROUNDS = 300
-WARM_UP = 20  # rounds before the baseline: the first messages load fonts, themes and code
+WARM_UP = 20  # rounds before the early measure: the first messages load fonts, themes and code
 
-# What may grow between the baseline and the end. The program's resident size grows by a
-# few hundred KiB between round 20 and round 300 (372 KiB in one run here) and not at all
-# from round 100 to round 1000 (measured here); a message dialog, a CSS provider or a
-# pixbuf left behind each round adds more than 1 MiB over the measured rounds. X resources come back exactly, with one exception: XRender pictures. A plain
-# GTK program that opens and closes the same message (Python, GtkMessageDialog) also
-# gains pictures for its first few hundred messages, from 60-90 to a level of about 270
-# that it keeps after round 800, as does this program (263 after round 1000): cairo's and
-# GTK's caches, not ours. So pictures are held to that level, which one picture leaked
-# each round would pass by round 300, and everything else to its baseline.
-RSS_SLACK_KIB = 1024
-X_RESOURCE_SLACK = 2
-PICTURE_LEVEL = 300
+# How much each figure may grow from round 20 to round 300, as a share of what it was at
+# round 20: a leak of anything each round grows it by more. Resident memory (about 84 MiB
+# here, with the accessibility bridge) grows by 0.5% to 0.8% (not at all from round 100 to
+# round 1000); a 48-pixel pixbuf left behind each round grew it by 3.3%, a message dialog
+# kept each round by 26%, and the dialog also left 560 windows and pixmaps in the X server.
+# X resources come back exactly, with one exception: XRender pictures. A plain GTK program
+# that opens and closes the same message (Python, GtkMessageDialog) also gains pictures for
+# its first few hundred messages, from 60-90 to a level of about 270 that it keeps after
+# round 800, as does this program (50 to 66 at round 20, 136 to 141 at round 300, 263 at
+# round 1000): cairo's and GTK's caches, not ours. One picture leaked each round adds 280.
+GROWTH_LIMITS = {"resident memory (KiB)": 0.012, "X resources: PICTURE": 3.0}
+X_RESOURCE_GROWTH = 0.5  # every other kind of X resource
 
 
 class Soak(E2ECase):
 
     def measure(self, app):
-        return app.rss_kib(), app.x_resources()
+        figures = {f"X resources: {kind}": n for kind, n in app.x_resources().items()}
+        figures["resident memory (KiB)"] = app.rss_kib()
+        return figures
 
     def test_many_rounds(self):
         self.d.set_ppi(96)
@@ -51,16 +53,10 @@ class Soak(E2ECase):
         last = self.measure(app)
         self.d.move_away()
         self.d.screenshot(f"soak-after-{ROUNDS}-rounds.png", app.main_window()["frame"])
-        print(f"\nsoak: after round {WARM_UP}: RSS {first[0]} KiB, X resources {first[1]}")
-        print(f"soak: after round {ROUNDS}: RSS {last[0]} KiB, X resources {last[1]}")
-        problems = []
-        if last[0] - first[0] > RSS_SLACK_KIB:
-            problems.append(f"resident memory grew by {last[0] - first[0]} KiB")
-        for kind in sorted(set(first[1]) | set(last[1])):
-            a, b = first[1].get(kind, 0), last[1].get(kind, 0)
-            if b > (PICTURE_LEVEL if kind == "PICTURE" else a + X_RESOURCE_SLACK):
-                problems.append(f"X resources of kind {kind} pile up: {a} -> {b}")
-        self.assertFalse(problems, "; ".join(problems))
+        print(f"\nsoak: after round {WARM_UP}: {first}")
+        print(f"soak: after round {ROUNDS}: {last}")
+        problems = grown(first, last, GROWTH_LIMITS, default=X_RESOURCE_GROWTH)
+        self.assertFalse(problems, f"from round {WARM_UP} to round {ROUNDS}: " + "; ".join(problems))
         self.d.wm_close(app.main)
         self.assert_exit(app, 0, "closing the window after the rounds")
         self.assert_finalised(app)

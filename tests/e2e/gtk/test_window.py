@@ -46,7 +46,7 @@ class WindowAtEachResolution(E2ECase):
         x, y, w, h = rect
         cx, cy = window["client"][:2]
         inner = (cx + (x + w // 4) * scale, cy + (y + h // 4) * scale, w // 2 * scale, h // 2 * scale)
-        pixels = self.d.pixels(inner)
+        pixels = list(self.d.pixels(inner).getdata())
         dark = sum(1 for r, g, b in pixels if r + g + b < 3 * 110)
         self.assertGreater(dark, len(pixels) // 50, f"no label drawn on the button ({dark} dark pixels)")
 

@@ -1,0 +1,544 @@
+"""The private test desktop that both end-to-end suites, run.sh and the benchmark start
+programs on.
+
+A Desktop is an X server of its own (Xvfb, on a display number it picks itself) and, as
+asked, the services of a desktop on it, each started in its own method of Desktop.start():
+- a private D-Bus session with the accessibility bus (at-spi-bus-launcher), for a suite
+  that reads programs through the accessibility tree;
+- the window manager: openbox, with the settings in openbox-rc.xml;
+- the resolution: an XSETTINGS daemon (xsettingsd) announcing Xft/DPI, which GTK reads when
+  it starts (set_ppi).
+What each service tells programs (the display, the bus) goes into one environment, and
+program_env() hands it to every program started on the desktop.
+
+X is read with python3-xlib, the screen with python3-pil (one reader, pixels(), for
+screenshots and pixel checks alike), and input is real: xdotool sends key and button
+events through XTEST, as a keyboard and a mouse would.
+
+Every service runs in a process group of its own and is stopped by its process id when the
+desktop closes, also when a test fails or CTest ends the run with SIGTERM. Given an
+existing display (a person's), a Desktop starts nothing and changes nothing there.
+
+No Debian Python library reads the XSETTINGS property's format: python3-xlib fetches its
+bytes and xsettings_dpi() reads the few fields it needs (GDK would read it too, but only
+with GTK loaded into this process and a main loop of its own).
+
+Run with Debian's /usr/bin/python3, which sees python3-xlib and python3-pil.
+"""
+
+import atexit
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+from waiting import HarnessError, find_tool, log, terminate_cleanly_on_sigterm, wait_for
+
+HERE = Path(__file__).resolve().parent
+OPENBOX_CONFIG = HERE / "openbox-rc.xml"
+AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+SCREEN_SIZE = (1280, 1024)
+
+# Variables of the calling session that would lead a program to another desktop's bus,
+# accessibility registry, settings or scale.
+FOREIGN_VARIABLES = ("DBUS_", "AT_SPI", "GTK_", "GDK_", "XDG_", "WAYLAND", "NO_AT_BRIDGE")
+
+
+# ------------------------------------------------------------------ services
+class Service:
+    """A process of the desktop (the X server, the bus, the window manager, ...) in a
+    process group of its own, so that stopping it also stops what it started (the
+    accessibility bus launcher starts a bus daemon and a registry)."""
+
+    def __init__(self, name, args, env=None, pass_fds=(), log_path=None):
+        self.name = name
+        out = open(log_path, "ab") if log_path else subprocess.DEVNULL
+        try:
+            self.proc = subprocess.Popen(args, env=env, pass_fds=pass_fds, stdin=subprocess.DEVNULL, stdout=out,
+                                         stderr=subprocess.STDOUT, start_new_session=True)
+        except OSError as e:
+            raise HarnessError(f"cannot start {name}: {e}") from e
+        finally:
+            if log_path:
+                out.close()
+
+    def running(self):
+        return self.ended() is None
+
+    def ended(self):
+        """None while the service runs, else how it ended. Looks without reaping the
+        process, so that its id stays reserved for stop()."""
+        if self.proc.returncode is not None:
+            return f"exit code {self.proc.returncode}"
+        try:
+            info = os.waitid(os.P_PID, self.proc.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT)
+        except ChildProcessError:
+            return "an unknown status"
+        if info is None:
+            return None
+        if info.si_code == os.CLD_EXITED:
+            return f"exit code {info.si_status}"
+        return f"signal {info.si_status}"
+
+    def stop(self):
+        # The group is signalled only while its leader is unreaped: until then no other
+        # process can be given its id, so the signal reaches only what this service started.
+        if self.proc.returncode is not None:
+            return
+        self._signal_group(signal.SIGTERM)
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self._signal_group(signal.SIGKILL)
+            self.proc.wait(5)
+
+    def _signal_group(self, sig):
+        try:
+            os.killpg(self.proc.pid, sig)
+        except (ProcessLookupError, PermissionError):
+            pass
+
+
+def _read_reported_line(fd, ended, what, timeout=10.0):
+    """Reads the one line a starting service writes to the pipe `fd`, to its end: a service
+    that writes it in two pieces must not find the pipe closed. `ended()` says why the
+    service has ended, or None while it runs."""
+    data = b""
+    deadline = time.monotonic() + timeout
+    os.set_blocking(fd, False)
+    while not data.endswith(b"\n"):
+        why = ended()
+        if why is not None:
+            raise HarnessError(f"{why} before reporting {what}")
+        if time.monotonic() > deadline:
+            raise HarnessError(f"timed out after {timeout}s waiting for {what}")
+        try:
+            chunk = os.read(fd, 256)
+        except BlockingIOError:
+            chunk = b""
+        if not chunk:
+            time.sleep(0.02)
+        data += chunk
+    return data.decode().strip()
+
+
+def _start_reporting(name, args, option, what, env=None, log_path=None):
+    """Starts a service that reports `what` on a pipe named by `option` (a prefix the
+    pipe's descriptor number is appended to) and returns (service, report)."""
+    read_fd, write_fd = os.pipe()
+    try:
+        service = Service(name, [*args, f"{option}{write_fd}"], env=env, pass_fds=(write_fd,), log_path=log_path)
+    finally:
+        os.close(write_fd)
+    try:
+        return service, _read_reported_line(
+            read_fd, lambda: None if service.running() else f"{service.name} ended ({service.ended()})",
+            f"{service.name} to report {what}")
+    except BaseException:
+        service.stop()
+        raise
+    finally:
+        os.close(read_fd)
+
+
+# ----------------------------------------------------------------------- X
+def xsettings_dpi(data):
+    """The Xft/DPI value in the bytes of an _XSETTINGS_SETTINGS property, or None: byte
+    order, serial, count, then records of type, name, last-change serial and value."""
+    if len(data) < 12:
+        return None
+    order = "<" if data[0] == 0 else ">"
+    (count,) = struct.unpack_from(order + "I", data, 8)
+    pos = 12
+    for _ in range(count):
+        kind = data[pos]
+        (name_len,) = struct.unpack_from(order + "H", data, pos + 2)
+        name = data[pos + 4:pos + 4 + name_len]
+        pos += 4 + ((name_len + 3) & ~3) + 4
+        if kind == 0:  # integer
+            if name == b"Xft/DPI":
+                return struct.unpack_from(order + "i", data, pos)[0]
+            pos += 4
+        elif kind == 1:  # string
+            (length,) = struct.unpack_from(order + "I", data, pos)
+            pos += 4 + ((length + 3) & ~3)
+        elif kind == 2:  # colour
+            pos += 8
+        else:
+            return None
+    return None
+
+
+class X:
+    """One connection to the X server for reading windows and their properties."""
+
+    def __init__(self, name):
+        from Xlib import X as XC, display, error  # Debian's python3-xlib
+        self.XC = XC
+        self.error = error
+        try:
+            self.d = display.Display(name)
+        except Exception as e:
+            raise HarnessError(f"cannot connect to X display {name}: {e}") from e
+        self.root = self.d.screen().root
+        self._atoms = {}
+
+    def close(self):
+        self.d.close()
+
+    def atom(self, name):
+        if name not in self._atoms:
+            self._atoms[name] = self.d.intern_atom(name)
+        return self._atoms[name]
+
+    def atom_name(self, atom):
+        return self.d.get_atom_name(atom)
+
+    def window(self, wid):
+        return self.d.create_resource_object("window", wid)
+
+    def prop(self, win, name):
+        """A property's value (a sequence, or bytes for 8-bit data), or None."""
+        if isinstance(win, int):
+            win = self.window(win)
+        try:
+            p = win.get_full_property(self.atom(name), self.XC.AnyPropertyType, sizehint=1 << 22)
+        except self.error.XError:
+            return None
+        return None if p is None else p.value
+
+    def text(self, win, name):
+        value = self.prop(win, name)
+        if value is None or isinstance(value, str):
+            return value
+        return bytes(value).decode("utf-8", errors="replace")
+
+    def title(self, win):
+        t = self.text(win, "_NET_WM_NAME")
+        return t if t is not None else self.text(win, "WM_NAME")
+
+    def managed(self):
+        """Window ids the window manager manages, oldest first."""
+        value = self.prop(self.root, "_NET_CLIENT_LIST")
+        return list(value) if value is not None else []
+
+    def active(self):
+        value = self.prop(self.root, "_NET_ACTIVE_WINDOW")
+        return value[0] if value else None
+
+    def describe(self, wid):
+        """What a person can see of a managed window, as plain data; None when it has gone."""
+        w = self.window(wid)
+        try:
+            attrs = w.get_attributes()
+            geom = w.get_geometry()
+            origin = self.root.translate_coords(w, 0, 0)
+        except self.error.XError:
+            return None
+        pid = self.prop(w, "_NET_WM_PID")
+        types = self.prop(w, "_NET_WM_WINDOW_TYPE") or []
+        states = self.prop(w, "_NET_WM_STATE") or []
+        extents = self.prop(w, "_NET_FRAME_EXTENTS")
+        transient = self.prop(w, "WM_TRANSIENT_FOR")
+        left, right, top, bottom = list(extents) if extents is not None and len(extents) == 4 else (0, 0, 0, 0)
+        x, y = origin.x, origin.y
+        return {
+            "id": wid,
+            "pid": pid[0] if pid else None,
+            "title": self.title(w),
+            "types": sorted(self.atom_name(a).replace("_NET_WM_WINDOW_TYPE_", "").lower() for a in types),
+            "states": sorted(self.atom_name(a).replace("_NET_WM_STATE_", "").lower() for a in states),
+            "transient_for": transient[0] if transient else None,
+            "mapped": attrs.map_state == self.XC.IsViewable,
+            "client": (x, y, geom.width, geom.height),
+            "frame": (x - left, y - top, geom.width + left + right, geom.height + top + bottom),
+            "extents": (left, right, top, bottom),
+        }
+
+    def shown_toplevels(self):
+        """Ids of the root's mapped children: frames, and menus and popups that the
+        window manager or a program shows without a frame."""
+        try:
+            children = self.root.query_tree().children
+        except self.error.XError:
+            return set()
+        shown = set()
+        for c in children:
+            try:
+                if c.get_attributes().map_state == self.XC.IsViewable:
+                    shown.add(c.id)
+            except self.error.XError:
+                continue
+        return shown
+
+    def xsettings_dpi(self):
+        """Xft/DPI as the running XSETTINGS daemon announces it, or None."""
+        owner = self.d.get_selection_owner(self.atom("_XSETTINGS_S0"))
+        if owner in (0, self.XC.NONE):
+            return None
+        data = self.prop(owner, "_XSETTINGS_SETTINGS")
+        return None if data is None else xsettings_dpi(bytes(data))
+
+    def icon_sizes(self, wid):
+        """The (width, height) of every image in a window's _NET_WM_ICON, in order."""
+        data = list(self.prop(wid, "_NET_WM_ICON") or [])
+        sizes, pos = [], 0
+        while pos + 2 <= len(data):
+            w, h = data[pos], data[pos + 1]
+            sizes.append((w, h))
+            pos += 2 + w * h
+        if pos != len(data):
+            raise HarnessError(f"_NET_WM_ICON of window {wid:#x} is malformed: sizes so far {sizes}")
+        return sizes
+
+    def client_resources(self, wid):
+        """What the X server holds for the client that created window `wid`, by kind
+        (WINDOW, PIXMAP, GC, PICTURE, ...), from the X-Resource extension."""
+        from Xlib.ext import res  # noqa: F401  (registers the extension's requests)
+        for c in self.d.res_query_clients().clients:
+            if wid & ~c.resource_mask == c.resource_base:
+                reply = self.d.res_query_client_resources(c.resource_base)
+                return {self.atom_name(t.resource_type): t.count for t in reply.types}
+        raise HarnessError(f"the X server knows no client owning window {wid:#x}")
+
+
+# -------------------------------------------------------------------- desktop
+class Desktop:
+    """An X server of its own and the services asked for; input, screenshots and the
+    programs' environment. Use as a context manager, or call start() and close()."""
+
+    def __init__(self, *, window_manager=False, accessibility=False, screenshots=None, display=None):
+        self.window_manager = window_manager
+        self.accessibility = accessibility
+        self.screenshots = Path(screenshots) if screenshots else None
+        self.shared = display is not None  # a display of someone else's: nothing of ours runs on it
+        self.display = display
+        self.size = SCREEN_SIZE
+        self.services = []
+        self.xsettingsd = None
+        self.ppi = None
+        self.x = None
+        self.scratch = None
+        self.announced = {}  # what the services tell programs: the display, the bus, ...
+        self._closed = False
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # -- lifetime
+    def start(self):
+        atexit.register(self.close)
+        terminate_cleanly_on_sigterm()
+        self.scratch = Path(tempfile.mkdtemp(prefix="hb-desktop-"))
+        try:
+            if self.shared:
+                self.announced["DISPLAY"] = self.display
+                self.x = X(self.display)
+                return
+            self._start_x_server()
+            if self.accessibility:
+                self._start_accessibility_bus()
+            if self.window_manager:
+                self._start_window_manager()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start_x_server(self):
+        xvfb, number = _start_reporting(
+            "Xvfb", [find_tool("Xvfb"), "-screen", "0", f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp",
+                     "-noreset", "-displayfd"], "", "its display number", log_path=self.scratch / "xvfb.log")
+        self.services.append(xvfb)
+        self.display = ":" + number
+        log(f"Xvfb on {self.display}")
+        # Settings of the desktop's own (an empty configuration folder, so that a
+        # developer's GTK settings change nothing), a runtime folder where the accessibility
+        # bridge of each program puts its socket, and a UTF-8 locale for file names beyond ASCII.
+        config, runtime = self.scratch / "config", self.scratch / "runtime"
+        config.mkdir()
+        runtime.mkdir(mode=0o700)
+        self.announced.update(DISPLAY=self.display, XDG_CONFIG_HOME=str(config), XDG_RUNTIME_DIR=str(runtime),
+                              LC_ALL="C.UTF-8", GSETTINGS_BACKEND="memory")
+        self.x = X(self.display)
+
+    def _start_accessibility_bus(self):
+        bus, address = _start_reporting(
+            "dbus-daemon", [find_tool("dbus-daemon"), "--session", "--nofork", "--nopidfile"], "--print-address=",
+            "its address", env=self.program_env(), log_path=self.scratch / "dbus.log")
+        self.services.append(bus)
+        self.announced["DBUS_SESSION_BUS_ADDRESS"] = address
+        # This process reads the accessibility tree too: it must find this session's bus.
+        for k in [k for k in os.environ if k.startswith(("DBUS_", "AT_SPI"))]:
+            del os.environ[k]
+        os.environ.update(DBUS_SESSION_BUS_ADDRESS=address, DISPLAY=self.display,
+                          XDG_RUNTIME_DIR=self.announced["XDG_RUNTIME_DIR"])
+        if not os.access(AT_SPI_BUS_LAUNCHER, os.X_OK):
+            raise HarnessError(f"{AT_SPI_BUS_LAUNCHER} is missing: install at-spi2-core")
+        self.services.append(Service("at-spi-bus-launcher", [AT_SPI_BUS_LAUNCHER, "--launch-immediately"],
+                                     env=self.program_env(), log_path=self.scratch / "at-spi.log"))
+        # The launcher announces its bus on the root window once the bus runs.
+        wait_for("the accessibility bus (AT_SPI_BUS on the root window)",
+                 lambda: self.services_alive() and self.x.prop(self.x.root, "AT_SPI_BUS"))
+
+    def _start_window_manager(self):
+        self.services.append(Service("openbox", [find_tool("openbox"), "--config-file", str(OPENBOX_CONFIG),
+                                                 "--sm-disable"], env=self.program_env(),
+                                     log_path=self.scratch / "openbox.log"))
+        wait_for("the window manager (_NET_SUPPORTING_WM_CHECK on the root window)",
+                 lambda: self.services_alive() and self.x.prop(self.x.root, "_NET_SUPPORTING_WM_CHECK"))
+
+    def services_alive(self):
+        for s in self.services + ([self.xsettingsd] if self.xsettingsd else []):
+            if not s.running():
+                raise HarnessError(f"{s.name} ended ({s.ended()}); HB_KEEP_SCRATCH=1 keeps its output")
+        return True
+
+    def close(self):
+        if self._closed:
+            return
+        self._closed = True
+        if self.xsettingsd:
+            self.xsettingsd.stop()
+        for s in reversed(self.services):
+            s.stop()
+        if self.x is not None:
+            try:
+                self.x.close()
+            except Exception:
+                pass
+        if self.scratch and not os.environ.get("HB_KEEP_SCRATCH"):
+            shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def program_env(self, extra=None):
+        """The environment of a program started on this desktop: the caller's, less what
+        would lead it to another desktop, with what this desktop's services announce."""
+        if self.shared:
+            env = dict(os.environ)
+        else:
+            env = {k: v for k, v in os.environ.items() if not k.startswith(FOREIGN_VARIABLES)}
+        env.update(self.announced)
+        env.update(extra or {})
+        return env
+
+    def set_ppi(self, ppi):
+        """Makes GTK programs started from now on read `ppi` pixels per inch: a new XSETTINGS
+        daemon announces Xft/DPI = ppi * 1024, which GTK reads when it starts."""
+        if ppi == self.ppi:
+            return
+        if self.shared:
+            raise HarnessError("the resolution of a display of someone else's is not ours to change")
+        if self.xsettingsd:
+            self.xsettingsd.stop()
+            self.xsettingsd = None
+        conf = self.scratch / f"xsettings-{ppi}.conf"
+        conf.write_text(f"Xft/DPI {ppi * 1024}\n")
+        self.xsettingsd = Service("xsettingsd", [find_tool("xsettingsd"), "-c", str(conf)], env=self.program_env(),
+                                  log_path=self.scratch / "xsettingsd.log")
+        wait_for(f"the XSETTINGS daemon to announce Xft/DPI {ppi * 1024}",
+                 lambda: self.services_alive() and self.x.xsettings_dpi() == ppi * 1024)
+        self.ppi = ppi
+
+    # -- input: real X events
+    def xdotool(self, *args):
+        try:
+            r = subprocess.run([find_tool("xdotool"), *args], env=self.program_env(), stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, timeout=15)
+        except subprocess.TimeoutExpired as e:
+            raise HarnessError(f"xdotool {' '.join(args)} did not finish within 15s") from e
+        if r.returncode != 0:
+            raise HarnessError(f"xdotool {' '.join(args)} failed: {r.stdout.decode(errors='replace')}")
+        return r.stdout.decode(errors="replace")
+
+    def click(self, x, y):
+        """A real left click at screen point (x, y)."""
+        # The server handles the move and the click in order; --sync is not used because it
+        # waits for ever when the pointer is already there.
+        self.xdotool("mousemove", str(int(x)), str(int(y)), "click", "1")
+
+    def double_click(self, x, y):
+        self.xdotool("mousemove", str(int(x)), str(int(y)), "click", "--repeat", "2", "--delay", "80", "1")
+
+    def drag(self, start, end):
+        """Presses the left button at screen point `start`, moves to `end` and lets go."""
+        (x0, y0), (x1, y1) = start, end
+        # The pauses let the program enter its move or size loop before the pointer moves.
+        self.xdotool("mousemove", str(int(x0)), str(int(y0)), "mousedown", "1", "sleep", "0.2",
+                     "mousemove", str(int(x1)), str(int(y1)), "sleep", "0.2", "mouseup", "1")
+
+    def key(self, *keys):
+        """Real key presses to the window with the focus, e.g. key("space"), key("alt+F4")."""
+        self.xdotool("key", "--clearmodifiers", "--delay", "30", *keys)
+
+    def move_away(self):
+        """Parks the pointer where no window is, so that nothing shows a hover highlight."""
+        self.xdotool("mousemove", str(self.size[0] - 2), str(self.size[1] - 2))
+
+    # -- the window manager
+    def wm_close(self, wid):
+        """Asks the window manager to close a window, as a taskbar or pager does
+        (_NET_CLOSE_WINDOW; the window manager sends the window WM_DELETE_WINDOW)."""
+        self._wmctrl("-i", "-c", hex(wid))
+
+    def wmctrl_close_title(self, title):
+        """The same request, for the window with this title, as a person types it."""
+        self._wmctrl("-c", title)
+
+    def _wmctrl(self, *args):
+        r = subprocess.run([find_tool("wmctrl"), *args], env=self.program_env(), stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, timeout=15)
+        if r.returncode != 0:
+            raise HarnessError(f"wmctrl {' '.join(args)} failed: {r.stdout.decode(errors='replace')}")
+
+    def close_box(self, window):
+        """Screen point of the close box in the frame openbox draws around `window`: the
+        last button at the right end of the title bar (openbox-rc.xml puts it there), as
+        wide as the title bar is high less the frame's padding."""
+        fx, fy, fw, _ = window["frame"]
+        left, right, top, _ = window["extents"]
+        if top <= 0:
+            raise HarnessError(f"window {window['id']:#x} has no title bar: {window}")
+        return fx + fw - right - top // 2, fy + top // 2
+
+    def move(self, wid, x, y):
+        """Moves a window's frame to (x, y) as a person dragging it would, through the
+        window manager, and waits until it is there."""
+        self.xdotool("windowmove", str(wid), str(x), str(y))
+        return wait_for(f"window {wid:#x} to move to ({x}, {y})",
+                        lambda: (lambda w: w if w and w["frame"][:2] == (x, y) else None)(self.x.describe(wid)))
+
+    # -- the screen
+    def pixels(self, rect=None):
+        """The screen, or its part (x, y, width, height), as an RGB image (PIL)."""
+        return grab(self.display, rect)
+
+    def screenshot(self, name, rect=None):
+        """Saves the screen, or its part (x, y, width, height), as a PNG named `name` in the
+        screenshots folder; returns its path."""
+        if self.screenshots is None:
+            raise HarnessError("this desktop was given no folder for screenshots")
+        self.screenshots.mkdir(parents=True, exist_ok=True)
+        path = self.screenshots / name
+        grab(self.display, rect).save(path)
+        return path
+
+
+def grab(display, rect=None):
+    """The screen of X display `display`, or its part (x, y, width, height), as an RGB
+    image (PIL)."""
+    from PIL import ImageGrab  # Debian's python3-pil
+    box = None
+    if rect is not None:
+        x, y, w, h = rect
+        box = (x, y, x + w, y + h)
+    try:
+        return ImageGrab.grab(bbox=box, xdisplay=display)
+    except OSError as e:
+        raise HarnessError(f"cannot read the screen of {display}: {e}") from e
