@@ -430,7 +430,9 @@ class Desktop:
 
     def set_ppi(self, ppi):
         """Makes GTK programs started from now on read `ppi` pixels per inch: a new XSETTINGS
-        daemon announces Xft/DPI = ppi * 1024, which GTK reads when it starts."""
+        daemon announces Xft/DPI = ppi * 1024, which GTK reads when it starts. A text
+        scaling such as 1.15 gives a resolution that is no whole number (110.4), which
+        XSETTINGS carries in 1024ths."""
         if ppi == self.ppi:
             return
         if self.shared:
@@ -438,12 +440,13 @@ class Desktop:
         if self.xsettingsd:
             self.xsettingsd.stop()
             self.xsettingsd = None
-        conf = self.scratch / f"xsettings-{ppi}.conf"
-        conf.write_text(f"Xft/DPI {ppi * 1024}\n")
+        xft_dpi = round(ppi * 1024)
+        conf = self.scratch / f"xsettings-{xft_dpi}.conf"
+        conf.write_text(f"Xft/DPI {xft_dpi}\n")
         self.xsettingsd = Service("xsettingsd", [find_tool("xsettingsd"), "-c", str(conf)], env=self.program_env(),
                                   log_path=self.scratch / "xsettingsd.log")
-        wait_for(f"the XSETTINGS daemon to announce Xft/DPI {ppi * 1024}",
-                 lambda: self.services_alive() and self.x.xsettings_dpi() == ppi * 1024)
+        wait_for(f"the XSETTINGS daemon to announce Xft/DPI {xft_dpi}",
+                 lambda: self.services_alive() and self.x.xsettings_dpi() == xft_dpi)
         self.ppi = ppi
 
     # -- input: real X events
@@ -486,6 +489,11 @@ class Desktop:
         """Asks the window manager to close a window, as a taskbar or pager does
         (_NET_CLOSE_WINDOW; the window manager sends the window WM_DELETE_WINDOW)."""
         self._wmctrl("-i", "-c", hex(wid))
+
+    def wm_maximize(self, wid, on=True):
+        """Asks the window manager to maximise a window (or to restore it), as its title
+        bar's maximise button does."""
+        self._wmctrl("-i", "-r", hex(wid), "-b", ("add" if on else "remove") + ",maximized_vert,maximized_horz")
 
     def wmctrl_close_title(self, title):
         """The same request, for the window with this title, as a person types it."""

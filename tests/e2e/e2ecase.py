@@ -7,6 +7,8 @@ Environment:
     HB_NORES_EXE    build without the stored layout (its tests skip if unset)
     HB_BUTTONFONT_EXE  build whose Button1 sets a font of its own (its tests
                     skip if unset)
+    HB_ACCESSKEY_EXE   build whose Button1 caption marks an access key, "&Button1"
+                    (its tests skip if unset)
     HB_PROBE_EXE    e2eprobe.exe (default build/windows/tests/e2e/e2eprobe.exe)
     HB_SCREENSHOTS  where PNG screenshots go
     HB_WINEPREFIX   the Wine prefix shared by the run
@@ -55,6 +57,17 @@ def nores_program():
 
 def buttonfont_program():
     return test_build("HB_BUTTONFONT_EXE", "whose button sets its own font")
+
+
+def accesskey_program():
+    return test_build("HB_ACCESSKEY_EXE", "whose button caption marks an access key")
+
+
+# The diagnostic log's account of the process's life: the screen object and the
+# application object before the back-end, then at shutdown the application object with
+# the window and its button, the back-end, and the screen object last.
+INITIALISATION = ["create screen object", "create application object"]
+FINALISATION = ["free application object", "free Form1", "free Button1", "free back-end", "free screen object"]
 
 
 # One session (Xvfb, wineserver, probe) per test module.
@@ -157,6 +170,9 @@ class E2ECase(unittest.TestCase):
         elif press == "tab-space":
             # The button is the only tab stop: Tab keeps the focus on it.
             self.s.key("Tab", "space")
+        elif press == "access-key":
+            # Button1's access key in the test build whose caption is "&Button1".
+            self.s.key("alt+b")
         else:
             raise ValueError(f"unknown way to press the button: {press}")
         msg = app.wait_message(f"the message box after pressing the button by {press}")

@@ -375,8 +375,8 @@ class Session(desktop.Desktop):
                      lambda: not [w for w in self.windows() if w["pid"] in pids])
 
     # -- programs
-    def launch(self, exe, expect=lambda w: w["title"] == WINDOW_TITLE, what=None, timeout=20.0):
-        """Starts exe and waits until a new visible top-level window for which
+    def launch(self, exe, args=(), expect=lambda w: w["title"] == WINDOW_TITLE, what=None, timeout=20.0):
+        """Starts exe with `args` and waits until a new visible top-level window for which
         expect(window) holds is shown and the program is input-idle."""
         exe = Path(exe).resolve()  # the program starts in its own folder
         if not exe.is_file():
@@ -384,7 +384,7 @@ class Session(desktop.Desktop):
         before = {w["pid"] for w in self.windows()}
         if before:
             raise HarnessError(f"windows of another program are still shown: {short(self.windows())}")
-        proc = subprocess.Popen([WINE, str(exe)], env=self.prefix.env(), stdin=subprocess.DEVNULL,
+        proc = subprocess.Popen([WINE, str(exe), *args], env=self.prefix.env(), stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=str(exe.parent))
         app = App(self, exe, proc)
         self.apps.append(app)

@@ -1,8 +1,11 @@
-"""Every way a person closes the main window ends the program with exit code 0."""
+"""Every way a person closes the main window ends the program with exit code 0, and the
+diagnostic log asked for on the command line holds the program's whole life."""
 
+import tempfile
 import unittest
+from pathlib import Path
 
-from e2ecase import E2ECase, setUpModule, tearDownModule, wait_for  # noqa: F401
+from e2ecase import FINALISATION, INITIALISATION, E2ECase, setUpModule, tearDownModule, wait_for  # noqa: F401
 
 
 class ClosingTheWindow(E2ECase):
@@ -37,13 +40,23 @@ class ClosingTheWindow(E2ECase):
                     self.assertEqual(app.exit_code(), 0, f"exit code after closing by {how}")
 
     def test_close_after_using_the_message(self):
-        # The message leaves nothing behind that keeps the program alive.
+        # The message leaves nothing behind that keeps the program alive; the log, a file
+        # named on the command line, holds everything from the screen object's creation to
+        # its release, with the objects freed in the toolkit's order.
         self.s.set_ppi(96)
-        app = self.launch()
-        msg = self.open_message(app, "click")
-        self.dismiss_message(app, msg, "enter")
-        self.s.key("alt+F4")
-        self.assertEqual(app.exit_code(), 0)
+        with tempfile.TemporaryDirectory(prefix="hb-e2e-log-") as tmp:
+            log = Path(tmp) / "debug.log"
+            app = self.launch(args=["--debug-log=Z:" + str(log).replace("/", "\\")])
+            msg = self.open_message(app, "click")
+            self.dismiss_message(app, msg, "enter")
+            self.s.key("alt+F4")
+            self.assertEqual(app.exit_code(), 0)
+            self.assertTrue(log.is_file(), "the program wrote no log where the command line asked")
+            lines = log.read_text().splitlines()
+        self.assertEqual(lines[:len(INITIALISATION)], INITIALISATION, "the first lines of the log")
+        self.assertEqual(lines[-1:], FINALISATION[-1:], "the last line of the log")
+        self.assertEqual([line for line in lines if line.startswith("free ")], FINALISATION,
+                         "the order things were freed in at shutdown")
 
 
 if __name__ == "__main__":

@@ -2,8 +2,8 @@
 
 import unittest
 
-from e2ecase import (BUTTON_TEXT, LAYOUT, PPIS, WS_TABSTOP, E2ECase, buttonfont_program, holds_for,  # noqa: F401
-                     program, setUpModule, tearDownModule, title_for, wait_for)
+from e2ecase import (BUTTON_TEXT, LAYOUT, PPIS, WS_TABSTOP, E2ECase, accesskey_program,  # noqa: F401
+                     buttonfont_program, holds_for, program, setUpModule, tearDownModule, title_for, wait_for)
 
 WS_THICKFRAME = 0x00040000
 WS_MAXIMIZEBOX = 0x00010000
@@ -155,6 +155,24 @@ class WindowAtEachResolution(E2ECase):
                 self.wait_state(app, before, "the window after the message")
                 self.close_and_expect(app)
 
+
+    def test_access_key_presses_the_button(self):
+        # The caption "&Button1" marks B: Windows underlines it and the dialog manager
+        # presses the button for Alt+B. A caption without the marker has no access key.
+        for exe, title in ((accesskey_program(), "hellobutton_accesskey"), (program(), None)):
+            with self.subTest(exe=exe.name):
+                self.s.set_ppi(96)
+                app = self.launch(exe)
+                if title is None:
+                    self.s.key("alt+b")
+                    self.assertTrue(holds_for(lambda: not app.messages(), 0.7),
+                                    "Alt+B pressed a button whose caption marks no access key")
+                else:
+                    self.assertEqual(self.the_button(app.main_window())["text"], "&Button1")
+                    msg = self.open_message(app, "access-key")
+                    self.check_message(app, msg, title)
+                    self.dismiss_message(app, msg, "escape")
+                self.close_and_expect(app)
 
 if __name__ == "__main__":
     unittest.main()

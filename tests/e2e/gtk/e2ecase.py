@@ -5,6 +5,11 @@ Environment:
     HB_EXE          the program under test (required: the build's hellobutton)
     HB_NORES_EXE    the build without the stored description (required by the modules
                     that start it)
+    HB_BUTTONFONT_EXE, HB_ACCESSKEY_EXE, HB_LATIN1CAPTION_EXE
+                    the builds from the test descriptions in tests/fixtures: Button1 with a
+                    font of its own, with an access key in its caption, with a caption that
+                    is not valid UTF-8 (required by the modules that start them)
+    HB_LOCPATH      compiled locales (es_ES.UTF-8, fr_FR.UTF-8) for the language checks
     HB_SCREENSHOTS  where PNG screenshots go (default build/linux/screenshots/e2e)
     HB_KEEP_SCRATCH keep the desktop's scratch folder (programs' standard error and
                     diagnostic logs, the services' output) for a look after a failure
@@ -24,6 +29,9 @@ RESOLUTIONS = [(ppi, 1) for ppi in PPIS] + [(96, 2)]
 # The diagnostic log's account of the shutdown: the application object goes first and
 # takes the window and its button with it, then the back-end, then the screen object.
 FINALISATION = ["free application object", "free Form1", "free Button1", "free back-end", "free screen object"]
+# And of the start: the screen object and the application object come before the back-end,
+# which the log is set up before.
+INITIALISATION = ["create screen object", "create application object"]
 
 # GTK's accessible names for the message kinds that carry a symbol; a plain message is
 # named after its title instead.
@@ -56,6 +64,18 @@ def program():
 
 def nores_program():
     return _required("HB_NORES_EXE", "the build without the stored description")
+
+
+def buttonfont_program():
+    return _required("HB_BUTTONFONT_EXE", "the build whose Button1 has a font of its own")
+
+
+def accesskey_program():
+    return _required("HB_ACCESSKEY_EXE", "the build whose Button1 caption has an access key")
+
+
+def latin1caption_program():
+    return _required("HB_LATIN1CAPTION_EXE", "the build whose Button1 caption is not valid UTF-8")
 
 
 # One desktop (Xvfb, D-Bus session, accessibility bus, openbox, xsettingsd) per module.
@@ -153,8 +173,9 @@ class E2ECase(unittest.TestCase):
                                                 if find_all(a, "push button", showing=True)])
         return window, alerts[0]
 
-    def check_message(self, app, msg, title):
-        """The message shows exactly what a person expects; returns its OK button."""
+    def check_message(self, app, msg, title, ok="OK"):
+        """The message shows exactly what a person expects, its one button labelled `ok`
+        (the desktop's word for OK); returns that button."""
         window, alert = msg
         self.assertEqual(window["title"], title, "message title")
         self.assertIn("dialog", window["types"], f"the message is not a dialog window: {window}")
@@ -166,8 +187,8 @@ class E2ECase(unittest.TestCase):
         texts = [n["name"] for n in find_all(alert, "label", showing=True) if n["name"]]
         self.assertEqual(texts, [MESSAGE_TEXT], "the message's text")
         buttons = find_all(alert, "push button", showing=True)
-        self.assertEqual([b["name"] for b in buttons], ["OK"], "exactly one button, OK")
-        self.assertIn("is default", buttons[0]["states"], "OK is not the default button")
+        self.assertEqual([b["name"] for b in buttons], [ok], f"exactly one button, {ok}")
+        self.assertIn("is default", buttons[0]["states"], f"{ok} is not the default button")
         self.assertEqual(len(app.dialogs()), 1, f"more than one message: {app.dialogs()}")
         return buttons[0]
 
@@ -179,6 +200,9 @@ class E2ECase(unittest.TestCase):
             self.d.key("space")
         elif press == "enter":
             self.d.key("Return")
+        elif press == "access-key":
+            # Button1's access key in the test build whose caption is "&Button1".
+            self.d.key("alt+b")
         elif press == "tab-space":
             # The button is the window's only control: Tab keeps the focus on it.
             self.d.key("Tab")
@@ -215,5 +239,10 @@ class E2ECase(unittest.TestCase):
 
     # -- closing
     def assert_finalised(self, app, expected=FINALISATION):
-        freed = [line for line in app.debug_log() if line.startswith("free ")]
+        """The diagnostic log holds the process's whole life, from the screen object's
+        creation to its release, with things freed in the toolkit's order."""
+        lines = app.debug_log()
+        self.assertEqual(lines[:len(INITIALISATION)], INITIALISATION, "the first lines of the log")
+        self.assertEqual(lines[-1:], FINALISATION[-1:], "the last line of the log")
+        freed = [line for line in lines if line.startswith("free ")]
         self.assertEqual(freed, expected, "the order things were freed in at shutdown")

@@ -42,18 +42,25 @@ class ErrorBoxWithoutStoredDescription(E2ECase):
         self.d.screenshot("error-box-96.png", window["frame"])
 
     def test_each_answer_exits_with_217(self):
+        # OK is the default; Escape and the close box close the box without a button, which
+        # answers its last button, Abort. The exit code is 217 either way: the log tells.
         self.d.set_ppi(96)
-        for answer in ("OK", "Abort"):
-            with self.subTest(answer=answer):
+        for how, answer in [("click OK", "OK"), ("click Abort", "Abort"), ("Enter", "OK"), ("Escape", "Abort"),
+                            ("close box", "Abort")]:
+            with self.subTest(how=how):
                 app, window, alert = self.open_error_box()
-                button = find_all(alert, "push button", answer, showing=True)
-                self.assertEqual(len(button), 1, f"no {answer} button: {alert}")
-                self.d.screenshot(f"error-box-before-{answer}.png", window["frame"])
-                self.d.click(*app.to_screen(window, button[0]["window"]))
-                self.assert_exit(app, 217, f"answering {answer}")
+                self.d.screenshot(f"error-box-before-{how.replace(' ', '-')}.png", window["frame"])
+                if how.startswith("click "):
+                    button = find_all(alert, "push button", answer, showing=True)
+                    self.assertEqual(len(button), 1, f"no {answer} button: {alert}")
+                    self.d.click(*app.to_screen(window, button[0]["window"]))
+                elif how == "close box":
+                    self.d.click(*self.d.close_box(window))
+                else:
+                    self.d.key("Return" if how == "Enter" else how)
+                self.assert_exit(app, 217, f"answering by {how}")
                 self.assertIn(f"unhandled error: {answer}", app.debug_log(), "the answer the program saw")
                 self.assert_finalised(app, FINALISATION)
-
 
 if __name__ == "__main__":
     unittest.main()

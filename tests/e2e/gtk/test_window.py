@@ -2,8 +2,42 @@
 
 import unittest
 
-from e2ecase import (BUTTON_TEXT, LAYOUT, RESOLUTIONS, E2ECase, find_all, holds_for,  # noqa: F401
-                     setUpModule, tearDownModule, title_for)
+from e2ecase import (BUTTON_TEXT, LAYOUT, RESOLUTIONS, E2ECase, buttonfont_program, find_all,  # noqa: F401
+                     holds_for, setUpModule, tearDownModule, title_for, wait_for)
+
+# The layout as designed, at 120 pixels per inch: client size and the button's rectangle.
+DESIGN = ((320, 240), (110, 93, 94, 31))
+
+
+def scaled_layout(ppi):
+    """The design scaled to the resolution GTK reports, rounded to the nearest whole pixel
+    per inch first, then each value to the nearest pixel with halves to even."""
+    whole = round(ppi)
+    (w, h), rect = DESIGN
+    return (round(w * whole / 120), round(h * whole / 120)), tuple(round(v * whole / 120) for v in rect)
+
+
+def ink_columns(image):
+    """The leftmost and rightmost columns of an image that hold dark pixels (text), or None."""
+    width, height = image.size
+    pixels = image.load()
+    dark = [x for x in range(width) if any(sum(pixels[x, y]) < 3 * 128 for y in range(height))]
+    return (dark[0], dark[-1]) if dark else None
+
+
+def expected_ink_width(family, pixels, text):
+    """How wide Pango draws `text` in `family` at an absolute size of `pixels`, with this
+    machine's fonts: the family a description names may be substituted here."""
+    import gi
+    gi.require_version("Pango", "1.0")
+    gi.require_version("PangoCairo", "1.0")
+    from gi.repository import Pango, PangoCairo
+    layout = Pango.Layout.new(PangoCairo.FontMap.get_default().create_context())
+    font = Pango.FontDescription.from_string(family)
+    font.set_absolute_size(pixels * Pango.SCALE)
+    layout.set_font_description(font)
+    layout.set_text(text, -1)
+    return layout.get_pixel_extents()[0].width
 
 # Every size of the program's icon group, as the window manager and task switchers
 # find them in _NET_WM_ICON; GTK's generic icon alone would be 48 pixels only.
@@ -95,6 +129,63 @@ class WindowAtEachResolution(E2ECase):
                 self.dismiss_message(app, msg, "enter")
                 self.assertTrue(holds_for(lambda: not app.dialogs(), 0.5), "a second message showed up late")
                 self.wait_state(app, before, "the window after the message")
+                self.d.wm_close(app.main)
+                self.assert_exit(app, 0, "closing the window")
+
+    def test_a_resolution_that_is_no_whole_number_rounds_to_the_nearest(self):
+        # A text scaling of 1.152 gives 110.6 pixels per inch: 111, not 110.
+        ppi = 110.6
+        self.d.set_ppi(ppi)
+        app = self.launch()
+        (cw, ch), button_rect = scaled_layout(ppi)
+        self.assertEqual(((cw, ch), button_rect), ((296, 222), (102, 86, 87, 29)), "the table of this row")
+        w = app.main_window()
+        self.assertEqual(w["client"][2:], (cw, ch), "client size")
+        self.assertEqual(self.the_button(app.tree())["window"], button_rect, "button rectangle")
+        self.assertIn("desktop resolution 111", app.debug_log())
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "closing the window")
+
+    def test_window_can_be_resized_and_maximised(self):
+        self.d.set_ppi(120)
+        app = self.launch()
+        (cw, ch), button_rect = LAYOUT[120]
+        actions = {self.d.x.atom_name(a) for a in self.d.x.prop(app.main, "_NET_WM_ALLOWED_ACTIONS") or []}
+        for action in ("RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"):
+            self.assertIn(f"_NET_WM_ACTION_{action}", actions, "what the window manager lets a person do")
+        self.d.wm_maximize(app.main)
+        grown = wait_for("the window to fill the screen",
+                         lambda: (lambda w: w if w["client"][2] > cw and w["client"][3] > ch else None)(
+                             app.main_window()))
+        self.assertIn("maximized_horz", grown["states"])
+        self.assertEqual(self.the_button(app.tree())["window"], button_rect, "the button keeps its place")
+        self.d.wm_maximize(app.main, on=False)
+        wait_for("the window to come back to its size", lambda: app.main_window()["client"][2:] == (cw, ch))
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "closing the window")
+
+    def test_a_buttons_own_font_draws_its_label(self):
+        # Button1 of the test build asks for Courier New at -19 pixels at 120 PPI; the label
+        # is drawn in that font (or the one this machine substitutes) at the rescaled size.
+        exe = buttonfont_program()
+        for ppi, pixels in ((96, 15), (144, 23)):
+            with self.subTest(ppi=ppi):
+                self.d.set_ppi(ppi)
+                expected = expected_ink_width("Courier New", pixels, BUTTON_TEXT)
+                desktops = expected_ink_width("Sans", round(10 * ppi / 72), BUTTON_TEXT)
+                self.assertGreater(abs(expected - desktops), 6, "the check could not tell the fonts apart")
+                app = self.launch(exe)
+                w = app.main_window()
+                x, y, bw, bh = self.the_button(app.tree())["window"]
+                cx, cy = w["client"][:2]
+                self.d.move_away()
+                self.d.screenshot(f"button-font-{ppi}.png", w["frame"])
+                ink = ink_columns(self.d.pixels((cx + x + 3, cy + y + 3, bw - 6, bh - 6)))
+                self.assertIsNotNone(ink, "no label drawn on the button")
+                width = ink[1] - ink[0] + 1
+                self.assertLessEqual(abs(width - expected), 3,
+                                     f"the label is {width} pixels wide; in its own font {expected}, "
+                                     f"in the desktop's {desktops}")
                 self.d.wm_close(app.main)
                 self.assert_exit(app, 0, "closing the window")
 
