@@ -16,6 +16,10 @@ mapped, drawn and answering, and peak resident memory (VmHWM) once the window
 is shown and idle, both read by gtk_launcher (bench/gtk_launcher), one launch
 per start.
 
+Other builds of the same program (--variant LABEL=PATH, e.g. built with other
+optimisation flags) take part in the same rounds, and a table compares each
+build's code and data, start-up and memory against the reference.
+
 Writes the Linux block of the markdown report and prints it. Targets are
 reported, not asserted: the exit code is non-zero only when a measurement could
 not be made.
@@ -41,7 +45,7 @@ sys.dont_write_bytecode = True  # leave no cache files in the tree
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 import desktop  # noqa: E402  (the test desktop)
 from driver import (KIB, BenchError, first_line, header, kib, load_average, log, machine_facts, ms,  # noqa: E402
-                    order_note, ratio, run_launcher, run_pairs, runtime_table, target_row, write_block)
+                    order_note, ratio, run_launcher, run_pairs, runtime_table, summary, target_row, write_block)
 from waiting import HarnessError  # noqa: E402
 
 RATIO_TARGET = 1.10
@@ -91,7 +95,8 @@ def elf_figures(exe):
 # Where an input file of the link comes from, by the path the link map gives.
 ORIGINS = (
     ("toolkit/core", re.compile(r"libtoolkit_core\.a\(")),
-    ("toolkit/gtk", re.compile(r"libtoolkit_gtk\.a\(")),
+    # The back-end is linked as object files, not from an archive.
+    ("toolkit/gtk", re.compile(r"libtoolkit_gtk\.a\(|toolkit_gtk\.dir/")),
     ("program (entry/, mainwindow/)", re.compile(r"libhellobutton_program\.a\(|entry/main\.cpp\.o$")),
     ("resource bundle's registration code", re.compile(r"resources\.c\.o$")),
     ("C run-time start files (crt*.o, libc_nonshared)",
@@ -360,7 +365,27 @@ def toolkit_share(bd):
     return in_file("toolkit/core") + in_file("toolkit/gtk"), in_file(STD_TEMPLATES)
 
 
-def render(facts, when, a_name, a, b_name, b, bd, ppi, pairs, warmup, idle_ms, runtime):
+def builds_table(builds, b_name, b, runs):
+    """One row per build of the program: its code and data, and its medians against the
+    reference's from the same rounds."""
+    rows = [f"| build | code and data | start-up to ready / {b_name} | median of the per-pair ratios "
+            f"| CPU time / {b_name} | peak resident memory / {b_name} |", "|---|---:|---:|---:|---:|---:|"]
+    rb = runs[b_name]
+    for label, name, figures in builds:
+        ra = runs[name]
+
+        def med(key, results):
+            return summary([r[key] for r in results])["median"]
+
+        pair = summary([x["ready_ms"] / y["ready_ms"] for x, y in zip(ra, rb)])["median"]
+        rows.append(f"| {label} | {kib(figures['code_data'])} ({figures['code_data']:,} B) "
+                    f"| {ratio(med('ready_ms', ra), med('ready_ms', rb))} | {pair:.2f}x "
+                    f"| {ratio(med('cpu_ms', ra), med('cpu_ms', rb))} "
+                    f"| {ratio(med('vmhwm_kib', ra), med('vmhwm_kib', rb))} |")
+    return rows
+
+
+def render(facts, when, a_name, a, b_name, b, bd, ppi, pairs, warmup, idle_ms, runtime, builds=None, runs=None):
     toolkit, std = toolkit_share(bd)
     everything = a["code_data"]
     out = header(f"Benchmark: {a_name} (Linux, GTK 3) against the plain GTK reference", facts, when,
@@ -392,7 +417,9 @@ def render(facts, when, a_name, a, b_name, b, bd, ppi, pairs, warmup, idle_ms, r
     if runtime:
         rows, stats = runtime
         out += ["", "## Start-up and memory on Xvfb", "",
-                f"{order_note(a_name, b_name, pairs, warmup)}, on the test desktop's private Xvfb "
+                f"{order_note(a_name, b_name, pairs, warmup)}"
+                + (f" (and {len(builds) - 1} other builds of {a_name} in the same rounds, see Build options)"
+                   if builds and len(builds) > 1 else "") + ", on the test desktop's private Xvfb "
                 f"at {ppi} PPI (xsettingsd's `Xft/DPI`) with openbox as window manager and the accessibility "
                 "bridge off (`NO_AT_BRIDGE=1`) for both. Each start is one run of "
                 "`bench/gtk_launcher`, which watches the X server from before it spawns the program:", "",
@@ -413,6 +440,13 @@ def render(facts, when, a_name, a, b_name, b, bd, ppi, pairs, warmup, idle_ms, r
                 "Times are read with `CLOCK_MONOTONIC` when the launcher receives each event. Absolute times "
                 "depend on the machine and its load (other builds ran beside this one); compare the ratios.", ""]
         out += rows
+        if builds and len(builds) > 1:
+            out += ["", "## Build options", "",
+                    f"The same program built with other optimisation flags took part in the same rounds (each "
+                    f"round starts every build and the reference, in an order that reverses every round). Code "
+                    f"and data as above; the ratios are of medians against {b_name}'s starts in the same rounds.",
+                    ""]
+            out += builds_table(builds, b_name, b, runs)
         (ta, tb), (ma, mb) = stats["ready_ms"], stats["vmhwm_kib"]
         out += ["", "## Targets", "",
                 f"| target for {a_name} | measured | met |", "|---|---:|:---:|",
@@ -434,6 +468,10 @@ def main(argv):
     ap.add_argument("--timeout", type=float, default=20.0, help="seconds one start may take")
     ap.add_argument("--out", type=Path, default=REPO / "bench" / "results.md")
     ap.add_argument("--raw-json", type=Path, help="also write every measurement here as JSON")
+    ap.add_argument("--label", default="the build measured above",
+                    help="how the build table names --hellobutton's build")
+    ap.add_argument("--variant", action="append", default=[], metavar="LABEL=PATH",
+                    help="another build of the program to start in the same rounds (repeatable)")
     args = ap.parse_args(argv)
     if args.pairs < 9:
         ap.error("--pairs must be at least 9")
@@ -450,23 +488,34 @@ def main(argv):
                  xvfb=first_line(["dpkg-query", "-W", "-f", "${Version}", "xvfb"]),
                  openbox=first_line(["dpkg-query", "-W", "-f", "${Version}", "openbox"]))
     a_name, b_name = args.hellobutton.name, args.reference.name
+    variants = []
+    for spec in args.variant:
+        label, sep, path = spec.partition("=")
+        if not sep or not Path(path).is_file():
+            print(f"error: --variant wants LABEL=PATH of an existing file, not {spec!r}", file=sys.stderr)
+            return 1
+        variants.append((label, f"{a_name} ({label})", Path(path)))
     try:
         a = elf_figures(args.hellobutton)
         b = elf_figures(args.reference)
+        builds = [(args.label, a_name, a)] + [(label, name, elf_figures(path)) for label, name, path in variants]
         bd = breakdown(args.map, args.hellobutton, a["sections"])
         with desktop.Desktop(window_manager=True) as d:
             d.set_ppi(args.ppi)
             log(f"desktop {d.display} at {args.ppi} PPI; measuring {args.pairs} pairs after "
                 f"{args.warmup} warm-up round(s)")
             with open(d.scratch / "programs.log", "wb") as errlog:
+                programs = {a_name: args.hellobutton, b_name: args.reference}
+                programs.update({name: path for _, name, path in variants})
                 runs = run_pairs(lambda exe: launch_once(d, args.launcher, exe, args.timeout, args.idle_ms, errlog),
-                                 {a_name: args.hellobutton, b_name: args.reference}, args.pairs, args.warmup)
+                                 programs, args.pairs, args.warmup)
         runtime = runtime_table(a_name, runs[a_name], b_name, runs[b_name], MEASURES)
         facts["load_end"] = load_average()
     except (BenchError, HarnessError) as e:
         print(f"error: {e}", file=sys.stderr)
         return 1
-    report = render(facts, when, a_name, a, b_name, b, bd, args.ppi, args.pairs, args.warmup, args.idle_ms, runtime)
+    report = render(facts, when, a_name, a, b_name, b, bd, args.ppi, args.pairs, args.warmup, args.idle_ms, runtime,
+                    builds, runs)
     write_block(args.out, "linux", report)
     if args.raw_json:
         raw = {"date": when, "machine": facts, "static": {a_name: a, b_name: b}, "breakdown": bd, "runs": runs}

@@ -9,7 +9,8 @@
 #            what the executable consists of (from the link map a build with -DHB_LINK_MAP=ON
 #            writes), start-up until the window is ready for input and peak resident memory over
 #            interleaved starts (bench/compare_linux.py, which times each start with
-#            bench/gtk_launcher).
+#            bench/gtk_launcher); the same program built with -O2 and with -O3 takes part in
+#            the same rounds, to compare build flags.
 # Both halves start the programs on the test desktop (tests/e2e/desktop.py) in pairs whose
 # order alternates, and share their medians and report (bench/driver.py); each rewrites only
 # its own block of bench/results.md.
@@ -125,6 +126,17 @@ linux_half() {
   cmake --preset linux -B "$LINUX_BUILD" -DHB_LINK_MAP=ON >"$WORK/configure-linux.log" 2>&1 \
     || { cat "$WORK/configure-linux.log" >&2; die "configuring the Linux build failed"; }
   build "$LINUX_BUILD" hellobutton reference_gtk gtk_launcher
+  # The same program with other optimisation flags, measured in the same rounds: -O2 with
+  # the preset's section garbage collection, and -O3 without it (the Release build).
+  variants=()
+  for variant in "O2:-O2 -DNDEBUG:ON:-O2, sections" "O3:-O3 -DNDEBUG:OFF:-O3 (Release)"; do
+    IFS=: read -r name flags gc label <<<"$variant"
+    cmake -S "$REPO" -B "$LINUX_BUILD-$name" -DHB_GTK=ON -DCMAKE_BUILD_TYPE=Release \
+      "-DCMAKE_CXX_FLAGS_RELEASE=$flags" -DHB_GC_SECTIONS="$gc" >"$WORK/configure-linux-$name.log" 2>&1 \
+      || { cat "$WORK/configure-linux-$name.log" >&2; die "configuring the Linux build $name failed"; }
+    build "$LINUX_BUILD-$name" hellobutton
+    variants+=(--variant "$label=$LINUX_BUILD-$name/hellobutton")
+  done
 
   say "hellobutton against reference_gtk on Xvfb ($LINUX_PAIRS pairs after $WARMUP warm-up rounds, $PPI PPI)"
   "$PYTHON" "$REPO/bench/compare_linux.py" \
@@ -134,6 +146,7 @@ linux_half() {
     --map "$LINUX_BUILD/hellobutton.map" \
     --pairs "$LINUX_PAIRS" --warmup "$WARMUP" --ppi "$PPI" \
     --raw-json "$LINUX_BUILD/bench/measurements.json" \
+    --label "-Os, sections (the linux preset)" "${variants[@]}" \
     --out "$RESULTS"
   say "Linux figures written to $RESULTS; every measurement in $LINUX_BUILD/bench/measurements.json"
 }
