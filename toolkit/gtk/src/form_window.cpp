@@ -92,7 +92,8 @@ FormWindow* GtkBackend::CreateFormWindow(TForm& form) {
     // Tab moves through the controls in their tab order, not in GTK's order by position.
     GListPtr focusChain;
     for (TControl* control : form.TabSequence()) {
-      focusChain.reset(g_list_append(focusChain.release(), PlaceControl(*raw, fixed, *control)));
+      GtkWidget* widget = PlaceControl(*raw, fixed, *control);
+      focusChain.reset(g_list_append(focusChain.release(), widget));
     }
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_container_set_focus_chain(GTK_CONTAINER(fixed), focusChain.get());

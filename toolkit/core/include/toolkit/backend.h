@@ -67,8 +67,9 @@ class Backend {
 // What differs between systems about the process itself. The start-up file of the
 // back-end an executable links defines these; the core calls them before anything else.
 //
-// The program's arguments in UTF-8, without the program's own name: on Windows the
-// system's wide command line split by the system's rules, elsewhere argv as it is.
+// The program's arguments, without the program's own name: on Windows the system's wide
+// command line split by the system's rules and converted to UTF-8; elsewhere argv as it
+// is, bytes that name files as the system names them.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // The full path of the running executable in UTF-8 (either path separator).
 std::string ExecutablePath();
