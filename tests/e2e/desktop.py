@@ -512,8 +512,8 @@ class Desktop:
         # it; a window that was created under the pointer gets no such word, and until
         # the pointer leaves and comes back weston hands no clicks to its clients.
         self.compositor = compositor
-        self.move_away()
-        self.xdotool("mousemove", str(compositor.origin[0] + size[0] // 2), str(compositor.origin[1] + size[1] // 2))
+        self.xdotool("mousemove", str(self.size[0] - 2), str(self.size[1] - 2),
+                     "mousemove", str(compositor.origin[0] + size[0] // 2), str(compositor.origin[1] + size[1] // 2))
         log(f"weston on {self.display} as Wayland display {WAYLAND_SOCKET}")
 
     def _weston_window(self):
