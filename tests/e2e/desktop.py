@@ -289,6 +289,20 @@ class X:
                 continue
         return shown
 
+    def windows_of(self, pid):
+        """The shown top-level windows of process `pid` on a screen without a window
+        manager, where a program's windows are the root's own children."""
+        return [wid for wid in self.shown_toplevels() if (self.prop(wid, "_NET_WM_PID") or [None])[0] == pid]
+
+    def ask_to_close(self, wid):
+        """Asks a window to close as a window manager does for its close box: the
+        WM_DELETE_WINDOW message of the WM_PROTOCOLS the window takes part in."""
+        from Xlib.protocol import event
+        message = event.ClientMessage(window=self.window(wid), client_type=self.atom("WM_PROTOCOLS"),
+                                      data=(32, [self.atom("WM_DELETE_WINDOW"), self.XC.CurrentTime, 0, 0, 0]))
+        self.window(wid).send_event(message, event_mask=0)
+        self.d.flush()
+
     def xsettings_dpi(self):
         """Xft/DPI as the running XSETTINGS daemon announces it, or None."""
         owner = self.d.get_selection_owner(self.atom("_XSETTINGS_S0"))
