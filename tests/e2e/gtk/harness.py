@@ -13,10 +13,10 @@ closes, also when a test fails or CTest ends the run.
 
 Command line (used by run.sh):
     harness.py show EXE [--screenshots DIR] [--ppi N]
-        on $DISPLAY: start EXE there for a person to use and print its exit code;
-        without a display: start it on a private desktop, screenshot the window and the
-        open message, dismiss the message, close the window, print the paths and the
-        exit code.
+        in a Wayland session ($WAYLAND_DISPLAY) or on an X display ($DISPLAY): start EXE
+        there for a person to use and print its exit code; outside any session: start it on
+        a private desktop, screenshot the window and the open message, dismiss the message,
+        close the window, print the paths and the exit code.
 
 Run with Debian's /usr/bin/python3, which sees python3-pyatspi, python3-xlib and python3-pil.
 """
@@ -525,11 +525,23 @@ def _show_private(exe, shots, ppi):
         return paths, app.exit_code()
 
 
-def _show_on_display(exe, display):
-    """Starts exe on a display a person uses and waits until they close it."""
-    env = dict(os.environ, DISPLAY=display)
-    log(f"starting {exe} on {display}: close its window to end it")
-    return subprocess.run([str(Path(exe).resolve())], env=env).returncode
+def session():
+    """The desktop session this command was started in, as a program started here finds
+    it: a Wayland session when WAYLAND_DISPLAY is set (GTK tries Wayland first, also where
+    an X server for older programs runs beside it), else the X display in DISPLAY; None
+    outside any."""
+    if os.environ.get("WAYLAND_DISPLAY"):
+        return f"the Wayland session {os.environ['WAYLAND_DISPLAY']}"
+    if os.environ.get("DISPLAY"):
+        return f"the X display {os.environ['DISPLAY']}"
+    return None
+
+
+def _show_in_session(exe, where):
+    """Starts exe, with this command's environment, in the session a person uses and waits
+    until they close it."""
+    log(f"starting {exe} in {where}: close its window to end it")
+    return subprocess.run([str(Path(exe).resolve())]).returncode
 
 
 def main(argv):
@@ -542,8 +554,9 @@ def main(argv):
     p.add_argument("--ppi", type=int, default=96)
     args = ap.parse_args(argv)
     try:
-        if os.environ.get("DISPLAY"):
-            print(f"exit code: {_show_on_display(args.exe, os.environ['DISPLAY'])}")
+        where = session()
+        if where:
+            print(f"exit code: {_show_in_session(args.exe, where)}")
         else:
             paths, code = _show_private(args.exe, args.screenshots, args.ppi)
             print_shown(paths, code)
