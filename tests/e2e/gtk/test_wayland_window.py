@@ -24,8 +24,8 @@ class WaylandWindowAtEachScaling(WaylandCase):
         and read the resolution from the text scaling."""
         with open(f"/proc/{app.pid}/environ", "rb") as f:
             names = {entry.split(b"=", 1)[0].decode() for entry in f.read().split(b"\0") if entry}
-        self.assertNotIn("DISPLAY", names, "the program was given an X display")
-        self.assertIn("WAYLAND_DISPLAY", names)
+        self.assertEqual(sorted(n for n in names if n.endswith("DISPLAY")), ["WAYLAND_DISPLAY"],
+                         "the displays in the program's environment")
         log = app.debug_log()
         self.assertIn("display GdkWaylandDisplay", log, "the display GTK opened")
         self.assertIn(f"desktop resolution {ppi}", log, f"the resolution at text scaling {ppi / 96}")
@@ -111,10 +111,14 @@ class WaylandWindowAtEachScaling(WaylandCase):
                 self.assertTrue(holds_for(lambda: len(app.dialogs()) == 1, 0.7),
                                 f"a click on the window under the message opened another: {app.windows()}")
                 self.assertEqual(len(find_all(app.tree(), "alert")), 1, "messages in the accessibility tree")
-                # The window's own close button takes no click either while the message is open.
-                self.close_window(app, "close-button")
-                self.assertTrue(holds_for(lambda: app.running() and len(app.dialogs()) == 1, 0.7),
-                                "closing the window under the message took effect")
+                # The window's own close button takes no click either while the message is
+                # open (GTK's grab keeps it from the button), nor its action in the
+                # accessibility tree, which goes round the grab (the program refuses it).
+                for how in ("close-button", "close-action"):
+                    self.close_window(app, how)
+                    self.assertTrue(holds_for(lambda: app.running() and len(app.dialogs()) == 1
+                                              and app.main_window(), 0.7),
+                                    f"closing the window under the message by its {how} took effect")
                 msg = self.wait_message(app, "the message, still open")
                 self.dismiss_message(app, msg, "enter")
                 self.assertTrue(holds_for(lambda: not app.dialogs(), 0.5), "a second message showed up late")
