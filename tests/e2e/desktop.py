@@ -8,8 +8,8 @@ asked, the services of a desktop on it, each started in its own method of Deskto
 - the window manager: openbox, with the settings in openbox-rc.xml;
 - the resolution: an XSETTINGS daemon (xsettingsd) announcing Xft/DPI, which GTK reads when
   it starts (set_ppi);
-- a Wayland session: weston, nested in the X server as one X window that covers the
-  screen, with the settings in weston.ini. Its clients are GTK programs on GTK's Wayland
+- a Wayland session: weston, nested in the X server as one X window at the screen's
+  top-left corner, with the settings in weston.ini. Its clients are GTK programs on GTK's Wayland
   back-end; they read the resolution from GSettings' text-scaling-factor (a keyfile that
   set_ppi writes beside XSETTINGS), and X input to weston's window reaches them.
 What each service tells programs (the display, the bus) goes into one environment, and
@@ -500,7 +500,7 @@ class Desktop:
 
     def _start_compositor(self):
         # Weston's output leaves a strip of the X screen free on the right and at the
-        # bottom, where move_away() parks the pointer outside every Wayland window.
+        # bottom, where the pointer can leave weston's window (see below).
         size = (self.size[0] - 80, self.size[1] - 64)
         self.services.append(Service("weston", [
             find_tool("weston"), f"--config={WESTON_CONFIG}", "--backend=x11-backend.so", "--use-pixman",

@@ -2,7 +2,6 @@
 on GTK's Wayland back-end with no X display to fall back on, driven with real keys and
 clicks through the compositor, read through its scene graph and the accessibility tree."""
 
-import os
 import unittest
 
 from e2ecase import (BUTTON_TEXT, LAYOUT, PPIS, WaylandCase, find_all, holds_for,  # noqa: F401
