@@ -118,6 +118,7 @@ class WaylandWindowAtEachScaling(WaylandCase):
                     self.assertTrue(holds_for(lambda: app.running() and len(app.dialogs()) == 1
                                               and app.main_window(), 0.7),
                                     f"closing the window under the message by its {how} took effect")
+                # Keys still reach the message after those clicks on the window under it.
                 msg = self.wait_message(app, "the message, still open")
                 self.dismiss_message(app, msg, "enter")
                 self.assertTrue(holds_for(lambda: not app.dialogs(), 0.5), "a second message showed up late")
