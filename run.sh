@@ -6,9 +6,10 @@
 #                     screenshots of the window and of its message to build/screenshots/,
 #                     dismisses the message, closes the program and prints the screenshot
 #                     paths and its exit code.
-#   ./run.sh --linux  the native Linux program on GTK 3: starts build/linux/hellobutton on
-#                     $DISPLAY for you to use and prints its exit code when you close it;
-#                     without a display, shows it on a private desktop (Xvfb with openbox),
+#   ./run.sh --linux  the native Linux program on GTK 3: starts build/linux/hellobutton in
+#                     the session you are in, Wayland ($WAYLAND_DISPLAY) or X ($DISPLAY), for
+#                     you to use and prints its exit code when you close it; outside any
+#                     session, shows it on a private desktop (Xvfb with openbox),
 #                     saves build/screenshots/linux-window.png and linux-message.png,
 #                     dismisses the message, closes the window and prints the paths and the
 #                     exit code.

@@ -15,11 +15,14 @@ HB_GTK_BUILD_PACKAGES=(libgtk-3-dev pkg-config libglib2.0-dev-bin libx11-dev lib
 HB_GTK_DESKTOP_PACKAGES=("${HB_DESKTOP_PACKAGES[@]}" dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   python3-pyatspi)
 HB_GTK_PACKAGES=("${HB_GTK_BUILD_PACKAGES[@]}" "${HB_GTK_DESKTOP_PACKAGES[@]}")
+# The test desktop's Wayland session: the weston compositor (and weston-debug, which reads
+# its windows), and the GSettings schema whose text-scaling-factor sets GTK's resolution.
+HB_WAYLAND_PACKAGES=(weston gsettings-desktop-schemas)
 # What checks the Debian package: the ecosystem's own validators.
 HB_DEB_CHECK_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream file)
 # ImageMagick draws the icon's previews (the icon_previews target), for a person to look at.
 HB_TEST_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}" "${HB_DEB_CHECK_PACKAGES[@]}"
-  "${HB_GTK_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3-pefile locales
+  "${HB_GTK_PACKAGES[@]}" "${HB_WAYLAND_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3-pefile locales
   imagemagick)
 HB_RUN_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}")
 HB_LINUX_RUN_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_GTK_PACKAGES[@]}")

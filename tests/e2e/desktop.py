@@ -7,9 +7,14 @@ asked, the services of a desktop on it, each started in its own method of Deskto
   that reads programs through the accessibility tree;
 - the window manager: openbox, with the settings in openbox-rc.xml;
 - the resolution: an XSETTINGS daemon (xsettingsd) announcing Xft/DPI, which GTK reads when
-  it starts (set_ppi).
+  it starts (set_ppi);
+- a Wayland session: weston, nested in the X server as one X window at the screen's
+  top-left corner, with the settings in weston.ini. Its clients are GTK programs on GTK's Wayland
+  back-end; they read the resolution from GSettings' text-scaling-factor (a keyfile that
+  set_ppi writes beside XSETTINGS), and X input to weston's window reaches them.
 What each service tells programs (the display, the bus) goes into one environment, and
-program_env() hands it to every program started on the desktop.
+program_env() hands it to every program started on the desktop; wayland_env() is the same
+for a program of the Wayland session, which sees no X display at all.
 
 X is read with python3-xlib, the screen with python3-pil (one reader, pixels(), for
 screenshots and pixel checks alike), and input is real: xdotool sends key and button
@@ -21,13 +26,17 @@ existing display (a person's), a Desktop starts nothing and changes nothing ther
 
 No Debian Python library reads the XSETTINGS property's format: python3-xlib fetches its
 bytes and xsettings_dpi() reads the few fields it needs (GDK would read it too, but only
-with GTK loaded into this process and a main loop of its own).
+with GTK loaded into this process and a main loop of its own). Likewise nothing reads a
+Wayland compositor's windows: a Wayland client may not see other clients' surfaces.
+weston-debug prints weston's scene graph (every window's process, title, app id and place),
+and scene_graph_windows() reads the lines it needs.
 
 Run with Debian's /usr/bin/python3, which sees python3-xlib and python3-pil.
 """
 
 import atexit
 import os
+import re
 import shutil
 import signal
 import struct
@@ -40,6 +49,11 @@ from waiting import HarnessError, find_tool, log, terminate_cleanly_on_sigterm, 
 
 HERE = Path(__file__).resolve().parent
 OPENBOX_CONFIG = HERE / "openbox-rc.xml"
+WESTON_CONFIG = HERE / "weston.ini"
+# The nested compositor's socket, in the desktop's own runtime folder; not "wayland-0", the
+# name a program tries when WAYLAND_DISPLAY is unset, so that only a program told the name
+# finds the session.
+WAYLAND_SOCKET = "hb-wayland"
 AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 SCREEN_SIZE = (1280, 1024)
 
@@ -275,6 +289,20 @@ class X:
                 continue
         return shown
 
+    def windows_of(self, pid):
+        """The shown top-level windows of process `pid` on a screen without a window
+        manager, where a program's windows are the root's own children."""
+        return [wid for wid in self.shown_toplevels() if (self.prop(wid, "_NET_WM_PID") or [None])[0] == pid]
+
+    def ask_to_close(self, wid):
+        """Asks a window to close as a window manager does for its close box: the
+        WM_DELETE_WINDOW message of the WM_PROTOCOLS the window takes part in."""
+        from Xlib.protocol import event
+        message = event.ClientMessage(window=self.window(wid), client_type=self.atom("WM_PROTOCOLS"),
+                                      data=(32, [self.atom("WM_DELETE_WINDOW"), self.XC.CurrentTime, 0, 0, 0]))
+        self.window(wid).send_event(message, event_mask=0)
+        self.d.flush()
+
     def xsettings_dpi(self):
         """Xft/DPI as the running XSETTINGS daemon announces it, or None."""
         owner = self.d.get_selection_owner(self.atom("_XSETTINGS_S0"))
@@ -306,14 +334,87 @@ class X:
         raise HarnessError(f"the X server knows no client owning window {wid:#x}")
 
 
+# ------------------------------------------------------------------- Wayland
+# weston-debug's account of one view: "View 0 (role xdg_toplevel, PID 123, surface ID 18,
+# top-level window 'Form1' of org.example.HelloButton, 0x55f2...):", and a few lines later
+# "position: (379, 218) -> (751, 547)", the view's corners in the compositor's space.
+_VIEW = re.compile(r"^\s*View \d+ \(role (?P<role>[^,]+), PID (?P<pid>\d+), surface ID (?P<surface>\d+), "
+                   r"(?P<label>.*), 0x[0-9a-f]+\):$")
+_TOPLEVEL_LABEL = re.compile(r"^top-level window(?: '(?P<title>.*?)')?(?: of (?P<app_id>\S+))?$")
+_POSITION = re.compile(r"^\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)$")
+
+
+def scene_graph_windows(text):
+    """The toplevel windows in weston's scene graph (weston-debug scene-graph), topmost
+    first: each a dict of pid, surface (the client's id of its surface), title, app_id and
+    rect, the surface's (x, y, width, height) in the compositor's space. A GTK window's
+    surface includes the shadow it draws around itself."""
+    windows, current = [], None
+    for line in text.splitlines():
+        view = _VIEW.match(line)
+        if view:
+            current = None
+            if view["role"] != "xdg_toplevel":
+                continue
+            label = _TOPLEVEL_LABEL.match(view["label"])
+            if not label:
+                raise HarnessError(f"weston's scene graph describes a toplevel in a way this reader does not know: "
+                                   f"{line.strip()!r}")
+            current = {"pid": int(view["pid"]), "surface": int(view["surface"]), "title": label["title"],
+                       "app_id": label["app_id"], "rect": None}
+            windows.append(current)
+            continue
+        position = _POSITION.match(line)
+        if position and current is not None and current["rect"] is None:
+            x0, y0, x1, y1 = map(int, position.groups())
+            current["rect"] = (x0, y0, x1 - x0, y1 - y0)
+    missing = [w for w in windows if w["rect"] is None]
+    if missing:
+        raise HarnessError(f"weston's scene graph gives no position for {missing}")
+    return windows
+
+
+class Compositor:
+    """The nested Wayland compositor as its clients' windows show in it: weston's scene
+    graph, read with weston-debug (weston runs with --debug for it), placed on the X screen
+    where weston's own X window is."""
+
+    def __init__(self, env, origin, size):
+        self.env = env
+        self.origin = origin  # the X screen point of the compositor's (0, 0)
+        self.size = size
+
+    def scene_graph(self):
+        try:
+            r = subprocess.run([find_tool("weston-debug"), "scene-graph"], env=self.env, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, timeout=10)
+        except subprocess.TimeoutExpired as e:
+            raise HarnessError("weston-debug scene-graph did not answer within 10s") from e
+        if r.returncode != 0:
+            raise HarnessError(f"weston-debug scene-graph failed: {r.stderr.decode(errors='replace').strip()}")
+        return r.stdout.decode(errors="replace")
+
+    def windows(self):
+        """Every toplevel window, topmost first, with its rect on the X screen."""
+        ox, oy = self.origin
+        found = scene_graph_windows(self.scene_graph())
+        for w in found:
+            x, y, width, height = w["rect"]
+            w["rect"] = (ox + x, oy + y, width, height)
+        return found
+
+
 # -------------------------------------------------------------------- desktop
 class Desktop:
     """An X server of its own and the services asked for; input, screenshots and the
     programs' environment. Use as a context manager, or call start() and close()."""
 
-    def __init__(self, *, window_manager=False, accessibility=False, screenshots=None, display=None):
+    def __init__(self, *, window_manager=False, accessibility=False, compositor=False, screenshots=None, display=None):
         self.window_manager = window_manager
         self.accessibility = accessibility
+        self.wants_compositor = compositor
+        self.compositor = None  # a Compositor once the Wayland session runs
+        self.wayland_announced = {}  # what the Wayland session tells its programs besides the rest
         self.screenshots = Path(screenshots) if screenshots else None
         self.shared = display is not None  # a display of someone else's: nothing of ours runs on it
         self.display = display
@@ -348,6 +449,8 @@ class Desktop:
                 self._start_accessibility_bus()
             if self.window_manager:
                 self._start_window_manager()
+            if self.wants_compositor:
+                self._start_compositor()
         except BaseException:
             self.close()
             raise
@@ -395,6 +498,46 @@ class Desktop:
         wait_for("the window manager (_NET_SUPPORTING_WM_CHECK on the root window)",
                  lambda: self.services_alive() and self.x.prop(self.x.root, "_NET_SUPPORTING_WM_CHECK"))
 
+    def _start_compositor(self):
+        # Weston's output leaves a strip of the X screen free on the right and at the
+        # bottom, where the pointer can leave weston's window (see below).
+        size = (self.size[0] - 80, self.size[1] - 64)
+        self.services.append(Service("weston", [
+            find_tool("weston"), f"--config={WESTON_CONFIG}", "--backend=x11-backend.so", "--use-pixman",
+            f"--socket={WAYLAND_SOCKET}", f"--width={size[0]}", f"--height={size[1]}", "--idle-time=0",
+            # The debug extension is what lets weston-debug read the scene graph.
+            "--debug"], env=self.program_env(), log_path=self.scratch / "weston.log"))
+        self.wayland_announced = {"WAYLAND_DISPLAY": WAYLAND_SOCKET, "GSETTINGS_BACKEND": "keyfile"}
+        compositor = Compositor(self.program_env(self.wayland_announced), (0, 0), size)
+        # Weston listens once its socket is there, and its shell is ready for windows once
+        # it has put up the background.
+        socket = Path(self.announced["XDG_RUNTIME_DIR"]) / WAYLAND_SOCKET
+        wait_for("the compositor's shell (a background in weston's scene graph)",
+                 lambda: self.services_alive() and socket.is_socket()
+                 and "background for output" in compositor.scene_graph(), timeout=20)
+        window = wait_for("weston's window on the X screen", self._weston_window)
+        origin = self.x.root.translate_coords(window, 0, 0)
+        compositor.origin = (origin.x, origin.y)
+        # Keys typed on the X screen reach the compositor wherever the pointer is; it hands
+        # them to the Wayland window it has made active.
+        self.x.d.set_input_focus(window, self.x.XC.RevertToParent, self.x.XC.CurrentTime)
+        self.x.d.sync()
+        # Weston takes the pointer as being over its window only once X says it entered
+        # it; a window that was created under the pointer gets no such word, and until
+        # the pointer leaves and comes back weston hands no clicks to its clients.
+        self.compositor = compositor
+        self.xdotool("mousemove", str(self.size[0] - 2), str(self.size[1] - 2),
+                     "mousemove", str(compositor.origin[0] + size[0] // 2), str(compositor.origin[1] + size[1] // 2))
+        log(f"weston on {self.display} as Wayland display {WAYLAND_SOCKET}")
+
+    def _weston_window(self):
+        for child in self.x.root.query_tree().children:
+            wm_class = child.get_wm_class()
+            if wm_class and wm_class[1] == "Weston Compositor" and \
+                    child.get_attributes().map_state == self.x.XC.IsViewable:
+                return child
+        return None
+
     def services_alive(self):
         for s in self.services + ([self.xsettingsd] if self.xsettingsd else []):
             if not s.running():
@@ -428,6 +571,17 @@ class Desktop:
         env.update(extra or {})
         return env
 
+    def wayland_env(self, extra=None):
+        """The environment of a program started in the desktop's Wayland session: as
+        program_env(), with the compositor's socket and GSettings from the keyfile that
+        holds the resolution, and no X display, so that GTK cannot fall back to X."""
+        if self.compositor is None:
+            raise HarnessError("this desktop runs no Wayland compositor: start it with compositor=True")
+        env = self.program_env(self.wayland_announced)
+        env.pop("DISPLAY", None)
+        env.update(extra or {})
+        return env
+
     def set_ppi(self, ppi):
         """Makes GTK programs started from now on read `ppi` pixels per inch: a new XSETTINGS
         daemon announces Xft/DPI = ppi * 1024, which GTK reads when it starts. A text
@@ -447,7 +601,20 @@ class Desktop:
                                   log_path=self.scratch / "xsettingsd.log")
         wait_for(f"the XSETTINGS daemon to announce Xft/DPI {xft_dpi}",
                  lambda: self.services_alive() and self.x.xsettings_dpi() == xft_dpi)
+        if self.compositor is not None:
+            self._write_text_scaling(ppi)
         self.ppi = ppi
+
+    def _write_text_scaling(self, ppi):
+        """On Wayland GTK takes the resolution from GSettings: 96 pixels per inch times
+        org.gnome.desktop.interface text-scaling-factor, here from the keyfile back-end's
+        file in the desktop's configuration folder. Each supported resolution is a factor
+        that a double holds exactly (150 is 1.5625)."""
+        folder = Path(self.announced["XDG_CONFIG_HOME"]) / "glib-2.0" / "settings"
+        folder.mkdir(parents=True, exist_ok=True)
+        staged = folder / "keyfile.new"
+        staged.write_text(f"[org/gnome/desktop/interface]\ntext-scaling-factor={ppi / 96!r}\n")
+        staged.replace(folder / "keyfile")
 
     # -- input: real X events
     def xdotool(self, *args):

@@ -88,6 +88,13 @@ def setUpModule():
     _desktop.start()
 
 
+def set_up_wayland_module():
+    """setUpModule of a module of WaylandCase tests: its one desktop runs a Wayland session."""
+    global _desktop
+    _desktop = harness.WaylandDesktop()
+    _desktop.start()
+
+
 def tearDownModule():
     global _desktop
     if _desktop:
@@ -181,11 +188,16 @@ class E2ECase(unittest.TestCase):
         self.assertIn("dialog", window["types"], f"the message is not a dialog window: {window}")
         self.assertEqual(window["transient_for"], app.main, "the message belongs to the main window")
         self.assertIn("modal", window["states"], f"the window manager does not see a modal window: {window}")
+        return self.check_alert(app, alert, [MESSAGE_TEXT])
+
+    def check_alert(self, app, alert, texts):
+        """What the accessibility tree shows of the message, the same on every desktop: a
+        plain modal alert with `texts` and one default OK button; returns the button."""
         self.assertIn("modal", alert["states"], "the message is not modal")
         self.assertNotIn(alert["name"], KIND_NAMES, "the message is of a kind with a symbol, not a plain one")
         self.assertEqual(find_all(alert, "icon") + find_all(alert, "image"), [], "the message shows a symbol")
-        texts = [n["name"] for n in find_all(alert, "label", showing=True) if n["name"]]
-        self.assertEqual(texts, [MESSAGE_TEXT], "the message's text")
+        shown = [n["name"] for n in find_all(alert, "label", showing=True) if n["name"]]
+        self.assertEqual(shown, texts, "the message's text")
         buttons = find_all(alert, "push button", showing=True)
         self.assertEqual([b["name"] for b in buttons], [ok], f"exactly one button, {ok}")
         self.assertIn("is default", buttons[0]["states"], f"{ok} is not the default button")
@@ -246,3 +258,88 @@ class E2ECase(unittest.TestCase):
         self.assertEqual(lines[-1:], FINALISATION[-1:], "the last line of the log")
         freed = [line for line in lines if line.startswith("free ")]
         self.assertEqual(freed, expected, "the order things were freed in at shutdown")
+
+
+class WaylandCase(E2ECase):
+    """The same program and checks in the desktop's Wayland session (set_up_wayland_module),
+    where the compositor, not X, shows the windows. What differs from X, and why:
+    - The compositor places every window, the program cannot, and no client learns where:
+      the tests read places from weston's scene graph (harness.WaylandApp) and judge the
+      client area and the button inside the window, not the window's place on the screen.
+    - GTK draws the decorations itself (client-side): the window's title bar, with its title
+      and its close button, is part of the program's own accessibility tree, and the content
+      panel beside it is the client area. There is no window manager to ask for a close.
+    - A message is a toplevel whose parent the program names (xdg_toplevel.set_parent);
+      there is no dialog type or modal hint for the compositor. Modality is GTK's own input
+      grab: the tree's MODAL state, and clicks on the window under the message doing nothing.
+    - The message draws its title in a title strip of its own, with no close button."""
+
+    def content(self, tree):
+        """The client area, as ((width, height), the button's rectangle in it): the panel
+        that holds the button, beside the title bar GTK draws, in the window's coordinates."""
+        frame = self.the_frame(tree)
+        panels = [p for p in find_all(frame, "panel") if any(c["role"] == "push button" and c["name"] != "Close"
+                                                              for c in p["children"])]
+        self.assertEqual(len(panels), 1, f"one content panel holding the button expected in {frame}")
+        px, py, pw, ph = panels[0]["window"]
+        bx, by, bw, bh = self.the_button(tree)["window"]
+        return (pw, ph), (bx - px, by - py, bw, bh)
+
+    def close_button(self, tree):
+        """The close button of the title bar GTK draws on the main window."""
+        buttons = find_all(self.the_frame(tree), "push button", "Close", showing=True)
+        self.assertEqual(len(buttons), 1, f"one close button expected in the window's title bar: {tree}")
+        return buttons[0]
+
+    def the_button(self, tree):
+        buttons = [b for b in find_all(self.the_frame(tree), "push button") if b["name"] != "Close"]
+        self.assertEqual(len(buttons), 1, f"one push button expected in the window, got {buttons}")
+        return buttons[0]
+
+    def state(self, app):
+        w = app.main_window()
+        tree = app.tree()
+        frame = self.the_frame(tree)
+        button = self.the_button(tree)
+        return {
+            "title": w["title"],
+            "place": w["rect"],
+            "frame states": sorted(frame["states"] & {"active", "sensitive", "showing"}),
+            "content": self.content(tree),
+            "button": button["name"],
+            "button states": sorted(button["states"] & {"focused", "sensitive", "enabled", "showing"}),
+            "messages": len(app.dialogs()),
+        }
+
+    def check_message(self, app, msg, title):
+        window, alert = msg
+        self.assertEqual(window["title"], title, "message title")
+        self.assertEqual(app.toplevels().get(window["id"], {}).get("parent"), app.main,
+                         "the message's parent is the main window (xdg_toplevel.set_parent)")
+        # With no title bar from the compositor, the message draws its title itself.
+        return self.check_alert(app, alert, [title, MESSAGE_TEXT])
+
+    def dismiss_message(self, app, msg, how):
+        if how == "space":
+            # OK has the keyboard focus in the message.
+            self.d.key("space")
+        elif how == "ok-action":
+            app.do_action("push button", "OK")
+        else:
+            return super().dismiss_message(app, msg, how)
+        app.wait_no_dialog(f"the message to close after {how}")
+
+    def clear_messages(self, app):
+        if app.dialogs():
+            self.d.key("Escape")
+        app.wait_no_dialog("messages left open by an earlier step to close")
+
+    def close_window(self, app, how):
+        """Closes the main window by its own close button: a click, or the button's action
+        in the accessibility tree (what a screen reader does)."""
+        if how == "close-button":
+            self.d.click(*app.to_screen(app.main_window(), self.close_button(app.tree())["window"]))
+        elif how == "close-action":
+            app.do_action("push button", "Close")
+        else:
+            raise ValueError(f"unknown way to close the window: {how}")

@@ -13,10 +13,10 @@ closes, also when a test fails or CTest ends the run.
 
 Command line (used by run.sh):
     harness.py show EXE [--screenshots DIR] [--ppi N]
-        on $DISPLAY: start EXE there for a person to use and print its exit code;
-        without a display: start it on a private desktop, screenshot the window and the
-        open message, dismiss the message, close the window, print the paths and the
-        exit code.
+        in a Wayland session ($WAYLAND_DISPLAY) or on an X display ($DISPLAY): start EXE
+        there for a person to use and print its exit code; outside any session: start it on
+        a private desktop, screenshot the window and the open message, dismiss the message,
+        close the window, print the paths and the exit code.
 
 Run with Debian's /usr/bin/python3, which sees python3-pyatspi, python3-xlib and python3-pil.
 """
@@ -243,6 +243,31 @@ class App:
         value = wait_for(what, poll, timeout)
         return box["tree"], value
 
+    def do_action(self, role, name, action="click"):
+        """Does an action of the program's shown accessible object of this role and name,
+        as a screen reader does. Only for actions that return at once: one that opens a
+        modal dialog does not return until the dialog closes."""
+        pyatspi = atspi()
+
+        def walk(acc):
+            if acc is None:
+                return None
+            if acc.getRoleName() == role and acc.name == name and acc.getState().contains(pyatspi.STATE_SHOWING):
+                return acc
+            for i in range(acc.childCount):
+                found = walk(acc.getChildAtIndex(i))
+                if found is not None:
+                    return found
+            return None
+        target = walk(self.accessible())
+        if target is None:
+            raise HarnessError(f"{self.exe.name} shows no {role} {name!r} in the accessibility tree")
+        actions = target.queryAction()
+        names = [actions.getName(i) for i in range(actions.nActions)]
+        if action not in names:
+            raise HarnessError(f"{role} {name!r} has no action {action!r}, only {names}")
+        actions.doAction(names.index(action))
+
     # -- positions
     def to_screen(self, window, rect):
         """Screen point at the centre of `rect`, given in the logical pixels of the X
@@ -257,9 +282,9 @@ class Desktop(desktop.Desktop):
     """The test desktop with its window manager and accessibility bus, starting programs
     one at a time."""
 
-    def __init__(self, screenshots=None):
-        super().__init__(window_manager=True, accessibility=True, screenshots=screenshots or os.environ.get("HB_SCREENSHOTS")
-                         or DEFAULT_BUILD / "screenshots" / "e2e")
+    def __init__(self, screenshots=None, **services):
+        super().__init__(**{"window_manager": True, "accessibility": True, **services},
+                         screenshots=screenshots or os.environ.get("HB_SCREENSHOTS") or DEFAULT_BUILD / "screenshots" / "e2e")
         self.apps = []
         self._launches = 0
 
@@ -288,14 +313,33 @@ class Desktop(desktop.Desktop):
             app.kill()
         self.apps = []
         if pids:
-            wait_for("the windows of killed programs to go",
-                     lambda: not [w for w in self.x.managed() if (self.x.describe(w) or {}).get("pid") in pids])
+            wait_for("the windows of killed programs to go", lambda: not self.shown_pids() & pids)
+
+    def shown_pids(self):
+        """The processes that have windows the window manager manages."""
+        return {(self.x.describe(w) or {}).get("pid") for w in self.x.managed()}
 
     def launch(self, exe, args=(), env=None, scale=1, main=lambda w: w["title"] == WINDOW_TITLE, what=None,
                timeout=20.0):
         """Starts exe and waits until the window manager shows a window of it for which
         main(window) holds, and the program is in the accessibility tree; that window
         becomes app.main. Standard error and the diagnostic log go to the scratch folder."""
+        run_env = self.program_env({"GDK_SCALE": str(scale)} if scale != 1 else {})
+        run_env.update(env or {})
+        app = self._start_program(App, exe, args, run_env, scale)
+        what = what or f"the window of {app.exe.name}"
+        w = wait_for(what, lambda: app.running() and next((w for w in app.windows() if w["mapped"] and main(w)),
+                                                          None), timeout)
+        app.main = w["id"]
+        # The window manager gives a new window the focus; a person starts typing then.
+        wait_for(f"the window of {app.exe.name} to get the focus",
+                 lambda: app.running() and self.x.active() == w["id"], timeout)
+        wait_for(f"{app.exe.name} in the accessibility tree", lambda: app.running() and app.accessible(), timeout)
+        return app
+
+    def _start_program(self, app_class, exe, args, run_env, scale):
+        """Starts exe with the environment run_env, its standard error and diagnostic log in
+        the scratch folder, and returns it as an app_class."""
         exe = Path(exe).resolve()  # the program starts in its own folder
         if not exe.is_file():
             raise HarnessError(f"program not found: {exe}")
@@ -308,23 +352,155 @@ class Desktop(desktop.Desktop):
         stem = f"{self._launches:03d}"
         stderr_path = self.scratch / f"{stem}.stderr"
         log_path = self.scratch / f"{stem}.log"
-        run_env = self.program_env({"GDK_SCALE": str(scale)} if scale != 1 else {})
-        run_env.update(env or {})
         with open(stderr_path, "wb") as err:
             proc = subprocess.Popen([str(exe), f"--debug-log={log_path}", *args], env=run_env,
                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
                                     cwd=str(exe.parent))
-        app = App(self, exe, proc, stderr_path, log_path, scale)
+        app = app_class(self, exe, proc, stderr_path, log_path, scale)
         self.apps.append(app)
-        what = what or f"the window of {exe.name}"
-        w = wait_for(what, lambda: app.running() and next((w for w in app.windows() if w["mapped"] and main(w)),
-                                                          None), timeout)
-        app.main = w["id"]
-        # The window manager gives a new window the focus; a person starts typing then.
-        wait_for(f"the window of {exe.name} to get the focus", lambda: app.running() and self.x.active() == w["id"],
-                 timeout)
-        wait_for(f"{exe.name} in the accessibility tree", lambda: app.running() and app.accessible(), timeout)
         return app
+
+
+# ------------------------------------------------------------------- Wayland
+# A line of the protocol log a program prints with WAYLAND_DEBUG=client: a request it sends
+# ("[ 468850.064]  -> xdg_toplevel@20.set_title("Form1")") or an event it receives.
+WAYLAND_DEBUG_LINE = re.compile(r"^\[\s*\d+\.\d+\]\s+(?:-> )?\w+@\d+\.\w+\(")
+_REQUEST = re.compile(r"^\[\s*\d+\.\d+\]\s+-> (?P<object>\w+@\d+)\.(?P<request>\w+)\((?P<args>.*)\)$")
+_NEW_ID = re.compile(r"new id (\w+@\d+)")
+
+
+def wayland_toplevels(lines):
+    """The toplevel windows a program made, from its WAYLAND_DEBUG=client log: for each
+    wl_surface id (the number weston's scene graph shows as the surface ID) that is a live
+    xdg_toplevel, what the program asked of it: title, app_id and parent (the surface id
+    of the toplevel it set as its parent, or None)."""
+    surface_of = {}  # xdg_surface@N or xdg_toplevel@N -> wl_surface id
+    toplevels = {}
+    for line in lines:
+        m = _REQUEST.match(line)
+        if not m:
+            continue
+        obj, request, args = m["object"], m["request"], m["args"]
+        new = _NEW_ID.search(args)
+        if request == "get_xdg_surface" and new:
+            surface_of[new[1]] = int(args.rsplit("wl_surface@", 1)[1])
+        elif request == "get_toplevel" and new and obj in surface_of:
+            surface_of[new[1]] = surface_of[obj]
+            toplevels[surface_of[obj]] = {"title": None, "app_id": None, "parent": None}
+        elif obj.startswith("xdg_toplevel@") and obj in surface_of:
+            surface = surface_of[obj]
+            if request == "destroy":
+                toplevels.pop(surface, None)
+                del surface_of[obj]
+            elif request in ("set_title", "set_app_id") and surface in toplevels:
+                toplevels[surface][request[4:]] = args[1:-1] if args.startswith('"') else None
+            elif request == "set_parent" and surface in toplevels:
+                toplevels[surface]["parent"] = surface_of.get(args)
+        elif obj.startswith("xdg_surface@") and request == "destroy":
+            surface_of.pop(obj, None)
+    return toplevels
+
+
+class WaylandApp(App):
+    """A program in the desktop's Wayland session. Its windows are what weston's scene graph
+    shows of its process: there are no screen positions on Wayland for the program itself
+    to know, and its accessible objects' window coordinates start at its surface's corner,
+    which includes the shadow GTK draws around a window with client-side decorations."""
+
+    def windows(self):
+        """This program's toplevel windows in the compositor, topmost first, each with "id"
+        (its surface's id), "title", "app_id" and "rect" on the X screen."""
+        found = []
+        for w in self.desktop.compositor.windows():
+            if w["pid"] == self.pid:
+                found.append(dict(w, id=w["surface"], mapped=True))
+        return found
+
+    def windows_safe(self):
+        try:
+            return [(w["id"], w["title"], w["rect"]) for w in self.windows()]
+        except Exception as e:  # only for error messages
+            return str(e)
+
+    def main_window(self):
+        w = next((w for w in self.windows() if w["id"] == self.main), None)
+        if w is None:
+            raise HarnessError(f"the main window (surface {self.main}) of {self.exe.name} is not shown")
+        return w
+
+    def to_screen(self, window, rect):
+        x, y, _, _ = window["rect"]
+        rx, ry, rw, rh = rect
+        return x + (rx * 2 + rw) // 2, y + (ry * 2 + rh) // 2
+
+    def x_resources(self):
+        raise HarnessError("a Wayland program holds nothing in the X server")
+
+    def protocol_log(self):
+        """The program's WAYLAND_DEBUG lines."""
+        return [line for line in self.stderr().splitlines() if WAYLAND_DEBUG_LINE.match(line)]
+
+    def toplevels(self):
+        return wayland_toplevels(self.protocol_log())
+
+    def warnings(self):
+        return [line for line in super().warnings() if not WAYLAND_DEBUG_LINE.match(line)]
+
+
+class WaylandDesktop(Desktop):
+    """The test desktop with a Wayland session instead of a window manager: weston nested
+    in the X server, the accessibility bus, and programs started with GTK's Wayland
+    back-end (no DISPLAY in their environment) that log their Wayland requests
+    (WAYLAND_DEBUG=client, on standard error, which App.warnings() leaves out)."""
+
+    def __init__(self, screenshots=None):
+        super().__init__(screenshots, window_manager=False, compositor=True)
+
+    def shown_pids(self):
+        return {w["pid"] for w in self.compositor.windows()}
+
+    def launch(self, exe, args=(), env=None, scale=1, main=lambda w: w["title"] == WINDOW_TITLE, what=None,
+               timeout=20.0):
+        """Starts exe in the Wayland session and waits until the compositor shows a window
+        of it for which main(window) holds, and the program is in the accessibility tree
+        with a window the compositor has made active; that window becomes app.main."""
+        if scale != 1:
+            raise HarnessError("the Wayland session runs at the compositor's scale 1 only")
+        app = self._start_program(WaylandApp, exe, args, self.wayland_env({"WAYLAND_DEBUG": "client", **(env or {})}),
+                                  scale)
+        what = what or f"the window of {app.exe.name}"
+        w = wait_for(what, lambda: app.running() and next((w for w in app.windows() if main(w)), None), timeout)
+        app.main = w["id"]
+        # The compositor activates a new window: the accessibility tree shows it active.
+        app.wait_tree(f"a window of {app.exe.name} to be active",
+                      lambda t: [c for c in t["children"] if "active" in c["states"]], timeout)
+        return app
+
+    def move_away(self):
+        """Parks the pointer on a corner of the compositor's output that no window covers:
+        weston keeps the pointer where it last saw it when it leaves weston's X window, so
+        a pointer parked outside would still hover there."""
+        ox, oy = self.compositor.origin
+        w, h = self.compositor.size
+        windows = [v["rect"] for v in self.compositor.windows()]
+        for x, y in ((ox + w - 2, oy + h - 2), (ox + 1, oy + h - 2), (ox + w - 2, oy + 1), (ox + 1, oy + 1)):
+            if not any(rx <= x < rx + rw and ry <= y < ry + rh for rx, ry, rw, rh in windows):
+                self.xdotool("mousemove", str(x), str(y))
+                return
+        raise HarnessError(f"windows cover every corner of the compositor's output: {windows}")
+
+    def move_window(self, window, dx, dy):
+        """Moves a window by (dx, dy) as a person does with the compositor's own binding,
+        dragging it with the Super key held, and waits until it has moved."""
+        x, y, w, h = window["rect"]
+        cx, cy = x + w // 2, y + h // 2
+        self.xdotool("mousemove", str(cx), str(cy), "keydown", "super", "mousedown", "1", "sleep", "0.2",
+                     "mousemove", str(cx + dx), str(cy + dy), "sleep", "0.2", "mouseup", "1", "keyup", "super")
+        target = (x + dx, y + dy)
+        return wait_for(f"window {window['title']!r} to move to {target}",
+                        lambda: next((v for v in self.compositor.windows()
+                                      if v["pid"] == window["pid"] and v["surface"] == window["surface"]
+                                      and v["rect"][:2] == target), None))
 
 
 # ------------------------------------------------------------- command line
@@ -349,11 +525,23 @@ def _show_private(exe, shots, ppi):
         return paths, app.exit_code()
 
 
-def _show_on_display(exe, display):
-    """Starts exe on a display a person uses and waits until they close it."""
-    env = dict(os.environ, DISPLAY=display)
-    log(f"starting {exe} on {display}: close its window to end it")
-    return subprocess.run([str(Path(exe).resolve())], env=env).returncode
+def session():
+    """The desktop session this command was started in, as a program started here finds
+    it: a Wayland session when WAYLAND_DISPLAY is set (GTK tries Wayland first, also where
+    an X server for older programs runs beside it), else the X display in DISPLAY; None
+    outside any."""
+    if os.environ.get("WAYLAND_DISPLAY"):
+        return f"the Wayland session {os.environ['WAYLAND_DISPLAY']}"
+    if os.environ.get("DISPLAY"):
+        return f"the X display {os.environ['DISPLAY']}"
+    return None
+
+
+def _show_in_session(exe, where):
+    """Starts exe, with this command's environment, in the session a person uses and waits
+    until they close it."""
+    log(f"starting {exe} in {where}: close its window to end it")
+    return subprocess.run([str(Path(exe).resolve())]).returncode
 
 
 def main(argv):
@@ -366,8 +554,9 @@ def main(argv):
     p.add_argument("--ppi", type=int, default=96)
     args = ap.parse_args(argv)
     try:
-        if os.environ.get("DISPLAY"):
-            print(f"exit code: {_show_on_display(args.exe, os.environ['DISPLAY'])}")
+        where = session()
+        if where:
+            print(f"exit code: {_show_in_session(args.exe, where)}")
         else:
             paths, code = _show_private(args.exe, args.screenshots, args.ppi)
             print_shown(paths, code)
