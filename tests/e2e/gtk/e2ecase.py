@@ -188,11 +188,12 @@ class E2ECase(unittest.TestCase):
         self.assertIn("dialog", window["types"], f"the message is not a dialog window: {window}")
         self.assertEqual(window["transient_for"], app.main, "the message belongs to the main window")
         self.assertIn("modal", window["states"], f"the window manager does not see a modal window: {window}")
-        return self.check_alert(app, alert, [MESSAGE_TEXT])
+        return self.check_alert(app, alert, [MESSAGE_TEXT], ok)
 
-    def check_alert(self, app, alert, texts):
+    def check_alert(self, app, alert, texts, ok="OK"):
         """What the accessibility tree shows of the message, the same on every desktop: a
-        plain modal alert with `texts` and one default OK button; returns the button."""
+        plain modal alert with `texts` and one default button labelled `ok` (the desktop's
+        word for OK); returns the button."""
         self.assertIn("modal", alert["states"], "the message is not modal")
         self.assertNotIn(alert["name"], KIND_NAMES, "the message is of a kind with a symbol, not a plain one")
         self.assertEqual(find_all(alert, "icon") + find_all(alert, "image"), [], "the message shows a symbol")
@@ -311,13 +312,13 @@ class WaylandCase(E2ECase):
             "messages": len(app.dialogs()),
         }
 
-    def check_message(self, app, msg, title):
+    def check_message(self, app, msg, title, ok="OK"):
         window, alert = msg
         self.assertEqual(window["title"], title, "message title")
         self.assertEqual(app.toplevels().get(window["id"], {}).get("parent"), app.main,
                          "the message's parent is the main window (xdg_toplevel.set_parent)")
         # With no title bar from the compositor, the message draws its title itself.
-        return self.check_alert(app, alert, [title, MESSAGE_TEXT])
+        return self.check_alert(app, alert, [title, MESSAGE_TEXT], ok)
 
     def dismiss_message(self, app, msg, how):
         if how == "space":
