@@ -244,6 +244,27 @@ class E2ECase(unittest.TestCase):
             raise ValueError(f"unknown way to dismiss the message: {how}")
         app.wait_no_dialog(f"the message to close after {how}")
 
+    def press_and_dismiss(self, app, ways, shot):
+        """Presses the button and dismisses its message each of `ways` (press, dismiss) in
+        turn, with a screenshot of the first message; the window must come back exactly as
+        it was every time."""
+        before = self.state(app)
+        for n, (press, dismiss) in enumerate(ways):
+            with self.subTest(press=press, dismiss=dismiss):
+                self.clear_messages(app)
+                msg = self.open_message(app, press)
+                self.check_message(app, msg, title_for(app.exe))
+                if n == 0:
+                    self.d.move_away()
+                    self.d.screenshot(shot, self.outline(msg[0]))
+                self.dismiss_message(app, msg, dismiss)
+                self.wait_state(app, before, f"the window after pressing by {press} and dismissing by {dismiss}")
+        self.clear_messages(app)
+
+    def outline(self, window):
+        """A window's rectangle on the screen, with what the window manager draws around it."""
+        return window["frame"]
+
     def clear_messages(self, app):
         """Closes messages that a failed step left open, so that the next step starts clean."""
         for w in app.dialogs():
@@ -317,8 +338,14 @@ class WaylandCase(E2ECase):
         self.assertEqual(window["title"], title, "message title")
         self.assertEqual(app.toplevels().get(window["id"], {}).get("parent"), app.main,
                          "the message's parent is the main window (xdg_toplevel.set_parent)")
+        self.assertNotIn("active", self.the_frame(app.tree())["states"],
+                         "the window under the message is still the active one")
         # With no title bar from the compositor, the message draws its title itself.
         return self.check_alert(app, alert, [title, MESSAGE_TEXT], ok)
+
+    def outline(self, window):
+        # GTK draws the decorations itself: the surface is all there is.
+        return window["rect"]
 
     def dismiss_message(self, app, msg, how):
         if how == "space":

@@ -5,7 +5,7 @@ clicks through the compositor, read through its scene graph and the accessibilit
 import unittest
 
 from e2ecase import (BUTTON_TEXT, LAYOUT, PPIS, WaylandCase, find_all, holds_for,  # noqa: F401
-                     set_up_wayland_module as setUpModule, tearDownModule, title_for)
+                     set_up_wayland_module as setUpModule, tearDownModule)
 
 APP_ID = "org.example.HelloButton"
 
@@ -72,20 +72,8 @@ class WaylandWindowAtEachScaling(WaylandCase):
         for ppi in PPIS:
             self.d.set_ppi(ppi)
             app = self.launch()
-            before = self.state(app)
-            for n, (press, dismiss) in enumerate(ways):
-                with self.subTest(ppi=ppi, press=press, dismiss=dismiss):
-                    self.clear_messages(app)
-                    msg = self.open_message(app, press)
-                    self.check_message(app, msg, title_for(app.exe))
-                    self.assertNotIn("active", self.the_frame(app.tree())["states"],
-                                     "the window under the message is still the active one")
-                    if n == 0:
-                        self.d.move_away()
-                        self.d.screenshot(f"wayland-message-{ppi}.png", msg[0]["rect"])
-                    self.dismiss_message(app, msg, dismiss)
-                    self.wait_state(app, before, f"the window after pressing by {press} and dismissing by {dismiss}")
-            self.clear_messages(app)
+            with self.subTest(ppi=ppi):
+                self.press_and_dismiss(app, ways, f"wayland-message-{ppi}.png")
             self.close_window(app, "close-button")
             self.assert_exit(app, 0, "closing the window")
 

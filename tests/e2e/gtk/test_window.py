@@ -3,7 +3,7 @@
 import unittest
 
 from e2ecase import (BUTTON_TEXT, LAYOUT, RESOLUTIONS, E2ECase, buttonfont_program, find_all,  # noqa: F401
-                     holds_for, setUpModule, tearDownModule, title_for, wait_for)
+                     holds_for, setUpModule, tearDownModule, wait_for)
 
 # The layout as designed, at 120 pixels per inch: client size and the button's rectangle.
 DESIGN = ((320, 240), (110, 93, 94, 31))
@@ -92,18 +92,8 @@ class WindowAtEachResolution(E2ECase):
         for ppi, scale in RESOLUTIONS:
             self.d.set_ppi(ppi)
             app = self.launch(scale=scale)
-            before = self.state(app)
-            for n, (press, dismiss) in enumerate(ways):
-                with self.subTest(ppi=ppi, scale=scale, press=press, dismiss=dismiss):
-                    self.clear_messages(app)
-                    msg = self.open_message(app, press)
-                    self.check_message(app, msg, title_for(app.exe))
-                    if n == 0:
-                        self.d.move_away()
-                        self.d.screenshot(shot_name("message", ppi, scale), msg[0]["frame"])
-                    self.dismiss_message(app, msg, dismiss)
-                    self.wait_state(app, before, f"the window after pressing by {press} and dismissing by {dismiss}")
-            self.clear_messages(app)
+            with self.subTest(ppi=ppi, scale=scale):
+                self.press_and_dismiss(app, ways, shot_name("message", ppi, scale))
             self.d.wm_close(app.main)
             self.assert_exit(app, 0, "closing the window")
 
