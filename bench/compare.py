@@ -41,7 +41,7 @@ STRIP = "x86_64-w64-mingw32-strip"
 COMPILER = "x86_64-w64-mingw32-g++-win32"
 
 # Targets for hellobutton.exe; reported against the measured figures, never asserted.
-CODE_DATA_TARGET = 192 * KIB
+CODE_DATA_TARGET = 172 * KIB
 CODE_DATA_STRETCH = 96 * KIB
 FILE_TARGET = 512 * KIB
 RATIO_TARGET = 1.10
@@ -151,7 +151,7 @@ def targets_table(a, stats):
     return ["| target for hellobutton.exe | measured | met |", "|---|---:|:---:|",
             f"| self-contained: imports only system DLLs | "
             f"{'only system DLLs' if not foreign else 'also ' + ', '.join(foreign)} | {met(not foreign)} |",
-            f"| code and data at most 192 KiB | {kib(a['code_data'])} | {met(a['code_data'] <= CODE_DATA_TARGET)} |",
+            f"| code and data at most 172 KiB | {kib(a['code_data'])} | {met(a['code_data'] <= CODE_DATA_TARGET)} |",
             f"| stretch: code and data at most 96 KiB | {kib(a['code_data'])} "
             f"| {met(a['code_data'] <= CODE_DATA_STRETCH)} |",
             f"| whole file at most 512 KiB | {kib(a['file_size'])} | {met(a['file_size'] <= FILE_TARGET)} |",

@@ -44,11 +44,12 @@ REPO = Path(__file__).resolve().parents[1]
 sys.dont_write_bytecode = True  # leave no cache files in the tree
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 import desktop  # noqa: E402  (the test desktop)
-from driver import (KIB, BenchError, first_line, header, kib, load_average, log, machine_facts, ms,  # noqa: E402
+from driver import (KIB, BenchError, first_line, header, kib, load_average, log, machine_facts, met, ms,  # noqa: E402
                     order_note, ratio, run_launcher, run_pairs, runtime_table, summary, target_row, write_block)
 from waiting import HarnessError  # noqa: E402
 
 RATIO_TARGET = 1.10
+CODE_DATA_TARGET = 96 * KIB
 WINDOW_TITLE = "Form1"
 
 
@@ -450,6 +451,8 @@ def render(facts, when, a_name, a, b_name, b, bd, ppi, pairs, warmup, idle_ms, r
         (ta, tb), (ma, mb) = stats["ready_ms"], stats["vmhwm_kib"]
         out += ["", "## Targets", "",
                 f"| target for {a_name} | measured | met |", "|---|---:|:---:|",
+                f"| code and data at most 96 KiB | {kib(a['code_data'])} "
+                f"| {met(a['code_data'] <= CODE_DATA_TARGET)} |",
                 target_row("start-up to ready", ta["median"] / tb["median"], RATIO_TARGET),
                 target_row("peak resident memory", ma["median"] / mb["median"], RATIO_TARGET)]
     return "\n".join(out) + "\n"

@@ -5,7 +5,6 @@
 #include <windows.h>
 // After windows.h, which they need.
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <cstdio>
 
@@ -14,11 +13,19 @@
 
 namespace toolkit {
 
-std::vector<std::string> CommandLineArguments(int, char**) {
+std::vector<std::string> CommandLineArguments(int argc, char**) {
   // The C run-time's argv is in the ANSI code page; the system's own split of its wide
-  // command line keeps every character.
+  // command line keeps every character. Most starts have no arguments, and then shell32,
+  // which holds the split and would cost every start most of a megabyte, stays unloaded.
+  if (argc <= 1) return {};
+  HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (shell == nullptr) return {};
+  using Split = LPWSTR*(WINAPI*)(LPCWSTR, int*);
+  const auto split =
+      reinterpret_cast<Split>(reinterpret_cast<void*>(GetProcAddress(shell, "CommandLineToArgvW")));
   int count = 0;
-  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  LPWSTR* arguments = split != nullptr ? split(GetCommandLineW(), &count) : nullptr;
+  FreeLibrary(shell);
   if (arguments == nullptr) return {};
   std::vector<std::string> out;
   for (int i = 1; i < count; ++i) {
