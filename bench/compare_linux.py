@@ -492,10 +492,10 @@ def main(argv):
                  openbox=first_line(["dpkg-query", "-W", "-f", "${Version}", "openbox"]))
     a_name, b_name = args.hellobutton.name, args.reference.name
     variants = []
-    for spec in args.variant:
-        label, sep, path = spec.partition("=")
+    for given in args.variant:
+        label, sep, path = given.partition("=")
         if not sep or not Path(path).is_file():
-            print(f"error: --variant wants LABEL=PATH of an existing file, not {spec!r}", file=sys.stderr)
+            print(f"error: --variant wants LABEL=PATH of an existing file, not {given!r}", file=sys.stderr)
             return 1
         variants.append((label, f"{a_name} ({label})", Path(path)))
     try:

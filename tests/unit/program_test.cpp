@@ -343,6 +343,37 @@ TEST_F(Program, AControlClassTheBackEndCannotShowIsAnErrorNotAStandIn) {
   EXPECT_EQ(session.events, (std::vector<std::string>{"dialog", "release OddForm1"}));
 }
 
+// A button class of a program's own is still a push button: the table looks up the
+// nearest base class with an entry.
+class TRoundButton : public TButton {
+ public:
+  explicit TRoundButton(TComponent* owner) : TButton(owner) {}
+  const TClassInfo& ClassInfo() const override { return StaticClass(); }
+  static const TClassInfo& StaticClass() {
+    static const TClassInfo info =
+        ClassBuilder<TRoundButton>("TRoundButton", TButton::StaticClass()).Creatable().Build();
+    return info;
+  }
+};
+
+TEST(ControlTable, FindsTheNearestBaseClassAndRefusesAClassWithNone) {
+  ControlTable<int> table;
+  table.Add(TButton::StaticClass(), 1);
+  TComponent owner(nullptr);
+  auto* round = new TRoundButton(&owner);
+  round->SetName("Round1");
+  auto* odd = new TOddControl(&owner);
+  odd->SetName("Odd1");
+  EXPECT_EQ(table.For(*round, "test"), 1);
+  try {
+    table.For(*odd, "test");
+    FAIL() << "a class without an entry got a maker";
+  } catch (const Exception& error) {
+    EXPECT_STREQ(error.what(),
+                 "the test back-end has no native control for class TOddControl, so it cannot show Odd1");
+  }
+}
+
 TEST(OSError, NamesWhatFailedAndTheSystemsCode) {
   const struct {
     const char* what;

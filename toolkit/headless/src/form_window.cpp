@@ -15,9 +15,7 @@ ControlTable<MakeControl>& Controls() {
 void HeadlessBackend::ShowForm(TForm& form) {
   const auto sequence = form.TabSequence();
   // Every control must have a native kind before the form counts as shown.
-  std::map<const TControl*, std::string> kinds;
-  for (const TControl* c : sequence) kinds[c] = Controls().For(*c, "headless")(*c);
-  kinds_.insert(kinds.begin(), kinds.end());
+  for (const TControl* c : sequence) Controls().For(*c, "headless");
   if (std::find(shown_.begin(), shown_.end(), &form) == shown_.end()) shown_.push_back(&form);
   focused_[&form] = sequence.empty() ? std::string() : sequence.front()->Name();
   session_.events.push_back("show " + form.Name());
@@ -28,7 +26,6 @@ void HeadlessBackend::ReleaseForm(TForm& form) {
   session_.events.push_back("release " + form.Name());
   shown_.erase(std::remove(shown_.begin(), shown_.end(), &form), shown_.end());
   focused_.erase(&form);
-  for (const TControl* c : form.Controls()) kinds_.erase(c);
 }
 
 void HeadlessBackend::Snapshot() {
@@ -46,8 +43,8 @@ void HeadlessBackend::Snapshot() {
   r.enabled = !Disabled(form);
   r.focused = focused_[form];
   for (const TControl* c : form->TabSequence()) {
-    r.controls.push_back({kinds_[c], c->ClassInfo().name, c->Name(), c->Caption(), c->Left(), c->Top(),
-                          c->Width(), c->Height(), c->Font.Height, c->TabOrder(),
+    r.controls.push_back({Controls().For(*c, "headless")(*c), c->ClassInfo().name, c->Name(), c->Caption(),
+                          c->Left(), c->Top(), c->Width(), c->Height(), c->Font.Height, c->TabOrder(),
                           static_cast<bool>(c->OnClick)});
   }
   session_.snapshots.push_back(std::move(r));

@@ -47,8 +47,7 @@ class HeadlessBackend : public Backend {
   Session& session_;
   std::vector<TForm*> shown_;
   std::map<const TForm*, std::string> focused_;
-  std::map<const TControl*, std::string> kinds_;  // what each shown control stands for
-  std::vector<const TForm*> disabled_;            // the owners of the open dialogs, innermost last
+  std::vector<const TForm*> disabled_;  // the owners of the open dialogs, innermost last
   bool terminated_ = false;
 };
 
