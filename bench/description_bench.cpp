@@ -61,7 +61,6 @@ const TClassInfo& BenchFormClass(std::int64_t buttons) {
   TClassInfo& info = *slot;
   info.name = kFormClass;
   info.parent = &TForm::StaticClass();
-  info.container = true;
   const TClassInfo* self = &info;
   info.create = [self](TComponent* owner) -> TComponent* { return new TBenchForm(owner, *self); };
   info.fields.reserve(static_cast<std::size_t>(buttons));

@@ -9,7 +9,6 @@ TForm1* Form1 = nullptr;
 const TClassInfo& TForm1::StaticClass() {
   static const TClassInfo info = ClassBuilder<TForm1>("TForm1", TForm::StaticClass())
                                      .Creatable()
-                                     .Container()
                                      .Field("Button1", &TForm1::Button1)
                                      .Method("Button1Click", &TForm1::Button1Click)
                                      .Build();

@@ -282,7 +282,7 @@ TEST(StoredDescription, CaptionsAndFontNamesAreHeldAsValidUtf8) {
   ApplyDescription(*form, ReadDescription("TFORM1", bytes.data(), bytes.size()), TestClasses(), "TFORM1");
   EXPECT_EQ(form->Caption(), "Form\xEF\xBF\xBD");
   EXPECT_EQ(form->Button1->Caption(), "caf\xEF\xBF\xBD\n&OK");
-  EXPECT_EQ(form->Button1->Font.Name, "Courier\xEF\xBF\xBDNew");
+  EXPECT_EQ(form->Button1->Font().Name, "Courier\xEF\xBF\xBDNew");
 }
 
 TEST(StoredDescription, WriterReproducesTheBytesItReads) {

@@ -231,20 +231,24 @@ TEST_F(Program, MalformedDescriptionIsReportedBeforeAnyWindowExists) {
   EXPECT_TRUE(session.snapshots.empty());
 }
 
-// The headless back-end on a system that refuses every window: ShowForm fails the way the
-// Windows back-end fails when CreateWindowEx does.
-class RefusingBackend : public Backend {
+// The headless back-end with some of its answers replaced: each test overrides what it
+// changes and forwards the rest.
+class ForwardingBackend : public Backend {
  public:
-  explicit RefusingBackend(Session& session) : inner_(headless::CreateBackend(session)) {}
+  explicit ForwardingBackend(Session& session) : inner_(headless::CreateBackend(session)) {}
   int DesktopPixelsPerInch() const override { return inner_->DesktopPixelsPerInch(); }
   std::optional<std::vector<std::uint8_t>> FindDescription(std::string_view name) const override {
     return inner_->FindDescription(name);
   }
   void InitializeApplication() override { inner_->InitializeApplication(); }
-  void ShowForm(TForm& form) override {
-    throw EOSError("cannot create the window of " + form.Name(), 1158, "No more system handles.");
-  }
+  void ShowForm(TForm& form) override { inner_->ShowForm(form); }
+  void HideForm(TForm& form) override { inner_->HideForm(form); }
   void ReleaseForm(TForm& form) override { inner_->ReleaseForm(form); }
+  void AddControl(TControl& control) override { inner_->AddControl(control); }
+  void UpdateControl(const TControl& control, ControlChange change) override {
+    inner_->UpdateControl(control, change);
+  }
+  void ReleaseControl(const TControl& control) override { inner_->ReleaseControl(control); }
   void RunEventLoop() override { inner_->RunEventLoop(); }
   void Terminate() override { inner_->Terminate(); }
   std::optional<DialogButton> ShowDialog(const DialogRequest& request) override {
@@ -253,6 +257,16 @@ class RefusingBackend : public Backend {
 
  private:
   std::unique_ptr<Backend> inner_;
+};
+
+// The headless back-end on a system that refuses every window: ShowForm fails the way the
+// Windows back-end fails when CreateWindowEx does.
+class RefusingBackend : public ForwardingBackend {
+ public:
+  using ForwardingBackend::ForwardingBackend;
+  void ShowForm(TForm& form) override {
+    throw EOSError("cannot create the window of " + form.Name(), 1158, "No more system handles.");
+  }
 };
 
 TEST_F(Program, ARefusedWindowEndsThroughTheErrorBoxWith217OnEitherAnswer) {
@@ -304,7 +318,6 @@ class TOddForm : public TForm {
   static const TClassInfo& StaticClass() {
     static const TClassInfo info = ClassBuilder<TOddForm>("TOddForm", TForm::StaticClass())
                                        .Creatable()
-                                       .Container()
                                        .Field("Button1", &TOddForm::Button1)
                                        .Field("Odd1", &TOddForm::Odd1)
                                        .Build();
@@ -364,9 +377,9 @@ TEST(ControlTable, FindsTheNearestBaseClassAndRefusesAClassWithNone) {
   round->SetName("Round1");
   auto* odd = new TOddControl(&owner);
   odd->SetName("Odd1");
-  EXPECT_EQ(table.For(*round, "test"), 1);
+  EXPECT_EQ(table.MakerFor(*round, "test"), 1);
   try {
-    table.For(*odd, "test");
+    table.MakerFor(*odd, "test");
     FAIL() << "a class without an entry got a maker";
   } catch (const Exception& error) {
     EXPECT_STREQ(error.what(),
@@ -424,7 +437,6 @@ class TFailingForm : public TForm {
   static const TClassInfo& StaticClass() {
     static const TClassInfo info = ClassBuilder<TFailingForm>("TFailingForm", TForm::StaticClass())
                                        .Creatable()
-                                       .Container()
                                        .Field("Button1", &TFailingForm::Button1)
                                        .Method("Button1Click", &TFailingForm::Button1Click)
                                        .Build();

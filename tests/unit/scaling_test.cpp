@@ -5,11 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace toolkit;
 
 namespace {
 
-const Layout kStored{{0, 0, 320, 240, 0}, {{110, 93, 94, 31, 0}}};
+const Geometry kStoredForm{0, 0, 320, 240, 0};
+const Geometry kStoredButton{110, 93, 94, 31, 0};
+
+// The form and its button as shown on a desktop, with the form's own switch and the
+// application's.
+std::pair<Geometry, Geometry> Shown(const Geometry& form, const Geometry& button, int desktop,
+                                    ScaleSwitches switches) {
+  const int shown = ShownPixelsPerInch(120, desktop, switches);
+  return {RescaleGeometry(form, GeometryOf::Form, 120, shown),
+          RescaleGeometry(button, GeometryOf::Control, 120, shown)};
+}
 
 struct Row {
   const char* name;
@@ -34,18 +46,16 @@ TEST(Rescaling, TableOfResolutionsAndSwitches) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const Layout shown = RescaleLayout(kStored, 120, row.desktop, row.switches);
-    EXPECT_EQ(shown.form, row.form);
-    ASSERT_EQ(shown.controls.size(), 1u);
-    EXPECT_EQ(shown.controls[0], row.button);
+    const auto [form, button] = Shown(kStoredForm, kStoredButton, row.desktop, row.switches);
+    EXPECT_EQ(form, row.form);
+    EXPECT_EQ(button, row.button);
   }
 }
 
 TEST(Rescaling, FormPositionStaysAndFontsScale) {
-  const Layout stored{{-40, 25, 320, 240, -15}, {{-10, 93, 94, 31, -12}}};
-  const Layout shown = RescaleLayout(stored, 120, 144, {true, true});
-  EXPECT_EQ(shown.form, (Geometry{-40, 25, 384, 288, -18}));
-  EXPECT_EQ(shown.controls[0], (Geometry{-12, 112, 113, 37, -14}));  // -14.4 -> -14
+  const auto [form, button] = Shown({-40, 25, 320, 240, -15}, {-10, 93, 94, 31, -12}, 144, {true, true});
+  EXPECT_EQ(form, (Geometry{-40, 25, 384, 288, -18}));
+  EXPECT_EQ(button, (Geometry{-12, 112, 113, 37, -14}));  // -14.4 -> -14
 }
 
 TEST(Rescaling, HalvesGoToTheEvenNeighbourOnBothSides) {

@@ -1,5 +1,6 @@
 #include "toolkit/application.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <stdexcept>
@@ -45,35 +46,6 @@ Backend& TApplication::GetBackend() const {
 
 void TApplication::Initialize() { GetBackend().InitializeApplication(); }
 
-namespace {
-
-// Brings a freshly read form from its design resolution to the screen's.
-void ScaleToScreen(TForm& form, bool applicationScaled) {
-  Layout stored;
-  stored.form = {form.Left(), form.Top(), form.Width(), form.Height(), form.Font.Height};
-  for (const TControl* c : form.Controls()) {
-    stored.controls.push_back({c->Left(), c->Top(), c->Width(), c->Height(), c->Font.Height});
-  }
-  const int screen = Screen != nullptr ? Screen->PixelsPerInch() : EffectivePixelsPerInch(0);
-  const Layout shown =
-      RescaleLayout(stored, form.DesignTimePPI(), screen, {applicationScaled, form.Scaled()});
-  if (shown == stored) {
-    form.SetPixelsPerInch(form.DesignTimePPI());
-    return;
-  }
-  form.SetPixelsPerInch(screen);
-  for (std::size_t i = 0; i < form.Controls().size(); ++i) {
-    TControl& c = *form.Controls()[i];
-    const Geometry& g = shown.controls[i];
-    c.SetBounds(g.left, g.top, g.width, g.height);
-    c.Font.Height = g.fontHeight;
-  }
-  form.SetBounds(shown.form.left, shown.form.top, shown.form.width, shown.form.height);
-  form.Font.Height = shown.form.fontHeight;
-}
-
-}  // namespace
-
 TForm* TApplication::CreateFormOfClass(const TClassInfo& formClass) {
   assert(formClass.create && formClass.InheritsFrom(TForm::StaticClass()));
   std::unique_ptr<TComponent> instance(formClass.create(this));
@@ -93,7 +65,9 @@ TForm* TApplication::CreateFormOfClass(const TClassInfo& formClass) {
     form.SetBounds(0, 0, 320, 240);
     form.SetDesignTimePPI(96);
   }
-  ScaleToScreen(form, Scaled);
+  // From here on the stored layout is shown rescaled to the screen (or as stored).
+  const int screen = Screen != nullptr ? Screen->PixelsPerInch() : EffectivePixelsPerInch(0);
+  form.SetPixelsPerInch(ShownPixelsPerInch(form.DesignTimePPI(), screen, {Scaled, form.Scaled()}));
   form.SetBackend(&GetBackend());
   if (mainForm_ == nullptr) mainForm_ = &form;
   debuglog::Write("create " + formClass.name + " " + form.Name());
@@ -116,19 +90,21 @@ std::string TApplication::Title() const {
   return title_.empty() ? TitleFromExecutablePath(exeName_) : title_;
 }
 
-void TApplication::ShowException(const std::exception& error) {
-  ShowDialog(DialogKind::Error, error.what(), {DialogButton::OK});
-}
-
 DialogButton TApplication::ShowDialog(DialogKind kind, std::string_view text,
                                       std::vector<DialogButton> buttons) {
   if (buttons.empty()) throw std::invalid_argument("a dialog needs at least one button");
+  for (auto b = buttons.begin(); b != buttons.end(); ++b) {
+    if (std::find(b + 1, buttons.end(), *b) != buttons.end()) {
+      throw std::invalid_argument("a dialog cannot offer the same button twice");
+    }
+  }
   DialogRequest request;
   request.kind = kind;
   request.title = DisplayText(Title());
   request.text = DisplayText(text);
   request.defaultButton = buttons.front();
   request.buttons = std::move(buttons);
+  // Modal to the main form while it is on screen; the back-ends take this as it is.
   if (mainForm_ != nullptr && mainForm_->Visible()) request.owner = mainForm_;
   const std::optional<DialogButton> answer = GetBackend().ShowDialog(request);
   // Closed without a button (Escape, the close box): the last button, the one that

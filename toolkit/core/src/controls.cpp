@@ -5,6 +5,7 @@
 
 #include "toolkit/application.h"
 #include "toolkit/backend.h"
+#include "toolkit/scaling.h"
 #include "toolkit/text.h"
 
 namespace toolkit {
@@ -12,6 +13,25 @@ namespace toolkit {
 namespace {
 constexpr std::int32_t kCoordMin = -32768;
 constexpr std::int32_t kCoordMax = 32767;
+
+// The form whose window shows the control: its parent, or the form itself.
+const TForm* FormOf(const TControl& control) {
+  if (control.ClassInfo().InheritsFrom(TForm::StaticClass())) return static_cast<const TForm*>(&control);
+  return control.Parent();
+}
+
+Geometry Stored(const TControl& control) {
+  const TBounds& b = control.Bounds();
+  return {b.Left, b.Top, b.Width, b.Height, control.Font().Height};
+}
+
+Geometry Shown(const TControl& control, const Geometry& stored) {
+  const TForm* form = FormOf(control);
+  if (form == nullptr) return stored;
+  const GeometryOf what = form == &control ? GeometryOf::Form : GeometryOf::Control;
+  return RescaleGeometry(stored, what, form->DesignTimePPI(), form->PixelsPerInch());
+}
+
 }  // namespace
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
@@ -32,25 +52,79 @@ const TClassInfo& TControl::StaticClass() {
 }
 const TClassInfo& TControl::ClassInfo() const { return StaticClass(); }
 
+Backend* TControl::ShowingBackend() const {
+  const TForm* form = FormOf(*this);
+  return form != nullptr ? form->backend_ : nullptr;
+}
+
+void TControl::Changed(ControlChange change) {
+  if (Backend* backend = ShowingBackend()) backend->UpdateControl(*this, change);
+}
+
 void TControl::SetParent(TForm* parent) {
   if (parent_ == parent) return;
   if (parent_ != nullptr) {
+    // Its native control goes first, while the back-end can still find it by its form.
+    if (parent_->backend_ != nullptr) parent_->backend_->ReleaseControl(*this);
     auto& list = parent_->controls_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
   }
   parent_ = parent;
-  if (parent_ != nullptr) parent_->controls_.push_back(this);
+  if (parent_ != nullptr) {
+    parent_->controls_.push_back(this);
+    if (parent_->backend_ != nullptr) parent_->backend_->AddControl(*this);
+  }
 }
 
-void TControl::SetCaption(const std::string& value) { caption_ = DisplayText(value); }
-
-void TControl::SetFontName(const std::string& value) { Font.Name = ValidUtf8(value); }
-
 void TControl::SetBounds(int left, int top, int width, int height) {
-  left_ = left;
-  top_ = top;
-  width_ = width;
-  height_ = height;
+  const TBounds bounds{left, top, width, height};
+  if (bounds == bounds_) return;
+  bounds_ = bounds;
+  Changed(ControlChange::Bounds);
+}
+
+TBounds TControl::ShownBounds() const {
+  const Geometry g = Shown(*this, Stored(*this));
+  return {g.left, g.top, g.width, g.height};
+}
+
+void TControl::SetCaption(const std::string& value) {
+  std::string caption = DisplayText(value);
+  if (caption == caption_) return;
+  caption_ = std::move(caption);
+  Changed(ControlChange::Caption);
+}
+
+void TControl::SetFont(const TFont& value) {
+  TFont font{ValidUtf8(value.Name), value.Height};
+  if (font == font_) return;
+  font_ = std::move(font);
+  Changed(ControlChange::Font);
+}
+
+void TControl::SetFontHeight(int value) { SetFont({font_.Name, value}); }
+
+void TControl::SetFontName(const std::string& value) { SetFont({value, font_.Height}); }
+
+TFont TControl::ShownFont() const {
+  // Laid over the form's font one setting at a time, as Windows lays a control's font over
+  // its dialog's: a button that names only a family keeps its form's height.
+  TFont font = font_;
+  const TForm* form = FormOf(*this);
+  if (form != nullptr && form != this) {
+    if (font.Name.empty()) font.Name = form->Font().Name;
+    if (font.Height == 0) font.Height = form->Font().Height;
+  }
+  Geometry stored = Stored(*this);
+  stored.fontHeight = font.Height;
+  font.Height = Shown(*this, stored).fontHeight;
+  return font;
+}
+
+void TControl::SetVisible(bool value) {
+  if (value == visible_) return;
+  visible_ = value;
+  Changed(ControlChange::Visible);
 }
 
 void TControl::Click() { OnClick(this); }
@@ -67,7 +141,7 @@ const TClassInfo& TButton::StaticClass() {
 }
 const TClassInfo& TButton::ClassInfo() const { return StaticClass(); }
 
-TForm::TForm(TComponent* AOwner) : TControl(AOwner) {}
+TForm::TForm(TComponent* AOwner) : TControl(AOwner) { visible_ = false; }
 
 TForm::~TForm() {
   // The real window goes before the components that its child windows stand for.
@@ -79,12 +153,13 @@ TForm::~TForm() {
 const TClassInfo& TForm::StaticClass() {
   static const TClassInfo info = ClassBuilder<TForm>("TForm", TControl::StaticClass())
                                      .Creatable()
-                                     .Container()
                                      .Integer("ClientWidth", 0, kCoordMax, &TForm::SetClientWidth)
                                      .Integer("ClientHeight", 0, kCoordMax, &TForm::SetClientHeight)
                                      .Integer("DesignTimePPI", 24, 2400, &TForm::SetDesignTimePPI)
                                      .Boolean("Scaled", &TForm::SetScaled)
-                                     .String("LCLVersion", &TForm::SetToolkitVersion)
+                                     // The version of the tool that wrote the description:
+                                     // read and checked, but nothing depends on it.
+                                     .Ignored("LCLVersion", PropertyType::String)
                                      .Build();
   return info;
 }
@@ -113,11 +188,25 @@ void TForm::Show() {
   visible_ = true;
 }
 
+void TForm::Hide() {
+  if (!visible_) return;
+  visible_ = false;
+  if (backend_ != nullptr) backend_->HideForm(*this);
+}
+
+void TForm::SetVisible(bool value) {
+  if (value) {
+    Show();
+  } else {
+    Hide();
+  }
+}
+
 void TForm::Close() {
   if (Application != nullptr && Application->MainForm() == this) {
     Application->Terminate();
   } else {
-    visible_ = false;
+    Hide();
   }
 }
 

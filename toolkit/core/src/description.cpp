@@ -289,7 +289,9 @@ class FormBuilder {
                ", not a " + cls->name,
            object.offset);
     }
-    if (!object.children.empty() && !cls->container) {
+    // Controls are placed on their form only: a child holding children of its own is
+    // refused rather than read and then silently not built.
+    if (!object.children.empty()) {
       Fail(object, "a " + cls->name + " cannot hold child components", object.children.front().offset);
     }
     auto* control = static_cast<TControl*>(cls->create(&form_));  // owned by the form from here

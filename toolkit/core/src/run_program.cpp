@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "toolkit/application.h"
 
@@ -10,14 +11,41 @@ namespace toolkit {
 
 namespace {
 
-// What the unhandled-error path shows before the program ends.
-void ShowUnhandledError(const std::exception& error) {
-  const std::string text = std::string(error.what()) +
-                           "\n\nPress OK to ignore and risk data corruption.\n"
-                           "Press Abort to kill the program.";
-  const DialogButton answer =
-      Application->ShowDialog(DialogKind::Error, text, {DialogButton::OK, DialogButton::Abort});
-  debuglog::Write(answer == DialogButton::Abort ? "unhandled error: Abort" : "unhandled error: OK");
+constexpr char kUnknownError[] = "An unknown error occurred.";
+
+// The text of whatever was thrown: a standard exception's message, or a plain sentence for
+// anything else.
+std::string ErrorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return kUnknownError;
+  }
+}
+
+// What the unhandled-error path shows before the program ends. The box may fail too (a
+// desktop out of resources, say): then the standard error stream is what is left, and the
+// program ends the same way.
+void ShowUnhandledError(const std::string& what) noexcept {
+  try {
+    const std::string text = what +
+                             "\n\nPress OK to ignore and risk data corruption.\n"
+                             "Press Abort to kill the program.";
+    const DialogButton answer =
+        Application->ShowDialog(DialogKind::Error, text, {DialogButton::OK, DialogButton::Abort});
+    debuglog::Write(answer == DialogButton::Abort ? "unhandled error: Abort" : "unhandled error: OK");
+    return;
+  } catch (...) {
+    // Reported below, with the error it was meant to show.
+  }
+  try {
+    debuglog::Write("unhandled error, and its error box failed: " + what);
+  } catch (...) {
+  }
+  std::fputs(what.c_str(), stderr);
+  std::fputc('\n', stderr);
 }
 
 // The diagnostic log's file, opened on the first line written so that no file appears
@@ -47,6 +75,65 @@ class LogFile {
   bool failed_ = false;  // the system refused the file once: a log is no reason to keep asking
 };
 
+// The toolkit's program-wide state for one run: the log, the screen object, the
+// application object and the back-end. Whichever way the run ends, the destructor takes it
+// down in the toolkit's order and leaves no global pointing at what it freed.
+class ProgramLife {
+ public:
+  explicit ProgramLife(const ProgramStart& start) try {
+    // The log comes first, so that it holds the process's whole life.
+    const std::string logPath =
+        debuglog::RequestedPath(start.arguments, start.executablePath, EnvironmentVariable);
+    if (!logPath.empty()) {
+      log_ = std::make_unique<LogFile>(logPath);
+      debuglog::SetSink([file = log_.get()](std::string_view line) { file->Write(line); });
+    }
+    RegisterStandardClasses(Classes());
+    screen_ = std::make_unique<TScreen>(nullptr);
+    Screen = screen_.get();
+    debuglog::Write("create screen object");
+    application_ = std::make_unique<TApplication>(nullptr);
+    Application = application_.get();
+    Application->SetExeName(start.executablePath);
+    debuglog::Write("create application object");
+  } catch (...) {
+    // The members made so far go by themselves; the globals must not outlive them.
+    Application = nullptr;
+    Screen = nullptr;
+    debuglog::SetSink(nullptr);
+  }
+  ProgramLife(const ProgramLife&) = delete;
+  ProgramLife& operator=(const ProgramLife&) = delete;
+
+  // The back-end's module goes first: it frees the application object and then the
+  // back-end itself; the screen object goes last.
+  ~ProgramLife() {
+    application_.reset();
+    Application = nullptr;
+    if (backend_) {
+      backend_.reset();
+      debuglog::Write("free back-end");
+    }
+    screen_.reset();
+    Screen = nullptr;
+    debuglog::Write("free screen object");
+    if (log_) debuglog::SetSink(nullptr);
+  }
+
+  void StartBackend(const BackendFactory& makeBackend) {
+    backend_ = makeBackend();
+    debuglog::Write("create back-end");
+    Application->SetBackend(backend_.get());
+    Screen->SetPixelsPerInch(backend_->DesktopPixelsPerInch());
+  }
+
+ private:
+  std::unique_ptr<LogFile> log_;  // first in, last out
+  std::unique_ptr<TScreen> screen_;
+  std::unique_ptr<TApplication> application_;
+  std::unique_ptr<Backend> backend_;
+};
+
 }  // namespace
 
 int RunProgram(void (*mainSequence)(), int argc, char** argv) {
@@ -54,58 +141,33 @@ int RunProgram(void (*mainSequence)(), int argc, char** argv) {
 }
 
 int RunProgram(void (*mainSequence)(), const ProgramStart& start, const BackendFactory& makeBackend) {
-  // The log comes first, so that it holds the process's whole life.
-  std::unique_ptr<LogFile> log;
-  const std::string logPath =
-      debuglog::RequestedPath(start.arguments, start.executablePath, EnvironmentVariable);
-  if (!logPath.empty()) {
-    log = std::make_unique<LogFile>(logPath);
-    debuglog::SetSink([file = log.get()](std::string_view line) { file->Write(line); });
-  }
-  RegisterStandardClasses(Classes());
-  int exitCode = 0;
-
-  auto screen = std::make_unique<TScreen>(nullptr);
-  Screen = screen.get();
-  debuglog::Write("create screen object");
-  auto application = std::make_unique<TApplication>(nullptr);
-  Application = application.get();
-  Application->SetExeName(start.executablePath);
-  debuglog::Write("create application object");
-  std::unique_ptr<Backend> backend;
-  try {
-    backend = makeBackend();
-  } catch (const std::exception& error) {
-    // Without a back-end nothing can be shown; the standard error stream is all there is.
-    debuglog::Write(std::string("back-end failed to start: ") + error.what());
-    std::fputs(error.what(), stderr);
+  // Until a back-end exists nothing can be shown; the standard error stream is all there is.
+  const auto reportToStandardError = [](const std::string& what) {
+    std::fputs(what.c_str(), stderr);
     std::fputc('\n', stderr);
-    exitCode = kUnhandledErrorExitCode;
+  };
+  std::optional<ProgramLife> life;
+  try {
+    life.emplace(start);
+  } catch (...) {
+    reportToStandardError(ErrorText(std::current_exception()));
+    return kUnhandledErrorExitCode;
   }
-
-  if (backend) {
-    debuglog::Write("create back-end");
-    Application->SetBackend(backend.get());
-    Screen->SetPixelsPerInch(backend->DesktopPixelsPerInch());
-    try {
-      mainSequence();
-    } catch (const std::exception& error) {
-      ShowUnhandledError(error);
-      exitCode = kUnhandledErrorExitCode;
-    }
+  try {
+    life->StartBackend(makeBackend);
+  } catch (...) {
+    const std::string what = ErrorText(std::current_exception());
+    debuglog::Write("back-end failed to start: " + what);
+    reportToStandardError(what);
+    return kUnhandledErrorExitCode;
   }
-
-  // Finalisation: the back-end's module frees the application object and then the
-  // back-end itself; the screen object goes last.
-  application.reset();
-  Application = nullptr;
-  backend.reset();
-  debuglog::Write("free back-end");
-  screen.reset();
-  Screen = nullptr;
-  debuglog::Write("free screen object");
-  if (log) debuglog::SetSink(nullptr);
-  return exitCode;
+  try {
+    mainSequence();
+  } catch (...) {
+    ShowUnhandledError(ErrorText(std::current_exception()));
+    return kUnhandledErrorExitCode;
+  }
+  return 0;
 }
 
 }  // namespace toolkit

@@ -9,6 +9,11 @@ int EffectivePixelsPerInch(int desktopPixelsPerInch) {
   return desktopPixelsPerInch > 0 ? desktopPixelsPerInch : 96;
 }
 
+int ShownPixelsPerInch(int designPixelsPerInch, int desktopPixelsPerInch, ScaleSwitches switches) {
+  if (!switches.applicationScaled || !switches.formScaled) return designPixelsPerInch;
+  return EffectivePixelsPerInch(desktopPixelsPerInch);
+}
+
 int ScaleValue(int value, int to, int from) {
   assert(from > 0 && to > 0);
   const std::int64_t n = std::int64_t{value} * to;
@@ -24,21 +29,18 @@ int ScaleValue(int value, int to, int from) {
   return static_cast<int>(q);
 }
 
-Layout RescaleLayout(const Layout& stored, int designPixelsPerInch, int desktopPixelsPerInch,
-                     ScaleSwitches switches) {
-  const int screen = EffectivePixelsPerInch(desktopPixelsPerInch);
-  if (!switches.applicationScaled || !switches.formScaled || screen == designPixelsPerInch) {
-    return stored;
+Geometry RescaleGeometry(const Geometry& stored, GeometryOf what, int designPixelsPerInch,
+                         int shownPixelsPerInch) {
+  if (shownPixelsPerInch == designPixelsPerInch) return stored;
+  const auto scale = [&](int v) { return ScaleValue(v, shownPixelsPerInch, designPixelsPerInch); };
+  Geometry shown = stored;
+  if (what == GeometryOf::Control) {
+    shown.left = scale(stored.left);
+    shown.top = scale(stored.top);
   }
-  auto scale = [&](int v) { return ScaleValue(v, screen, designPixelsPerInch); };
-  Layout shown = stored;
-  // Children first, then the form, whose client size may depend on them in richer layouts.
-  for (Geometry& g : shown.controls) {
-    g = {scale(g.left), scale(g.top), scale(g.width), scale(g.height), scale(g.fontHeight)};
-  }
-  shown.form.width = scale(stored.form.width);
-  shown.form.height = scale(stored.form.height);
-  shown.form.fontHeight = scale(stored.form.fontHeight);
+  shown.width = scale(stored.width);
+  shown.height = scale(stored.height);
+  shown.fontHeight = scale(stored.fontHeight);
   return shown;
 }
 

@@ -7,7 +7,8 @@ namespace {
 
 std::string MakeButton(const TControl&) { return "push button"; }
 
-const ControlEntry kButton(&TButton::StaticClass, &MakeButton);
-
 }  // namespace
+
+void AddButton(ControlTable<MakeControl>& table) { table.Add(TButton::StaticClass(), &MakeButton); }
+
 }  // namespace toolkit::headless

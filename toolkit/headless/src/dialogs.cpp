@@ -12,7 +12,12 @@ std::optional<DialogButton> HeadlessBackend::ShowDialog(const DialogRequest& req
   record.request.owner = nullptr;
   if (request.owner != nullptr) record.owner = request.owner->Name();
   session_.events.push_back("dialog");
-  // The dialog's own loop: its owner takes no input until an answer closes it.
+  // The dialog's own loop: its owner takes no input until the dialog closes, however it
+  // closes (a scripted step may throw out of it).
+  struct OwnerDisabled {
+    std::vector<const TForm*>& disabled;
+    ~OwnerDisabled() { disabled.pop_back(); }
+  } ownerDisabled{disabled_};
   disabled_.push_back(request.owner);
   std::optional<DialogButton> answer;
   const auto next = std::find_if(session_.actions.begin(), session_.actions.end(),
@@ -26,12 +31,11 @@ std::optional<DialogButton> HeadlessBackend::ShowDialog(const DialogRequest& req
         break;
       }
       Play(action);
-      Snapshot();
+      SnapshotAll();
     }
   } else {
     answer = request.defaultButton;
   }
-  disabled_.pop_back();
   record.answer = answer;
   session_.dialogs.push_back(record);
   return answer;

@@ -1,4 +1,5 @@
-// A form's window, as the headless back-end records it: shown, focused, released, and
+// A form's window, as the headless back-end records it: made from the core's values when
+// first shown, changed only when the core says what changed, hidden, released, and
 // snapshotted after every step of the script.
 
 #include <algorithm>
@@ -7,47 +8,188 @@
 
 namespace toolkit::headless {
 
-ControlTable<MakeControl>& Controls() {
-  static ControlTable<MakeControl> table;
-  return table;
+Window* HeadlessBackend::WindowOf(const TForm* form) {
+  for (const auto& window : windows_) {
+    if (window->form == form) return window.get();
+  }
+  return nullptr;
+}
+
+Window::Control* HeadlessBackend::ControlOf(const TControl& control) {
+  Window* window = WindowOf(control.Parent());
+  if (window == nullptr) return nullptr;
+  for (Window::Control& c : window->controls) {
+    if (c.control == &control) return &c;
+  }
+  return nullptr;
+}
+
+ControlRecord HeadlessBackend::Record(const TControl& control) const {
+  const TBounds bounds = control.ShownBounds();
+  const TFont font = control.ShownFont();
+  ControlRecord r;
+  r.kind = controls_.MakerFor(control, "headless")(control);
+  r.className = control.ClassInfo().name;
+  r.name = control.Name();
+  r.text = control.Caption();
+  r.left = bounds.Left;
+  r.top = bounds.Top;
+  r.width = bounds.Width;
+  r.height = bounds.Height;
+  r.fontHeight = font.Height;
+  r.fontName = font.Name;
+  r.tabOrder = control.TabOrder();
+  r.visible = control.Visible();
+  return r;
+}
+
+// Puts the control's record where the tab sequence has it.
+void HeadlessBackend::Place(Window& window, TControl& control) {
+  const std::vector<TControl*> sequence = window.form->TabSequence();
+  const auto rank = [&](const TControl* c) { return std::find(sequence.begin(), sequence.end(), c); };
+  auto at = window.controls.begin();
+  while (at != window.controls.end() && rank(at->control) < rank(&control)) ++at;
+  window.controls.insert(at, {&control, Record(control)});
 }
 
 void HeadlessBackend::ShowForm(TForm& form) {
-  const auto sequence = form.TabSequence();
-  // Every control must have a native kind before the form counts as shown.
-  for (const TControl* c : sequence) Controls().For(*c, "headless");
-  if (std::find(shown_.begin(), shown_.end(), &form) == shown_.end()) shown_.push_back(&form);
-  focused_[&form] = sequence.empty() ? std::string() : sequence.front()->Name();
+  Window* window = WindowOf(&form);
+  if (window == nullptr) {
+    // Every control must have a native kind before the window counts as made.
+    auto made = std::make_unique<Window>();
+    made->form = &form;
+    for (TControl* c : form.TabSequence()) Place(*made, *c);
+    FormRecord& shown = made->shown;
+    const TBounds bounds = form.ShownBounds();
+    const TFont font = form.ShownFont();
+    shown.className = form.ClassInfo().name;
+    shown.name = form.Name();
+    shown.caption = form.Caption();
+    shown.left = bounds.Left;
+    shown.top = bounds.Top;
+    shown.clientWidth = bounds.Width;
+    shown.clientHeight = bounds.Height;
+    shown.fontHeight = font.Height;
+    shown.fontName = font.Name;
+    if (!made->controls.empty()) shown.focused = made->controls.front().shown.name;
+    windows_.push_back(std::move(made));
+    window = windows_.back().get();
+  }
+  window->shown.visible = true;
   session_.events.push_back("show " + form.Name());
-  Snapshot();
+  SnapshotAll();
+}
+
+void HeadlessBackend::HideForm(TForm& form) {
+  Window* window = WindowOf(&form);
+  if (window == nullptr) return;
+  window->shown.visible = false;
+  session_.events.push_back("hide " + form.Name());
+  session_.windows[form.Name()] = Snapshot(*window);
 }
 
 void HeadlessBackend::ReleaseForm(TForm& form) {
   session_.events.push_back("release " + form.Name());
-  shown_.erase(std::remove(shown_.begin(), shown_.end(), &form), shown_.end());
-  focused_.erase(&form);
+  const auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w->form == &form; });
+  if (it == windows_.end()) return;
+  session_.windows[form.Name()] = Snapshot(**it);
+  windows_.erase(it);
 }
 
-void HeadlessBackend::Snapshot() {
-  TForm* form = MainForm();
-  if (form == nullptr) return;
-  FormRecord r;
-  r.className = form->ClassInfo().name;
-  r.name = form->Name();
-  r.caption = form->Caption();
-  r.left = form->Left();
-  r.top = form->Top();
-  r.clientWidth = form->Width();
-  r.clientHeight = form->Height();
-  r.fontHeight = form->Font.Height;
-  r.enabled = !Disabled(form);
-  r.focused = focused_[form];
-  for (const TControl* c : form->TabSequence()) {
-    r.controls.push_back({Controls().For(*c, "headless")(*c), c->ClassInfo().name, c->Name(), c->Caption(),
-                          c->Left(), c->Top(), c->Width(), c->Height(), c->Font.Height, c->TabOrder(),
-                          static_cast<bool>(c->OnClick)});
+void HeadlessBackend::AddControl(TControl& control) {
+  Window* window = WindowOf(control.Parent());
+  if (window == nullptr) return;
+  Place(*window, control);
+  session_.events.push_back("add " + control.Name());
+}
+
+void HeadlessBackend::UpdateControl(const TControl& control, ControlChange change) {
+  const char* what = "";
+  if (Window* window = WindowOf(dynamic_cast<const TForm*>(&control))) {
+    FormRecord& shown = window->shown;
+    const TBounds bounds = control.ShownBounds();
+    switch (change) {
+      case ControlChange::Caption:
+        shown.caption = control.Caption();
+        what = "caption";
+        break;
+      case ControlChange::Bounds:
+        shown.left = bounds.Left;
+        shown.top = bounds.Top;
+        shown.clientWidth = bounds.Width;
+        shown.clientHeight = bounds.Height;
+        what = "bounds";
+        break;
+      case ControlChange::Font:
+        // The form's font is also that of each control that sets none of its own.
+        shown.fontHeight = control.ShownFont().Height;
+        shown.fontName = control.ShownFont().Name;
+        for (Window::Control& c : window->controls) {
+          const TFont font = c.control->ShownFont();
+          c.shown.fontHeight = font.Height;
+          c.shown.fontName = font.Name;
+        }
+        what = "font";
+        break;
+      case ControlChange::Visible:
+        return;  // a form's visibility goes through ShowForm and HideForm
+    }
+  } else if (Window::Control* c = ControlOf(control)) {
+    const ControlRecord now = Record(control);
+    ControlRecord& shown = c->shown;
+    switch (change) {
+      case ControlChange::Caption:
+        shown.text = now.text;
+        what = "caption";
+        break;
+      case ControlChange::Bounds:
+        shown.left = now.left;
+        shown.top = now.top;
+        shown.width = now.width;
+        shown.height = now.height;
+        what = "bounds";
+        break;
+      case ControlChange::Font:
+        shown.fontHeight = now.fontHeight;
+        shown.fontName = now.fontName;
+        what = "font";
+        break;
+      case ControlChange::Visible:
+        shown.visible = now.visible;
+        what = "visible";
+        break;
+    }
+  } else {
+    return;  // no window yet: it is made from the values as they are then
   }
-  session_.snapshots.push_back(std::move(r));
+  session_.events.push_back("update " + control.Name() + " " + what);
+}
+
+void HeadlessBackend::ReleaseControl(const TControl& control) {
+  Window* window = WindowOf(control.Parent());
+  if (window == nullptr) return;
+  auto& list = window->controls;
+  const auto it = std::find_if(list.begin(), list.end(), [&](const Window::Control& c) { return c.control == &control; });
+  if (it == list.end()) return;
+  if (window->shown.focused == it->shown.name) window->shown.focused.clear();
+  list.erase(it);
+  session_.events.push_back("release " + control.Name());
+}
+
+FormRecord HeadlessBackend::Snapshot(const Window& window) const {
+  FormRecord r = window.shown;
+  r.enabled = !Disabled(window.form);
+  for (const Window::Control& c : window.controls) {
+    ControlRecord shown = c.shown;
+    shown.hasClickHandler = static_cast<bool>(c.control->OnClick);
+    r.controls.push_back(std::move(shown));
+  }
+  return r;
+}
+
+void HeadlessBackend::SnapshotAll() {
+  for (const auto& window : windows_) session_.windows[window->shown.name] = Snapshot(*window);
+  if (Window* main = MainWindow()) session_.snapshots.push_back(Snapshot(*main));
 }
 
 }  // namespace toolkit::headless

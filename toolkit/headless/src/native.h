@@ -1,8 +1,9 @@
 #pragma once
 // The headless back-end's own declarations: the back-end object, which plays the session's
-// script and records what a real back-end would show, and its table of controls.
+// script and records what a real back-end would show, its windows and its table of
+// controls.
 
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,19 @@ namespace toolkit::headless {
 
 // Makes the record of what a control stands for: the kind of native control.
 using MakeControl = std::string (*)(const TControl& control);
-ControlTable<MakeControl>& Controls();
+// button.cpp
+void AddButton(ControlTable<MakeControl>& table);
 
-using ControlEntry = ControlTableEntry<MakeControl, &Controls>;
+// One form's window: what it shows, and the controls it stands for, in tab order.
+struct Window {
+  TForm* form = nullptr;
+  FormRecord shown;  // without its controls, which are below
+  struct Control {
+    TControl* control;
+    ControlRecord shown;
+  };
+  std::vector<Control> controls;
+};
 
 class HeadlessBackend : public Backend {
  public:
@@ -31,22 +42,35 @@ class HeadlessBackend : public Backend {
 
   // form_window.cpp
   void ShowForm(TForm& form) override;
+  void HideForm(TForm& form) override;
   void ReleaseForm(TForm& form) override;
+  void AddControl(TControl& control) override;
+  void UpdateControl(const TControl& control, ControlChange change) override;
+  void ReleaseControl(const TControl& control) override;
 
   // dialogs.cpp
   std::optional<DialogButton> ShowDialog(const DialogRequest& request) override;
 
  private:
-  // The first form shown is the one the script's clicks and closes reach.
-  TForm* MainForm() const { return shown_.empty() ? nullptr : shown_.front(); }
+  // form_window.cpp
+  Window* WindowOf(const TForm* form);
+  Window::Control* ControlOf(const TControl& control);
+  ControlRecord Record(const TControl& control) const;
+  void Place(Window& window, TControl& control);
+  // The first window made is the one the script's clicks and closes reach by default.
+  Window* MainWindow() { return windows_.empty() ? nullptr : windows_.front().get(); }
+  FormRecord Snapshot(const Window& window) const;
+  // Records every window as it appears now, and the main one in the session's snapshots.
+  void SnapshotAll();
+
+  // startup.cpp
   bool Disabled(const TForm* form) const;
   void Play(const Session::Action& action);
-  // Records the main form as its window would appear now.
-  void Snapshot();
+  Window& Target(const std::string& formName);
 
   Session& session_;
-  std::vector<TForm*> shown_;
-  std::map<const TForm*, std::string> focused_;
+  ControlTable<MakeControl> controls_;
+  std::vector<std::unique_ptr<Window>> windows_;
   std::vector<const TForm*> disabled_;  // the owners of the open dialogs, innermost last
   bool terminated_ = false;
 };

@@ -31,13 +31,15 @@ namespace toolkit::headless {
 bool ControlRecord::operator==(const ControlRecord& o) const {
   return kind == o.kind && className == o.className && name == o.name && text == o.text && left == o.left &&
          top == o.top && width == o.width && height == o.height && fontHeight == o.fontHeight &&
-         tabOrder == o.tabOrder && hasClickHandler == o.hasClickHandler;
+         tabOrder == o.tabOrder && hasClickHandler == o.hasClickHandler && visible == o.visible &&
+         fontName == o.fontName;
 }
 
 bool FormRecord::operator==(const FormRecord& o) const {
   return className == o.className && name == o.name && caption == o.caption && left == o.left &&
          top == o.top && clientWidth == o.clientWidth && clientHeight == o.clientHeight &&
-         fontHeight == o.fontHeight && enabled == o.enabled && focused == o.focused && controls == o.controls;
+         fontHeight == o.fontHeight && enabled == o.enabled && focused == o.focused && controls == o.controls &&
+         visible == o.visible && fontName == o.fontName;
 }
 
 std::unique_ptr<Backend> CreateBackend(Session& session) {
@@ -49,7 +51,7 @@ Session& DefaultSession() {
   return session;
 }
 
-HeadlessBackend::HeadlessBackend(Session& session) : session_(session) {}
+HeadlessBackend::HeadlessBackend(Session& session) : session_(session) { AddButton(controls_); }
 
 HeadlessBackend::~HeadlessBackend() { session_.backendFreed = true; }
 
@@ -75,7 +77,7 @@ void HeadlessBackend::RunEventLoop() {
       throw std::logic_error("headless event loop: an answer in the script, but no dialog is open");
     }
     Play(action);
-    Snapshot();
+    SnapshotAll();
   }
   session_.events.push_back("loop end");
 }
@@ -86,10 +88,24 @@ bool HeadlessBackend::Disabled(const TForm* form) const {
   return std::find(disabled_.begin(), disabled_.end(), form) != disabled_.end();
 }
 
+Window& HeadlessBackend::Target(const std::string& formName) {
+  Window* window = MainWindow();
+  if (!formName.empty()) {
+    window = nullptr;
+    for (const auto& w : windows_) {
+      if (SameName(w->shown.name, formName)) window = w.get();
+    }
+  }
+  // A script naming no window, or one a person cannot see, is a mistake in the test.
+  if (window == nullptr) throw std::logic_error("headless event loop: no window " + formName);
+  if (!window->shown.visible) throw std::logic_error("headless event loop: " + window->shown.name + " is hidden");
+  return *window;
+}
+
 void HeadlessBackend::Play(const Session::Action& action) {
-  TForm* form = MainForm();
-  if (form == nullptr) throw std::logic_error("headless event loop: no main window is shown");
   if (action.kind == Session::Action::Close) {
+    Window& window = Target(action.target);
+    TForm* form = window.form;
     if (Disabled(form)) {
       session_.events.push_back("ignored close " + form->Name());
       return;
@@ -98,15 +114,21 @@ void HeadlessBackend::Play(const Session::Action& action) {
     RunEventHandler([form] { form->Close(); });
     return;
   }
-  for (TControl* c : form->Controls()) {
-    if (SameName(c->Name(), action.target)) {
-      if (Disabled(form)) {
-        session_.events.push_back("ignored click " + c->Name());
+  const std::size_t dot = action.target.find('.');
+  const std::string formName = dot == std::string::npos ? std::string() : action.target.substr(0, dot);
+  const std::string controlName = dot == std::string::npos ? action.target : action.target.substr(dot + 1);
+  Window& window = Target(formName);
+  for (Window::Control& c : window.controls) {
+    if (SameName(c.shown.name, controlName)) {
+      if (!c.shown.visible) throw std::logic_error("headless event loop: " + controlName + " is hidden");
+      if (Disabled(window.form)) {
+        session_.events.push_back("ignored click " + c.shown.name);
         return;
       }
-      session_.events.push_back("click " + c->Name());
-      focused_[form] = c->Name();
-      RunEventHandler([c] { c->Click(); });
+      session_.events.push_back("click " + c.shown.name);
+      window.shown.focused = c.shown.name;
+      TControl* control = c.control;
+      RunEventHandler([control] { control->Click(); });
       return;
     }
   }

@@ -77,13 +77,11 @@ class TApplication : public TComponent {
     if (mainForm_ == &form) mainForm_ = nullptr;
   }
 
-  // Shows an error that escaped an event handler, then carries on.
-  void ShowException(const std::exception& error);
-
   // Shows a modal dialog titled with Title(), with `text` (as DisplayText makes it), the
   // buttons in order and the first one the default, modal to the main form if it is shown.
   // Returns the button that closed it; a dialog closed without one (Escape, its close box)
-  // answers with its last button. Throws std::invalid_argument if `buttons` is empty.
+  // answers with its last button. Throws std::invalid_argument if `buttons` is empty or
+  // names a button twice.
   DialogButton ShowDialog(DialogKind kind, std::string_view text, std::vector<DialogButton> buttons);
 
  private:

@@ -1,6 +1,7 @@
 #pragma once
-// The seam between the toolkit's core and a windowing system. The core decides what is
-// shown; a back-end makes it real and reports the user's actions back through
+// The seam between the toolkit's core and a windowing system, used both ways. The core
+// decides what is shown and tells the back-end every change to a form or control whose
+// window exists; a back-end makes it real and reports the user's actions back through
 // TControl::Click and TForm::Close, run inside RunEventHandler so that no exception
 // escapes into the system.
 //
@@ -8,7 +9,8 @@
 // startup.cpp (the process, start-up, the event loop and resources), form_window.cpp (a
 // form's window), button.cpp (the push button), dialogs.cpp, and text.cpp where the
 // system's text differs from the toolkit's. Controls are made through the back-end's
-// ControlTable: a new control class is one new file in each back-end.
+// ControlTable, which its start-up fills with one explicit call per control file: a new
+// control class is one new file in each back-end and one line in each start-up.
 
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +37,8 @@ struct DialogRequest {
   std::vector<DialogButton> buttons;  // never empty
   DialogButton defaultButton = DialogButton::OK;
   // The shown form the dialog is modal to: it takes no input until the dialog closes.
-  // Null when no form is shown (a failed start), and the dialog then stands alone.
+  // Null when no form is shown (a failed start), and the dialog then stands alone. The
+  // core decides it; a back-end takes it as it is.
   const TForm* owner = nullptr;
 };
 
@@ -52,10 +55,22 @@ class Backend {
   virtual void InitializeApplication() = 0;
   // Creates the form's window and its controls' windows if needed, and shows them with the
   // first control of the tab sequence focused. Creates all of them or, raising an error,
-  // none: a control class the back-end has no native control for is such an error.
+  // none: a control class the back-end has no native control for is such an error. The
+  // window shows each control at its ShownBounds, in its ShownFont, if it is Visible.
   virtual void ShowForm(TForm& form) = 0;
+  // Hides a shown form's window, keeping it for the next ShowForm.
+  virtual void HideForm(TForm& form) = 0;
   // The form is being freed: release everything made for it.
   virtual void ReleaseForm(TForm& form) = 0;
+  // The control joined a form: if the form's window exists, make the control's native
+  // control in it; otherwise ShowForm makes it with the others.
+  virtual void AddControl(TControl& control) = 0;
+  // A property of a control or form changed: if its native control exists, show the new
+  // value (a form's font is also its controls' as far as they set none of their own).
+  virtual void UpdateControl(const TControl& control, ControlChange change) = 0;
+  // The control is leaving its form, or being freed: its native control goes with it, and
+  // nothing the system reports afterwards reaches the control.
+  virtual void ReleaseControl(const TControl& control) = 0;
   // Dispatches events until Terminate is called.
   virtual void RunEventLoop() = 0;
   virtual void Terminate() = 0;
@@ -94,7 +109,7 @@ class ControlTable {
   // The maker for the control's class or for its nearest base class with one. A class
   // with none is an error naming the control, its class and the back-end, never a
   // stand-in of another kind.
-  Make For(const TControl& control, std::string_view backendName) const {
+  Make MakerFor(const TControl& control, std::string_view backendName) const {
     for (const TClassInfo* c = &control.ClassInfo(); c != nullptr; c = c->parent) {
       for (const auto& [key, make] : entries_) {
         if (key == c) return make;
@@ -105,13 +120,6 @@ class ControlTable {
 
  private:
   std::vector<std::pair<const TClassInfo*, Make>> entries_;
-};
-
-// Adds a back-end's control file's entry to the back-end's table while the program starts.
-// Back-ends are linked as object files, so no control file can be dropped with its entry.
-template <class Make, ControlTable<Make>& (*Table)()>
-struct ControlTableEntry {
-  ControlTableEntry(const TClassInfo& (*controlClass)(), Make make) { Table().Add(controlClass(), make); }
 };
 
 // Shows an error that escaped an event handler (null: not a standard exception) in the

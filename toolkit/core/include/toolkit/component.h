@@ -49,7 +49,8 @@ class TNotifyEvent {
 };
 
 // A component is owned by at most one other component. The owner frees what it owns,
-// in reverse order of creation; a component freed first leaves its owner's list.
+// in reverse order of creation; a component freed first leaves its owner's list, and the
+// owner's published field of the component's name no longer refers to it.
 class TComponent : public TObject {
  public:
   explicit TComponent(TComponent* AOwner);
@@ -102,6 +103,7 @@ struct FieldInfo {
   std::string name;
   const TClassInfo* type;  // the field holds a reference to this class or a descendant
   std::function<void(TComponent& self, TComponent* value)> assign;
+  std::function<TComponent*(const TComponent& self)> read;
 };
 
 struct MethodInfo {
@@ -114,7 +116,6 @@ struct TClassInfo {
   std::string name;
   const TClassInfo* parent = nullptr;
   std::function<TComponent*(TComponent* owner)> create;  // empty for abstract classes
-  bool container = false;                                // may hold child controls in a stored description
   std::vector<PropertyInfo> properties;
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
@@ -145,10 +146,6 @@ class ClassBuilder {
   }
   ClassBuilder& Creatable() {
     info_.create = [](TComponent* owner) -> TComponent* { return new C(owner); };
-    return *this;
-  }
-  ClassBuilder& Container() {
-    info_.container = true;
     return *this;
   }
   ClassBuilder& Integer(std::string name, std::int32_t min, std::int32_t max,
@@ -189,11 +186,18 @@ class ClassBuilder {
          }});
     return *this;
   }
+  // A property a description may set, whose value is checked against its type and then
+  // dropped: it records something nothing reads.
+  ClassBuilder& Ignored(std::string name, PropertyType type) {
+    info_.properties.push_back({std::move(name), type, 0, 0, [](TComponent&, const PropertyValue&) {}, {}});
+    return *this;
+  }
   template <class F>
   ClassBuilder& Field(std::string name, F* C::*field) {
-    info_.fields.push_back({std::move(name), &F::StaticClass(), [field](TComponent& self, TComponent* value) {
-                              static_cast<C&>(self).*field = dynamic_cast<F*>(value);
-                            }});
+    info_.fields.push_back(
+        {std::move(name), &F::StaticClass(),
+         [field](TComponent& self, TComponent* value) { static_cast<C&>(self).*field = dynamic_cast<F*>(value); },
+         [field](const TComponent& self) -> TComponent* { return static_cast<const C&>(self).*field; }});
     return *this;
   }
   ClassBuilder& Method(std::string name, void (C::*method)(TObject*)) {

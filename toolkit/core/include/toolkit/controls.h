@@ -1,5 +1,11 @@
 #pragma once
 // Forms and the controls they hold.
+//
+// Positions, sizes and font heights are in the pixels of the form's design resolution,
+// the units its stored description and the program's code are written in; a control is
+// shown with them rescaled to the screen's resolution as the description was
+// (ShownBounds, ShownFont). What program code changes after a form is shown reaches its
+// window through the form's back-end.
 
 #include <string>
 #include <vector>
@@ -11,12 +17,33 @@ namespace toolkit {
 class Backend;
 class TForm;
 
-// A control's font. Height is in pixels at the form's resolution; 0 stands for the
-// desktop's standard UI font, which the back-end picks at the screen's resolution.
+// A font's own settings. Height is in pixels at the form's design resolution; 0 and an
+// empty name leave that setting to whatever the font is laid over (the form's font, then
+// the desktop's standard UI font, which the back-end picks at the screen's resolution).
 struct TFont {
   std::string Name;
   int Height = 0;
+
+  bool operator==(const TFont& o) const { return Name == o.Name && Height == o.Height; }
+  bool operator!=(const TFont& o) const { return !(*this == o); }
 };
+
+// A rectangle: left and top in the parent's client area (a form's on the screen), then
+// width and height.
+struct TBounds {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+
+  bool operator==(const TBounds& o) const {
+    return Left == o.Left && Top == o.Top && Width == o.Width && Height == o.Height;
+  }
+  bool operator!=(const TBounds& o) const { return !(*this == o); }
+};
+
+// What about a control changed after its form's window was made.
+enum class ControlChange { Caption, Bounds, Font, Visible };
 
 // A visible element with a position and size in its parent's client area.
 class TControl : public TComponent {
@@ -27,18 +54,25 @@ class TControl : public TComponent {
   const TClassInfo& ClassInfo() const override;
   static const TClassInfo& StaticClass();
 
+  // The form whose client area holds the control; a form is its own.
   TForm* Parent() const { return parent_; }
+  // Moves the control into `parent`'s client area (null: out of any). On a form that is
+  // shown, the control appears at once, last in the tab sequence among equal orders.
   void SetParent(TForm* parent);
 
-  int Left() const { return left_; }
-  int Top() const { return top_; }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  void SetLeft(int value) { left_ = value; }
-  void SetTop(int value) { top_ = value; }
-  void SetWidth(int value) { width_ = value; }
-  void SetHeight(int value) { height_ = value; }
+  int Left() const { return bounds_.Left; }
+  int Top() const { return bounds_.Top; }
+  int Width() const { return bounds_.Width; }
+  int Height() const { return bounds_.Height; }
+  const TBounds& Bounds() const { return bounds_; }
+  void SetLeft(int value) { SetBounds(value, Top(), Width(), Height()); }
+  void SetTop(int value) { SetBounds(Left(), value, Width(), Height()); }
+  void SetWidth(int value) { SetBounds(Left(), Top(), value, Height()); }
+  void SetHeight(int value) { SetBounds(Left(), Top(), Width(), value); }
   void SetBounds(int left, int top, int width, int height);
+  // The bounds as shown: rescaled from the form's design resolution to the resolution it
+  // is shown at (a form's own position is never rescaled).
+  TBounds ShownBounds() const;
 
   // The text a person reads on the control or in the window's title bar. An "&" before a
   // character marks it as the access key (Alt and that key press the control), "&&" is a
@@ -50,24 +84,40 @@ class TControl : public TComponent {
   int TabOrder() const { return tabOrder_; }
   void SetTabOrder(int value) { tabOrder_ = value; }
 
-  TFont Font;
-  void SetFontHeight(int value) { Font.Height = value; }
+  // The control's own font settings.
+  const TFont& Font() const { return font_; }
+  void SetFont(const TFont& value);
+  void SetFontHeight(int value);
   // Held as valid UTF-8, as every name handed to a desktop.
   void SetFontName(const std::string& value);
+  // The font the control is shown in: its own settings laid over its form's one setting
+  // at a time, the height rescaled as the bounds are. What neither sets stays empty or 0,
+  // for the back-end to take from the desktop's standard UI font.
+  TFont ShownFont() const;
+
+  // Whether the control is shown while its form is. A form is visible once shown and
+  // until it is hidden or closed.
+  bool Visible() const { return visible_; }
+  virtual void SetVisible(bool value);
 
   TNotifyEvent OnClick;
   // Raises OnClick with this control as the sender.
   virtual void Click();
 
+ protected:
+  // Tells the back-end of the form that shows this control what changed.
+  void Changed(ControlChange change);
+  bool visible_ = true;
+
  private:
   friend class TForm;  // a form detaches its controls when it goes before them
+  Backend* ShowingBackend() const;
+
   TForm* parent_ = nullptr;
-  int left_ = 0;
-  int top_ = 0;
-  int width_ = 0;
-  int height_ = 0;
+  TBounds bounds_;
   std::string caption_;
   int tabOrder_ = -1;
+  TFont font_;
 };
 
 // A push button.
@@ -97,13 +147,13 @@ class TForm : public TControl {
 
   bool Scaled() const { return scaled_; }
   void SetScaled(bool value) { scaled_ = value; }
-  // The resolution the stored positions and sizes are meant for.
+  // The resolution the stored positions, sizes and font heights are meant for.
   int DesignTimePPI() const { return designTimePPI_; }
   void SetDesignTimePPI(int value) { designTimePPI_ = value; }
-  // The resolution the positions and sizes are now in.
+  // The resolution the form is shown at: the screen's if it is rescaled, else its design
+  // resolution. Set once, when the form is created.
   int PixelsPerInch() const { return pixelsPerInch_; }
   void SetPixelsPerInch(int value) { pixelsPerInch_ = value; }
-  void SetToolkitVersion(const std::string& value) { toolkitVersion_ = value; }
 
   // Child controls in the order they were added.
   const std::vector<TControl*>& Controls() const { return controls_; }
@@ -111,10 +161,13 @@ class TForm : public TControl {
   // the order of creation.
   std::vector<TControl*> TabSequence() const;
 
+  // Shows the form's window, making it first if need be. Throws if the back-end cannot.
   void Show();
+  // Hides the window; it keeps its controls for the next Show.
+  void Hide();
+  void SetVisible(bool value) override;
   // Closing the application's main form terminates the application; any other form hides.
   void Close();
-  bool Visible() const { return visible_; }
 
   // The back-end that shows this form and is told when it goes; set by the application
   // object that creates it. A form without one is never shown on screen.
@@ -125,8 +178,6 @@ class TForm : public TControl {
   bool scaled_ = true;
   int designTimePPI_ = 96;
   int pixelsPerInch_ = 96;
-  std::string toolkitVersion_;
-  bool visible_ = false;
   std::vector<TControl*> controls_;
   Backend* backend_ = nullptr;
 };

@@ -15,15 +15,20 @@
 
 namespace toolkit::headless {
 
+// A control as its native control would appear. The back-end keeps one for each control
+// of a window it made, and changes it only when the core tells it to, as a real back-end
+// changes its widgets: what the core forgets to tell it stays as it was.
 struct ControlRecord {
   std::string kind;  // the native control it stands for ("push button")
   std::string className;
   std::string name;
   std::string text;
-  int left = 0, top = 0, width = 0, height = 0;  // in the form's client area
+  int left = 0, top = 0, width = 0, height = 0;  // in the form's client area, in the screen's pixels
   int fontHeight = 0;
   int tabOrder = -1;
   bool hasClickHandler = false;
+  bool visible = true;
+  std::string fontName;
 
   bool operator==(const ControlRecord& o) const;
 };
@@ -38,6 +43,8 @@ struct FormRecord {
   bool enabled = true;
   std::string focused;                  // name of the control with keyboard focus
   std::vector<ControlRecord> controls;  // in tab order
+  bool visible = true;
+  std::string fontName;
 
   bool operator==(const FormRecord& o) const;
 };
@@ -58,19 +65,27 @@ struct Session {
   // The script, played in order by the event loop and by the modal loop of an open dialog.
   // A dialog plays the actions up to the next answer (clicks and closes then reach a form
   // that may be disabled under it), and closes with that answer; with no answer left in the
-  // script, it closes at once with its default.
+  // script, it closes at once with its default. A control is named alone on the main
+  // window, or as "Form2.Button1" on another window.
   void Click(const std::string& control) { actions.push_back({Action::Click, control, std::nullopt}); }
   void CloseMainWindow() { actions.push_back({Action::Close, {}, std::nullopt}); }
+  // Closes another window by its form's name, as its close box does.
+  void CloseWindow(const std::string& form) { actions.push_back({Action::Close, form, std::nullopt}); }
   void Answer(DialogButton button) { actions.push_back({Action::Answer, {}, button}); }
   // Closes the dialog without a button, as Escape or its close box does.
   void Dismiss() { actions.push_back({Action::Answer, {}, std::nullopt}); }
 
   // What happened, in order ("show Form1", "click Button1", "dialog", "close Form1", ...);
-  // input that a disabled form did not take is "ignored click Button1" or "ignored close Form1".
+  // input that a disabled form did not take is "ignored click Button1" or "ignored close
+  // Form1"; what the core told the back-end after a window was made is "update Button1
+  // caption" (bounds, font, visible), "add Button2", "release Button2" and "hide Form2".
   std::vector<std::string> events;
   std::vector<DialogRecord> dialogs;
   // The main form as shown, and again after every scripted action (inside dialogs too).
   std::vector<FormRecord> snapshots;
+  // Every window as last seen, by its form's name: at every snapshot, and as it was when
+  // it was hidden or released.
+  std::map<std::string, FormRecord> windows;
   bool applicationInitialized = false;
   bool backendFreed = false;
 
