@@ -7,9 +7,8 @@ namespace toolkit::gtk {
 namespace {
 
 void OnClicked(GtkWidget* button, FormWindow* window) {
-  const auto it = window->controls.find(button);
-  if (it == window->controls.end()) return;
-  TControl* control = it->second;
+  TControl* control = window->ControlOf(button);
+  if (control == nullptr) return;
   RunEventHandler([control] { control->Click(); });
 }
 
@@ -21,7 +20,21 @@ GtkWidget* MakeButton(FormWindow& window, TControl& control) {
   return button;
 }
 
-const ControlEntry kButton(&TButton::StaticClass, &MakeButton);
+// The label the button made keeps its font, its ellipsis and its link to the button as
+// its mnemonic widget; only its text and mnemonic change.
+void SetButtonCaption(GtkWidget* button, const std::string& caption) {
+  GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
+  if (GTK_IS_LABEL(label)) {
+    gtk_label_set_text_with_mnemonic(GTK_LABEL(label), MnemonicLabel(caption).c_str());
+  } else {
+    gtk_button_set_label(GTK_BUTTON(button), MnemonicLabel(caption).c_str());
+  }
+}
 
 }  // namespace
+
+void AddButton(ControlTable<NativeControl>& table) {
+  table.Add(TButton::StaticClass(), {&MakeButton, &SetButtonCaption});
+}
+
 }  // namespace toolkit::gtk

@@ -1,7 +1,6 @@
 // Dialogs on GTK 3: message dialogs modal to their owner's window, with GTK's own button
 // labels in the desktop's language.
 
-#include <iterator>
 
 #include "native.h"
 
@@ -25,12 +24,14 @@ const ButtonFace kButtonFaces[] = {
 
 const char kGtkCatalogue[] = "gtk30";
 
-int ResponseOf(DialogButton button) {
-  for (std::size_t i = 0; i < std::size(kButtonFaces); ++i) {
-    if (kButtonFaces[i].button == button) return static_cast<int>(i) + 1;
+const ButtonFace& FaceOf(DialogButton button) {
+  for (const ButtonFace& face : kButtonFaces) {
+    if (face.button == button) return face;
   }
-  return GTK_RESPONSE_NONE;
+  return kButtonFaces[0];
 }
+
+int ResponseOf(DialogButton button) { return static_cast<int>(&FaceOf(button) - kButtonFaces) + 1; }
 
 GtkMessageType MessageTypeOf(DialogKind kind) {
   switch (kind) {
@@ -51,18 +52,14 @@ GtkMessageType MessageTypeOf(DialogKind kind) {
 }  // namespace
 
 std::optional<DialogButton> GtkBackend::ShowDialog(const DialogRequest& request) {
-  FormWindow* owner = request.owner != nullptr ? WindowOf(*request.owner) : nullptr;
-  if (owner != nullptr && !gtk_widget_get_visible(owner->window)) owner = nullptr;
+  FormWindow* owner = WindowOf(request.owner);
   GtkWidget* dialog =
       gtk_message_dialog_new(owner != nullptr ? GTK_WINDOW(owner->window) : nullptr, GTK_DIALOG_MODAL,
                              MessageTypeOf(request.kind), GTK_BUTTONS_NONE, "%s", request.text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
-  for (const ButtonFace& face : kButtonFaces) {
-    for (DialogButton b : request.buttons) {
-      if (b == face.button) {
-        gtk_dialog_add_button(GTK_DIALOG(dialog), g_dgettext(kGtkCatalogue, face.label), ResponseOf(b));
-      }
-    }
+  // In the order asked for, each once: the core refuses a request that names one twice.
+  for (DialogButton b : request.buttons) {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), g_dgettext(kGtkCatalogue, FaceOf(b).label), ResponseOf(b));
   }
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), ResponseOf(request.defaultButton));
   GtkWidget* defaultButton =
@@ -74,7 +71,7 @@ std::optional<DialogButton> GtkBackend::ShowDialog(const DialogRequest& request)
   if (owner != nullptr) ++owner->openDialogs;
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
   if (owner != nullptr) {
-    if (FormWindow* still = Registered(owner)) --still->openDialogs;
+    if (FormWindow* still = LiveWindow(owner)) --still->openDialogs;
   }
   gtk_widget_destroy(dialog);
 

@@ -1,53 +1,58 @@
 // A form's window on GTK 3: a toplevel holding its controls at their exact rectangles in
-// a GtkFixed, with the controls' own fonts, the tab order and the close request.
+// a GtkFixed, in the fonts the core works out, in the tab order, with the close request
+// and every change the core makes after showing.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "native.h"
 
 namespace toolkit::gtk {
 
-ControlTable<MakeControl>& Controls() {
-  static ControlTable<MakeControl> table;
-  return table;
-}
-
 namespace {
 
-// A font's own settings as Pango takes them: its family, and its height as the absolute
-// size of its characters in pixels. A height below zero is the size of the characters,
-// above zero the height of the line they stand in, which is near enough for a label.
-PangoFontPtr FontDescription(const TFont& font) {
-  PangoFontPtr description(pango_font_description_new());
-  if (!font.Name.empty()) pango_font_description_set_family(description.get(), font.Name.c_str());
-  if (font.Height != 0)
-    pango_font_description_set_absolute_size(description.get(), std::abs(font.Height) * PANGO_SCALE);
-  return description;
-}
-
-// Gives a control's label the control's own font or, without one, its form's, if either
-// has one; otherwise the label keeps the desktop's.
-void SetFont(GtkWidget* widget, const TControl& control, const TForm& form) {
-  const auto hasFont = [](const TFont& f) { return f.Height != 0 || !f.Name.empty(); };
-  const TFont& font = hasFont(control.Font) ? control.Font : form.Font;
+// Gives a widget's label the font the core says it is shown in: its family and its height
+// as the absolute size of its characters in pixels (a height below zero is the size of the
+// characters, above zero the height of the line they stand in, which is near enough for a
+// label). A font that sets neither leaves the label in the desktop's.
+void SetFont(GtkWidget* widget, const TFont& font) {
   GtkWidget* label = GTK_IS_BIN(widget) ? gtk_bin_get_child(GTK_BIN(widget)) : widget;
-  if (!hasFont(font) || !GTK_IS_LABEL(label)) return;
-  const PangoFontPtr description = FontDescription(font);
+  if (!GTK_IS_LABEL(label)) return;
+  if (font.Name.empty() && font.Height == 0) {
+    gtk_label_set_attributes(GTK_LABEL(label), nullptr);
+    return;
+  }
+  const PangoFontPtr description(pango_font_description_new());
+  if (!font.Name.empty()) pango_font_description_set_family(description.get(), font.Name.c_str());
+  if (font.Height != 0) pango_font_description_set_absolute_size(description.get(), std::abs(font.Height) * PANGO_SCALE);
   const PangoAttrListPtr attributes(pango_attr_list_new());
   pango_attr_list_insert(attributes.get(), pango_attr_font_desc_new(description.get()));
   gtk_label_set_attributes(GTK_LABEL(label), attributes.get());
 }
 
+void SetBounds(const FormWindow& window, GtkWidget* widget, const TBounds& bounds) {
+  gtk_fixed_move(GTK_FIXED(window.fixed), widget, bounds.Left, bounds.Top);
+  gtk_widget_set_size_request(widget, bounds.Width, bounds.Height);
+}
+
 }  // namespace
 
-FormWindow* GtkBackend::WindowOf(const TForm& form) {
-  for (auto& [widget, window] : windows_) {
-    if (window->form == &form) return window.get();
+TControl* FormWindow::ControlOf(GtkWidget* widget) const {
+  for (const Control& c : controls) {
+    if (c.widget == widget) return c.control;
   }
   return nullptr;
 }
 
-FormWindow* GtkBackend::Registered(const FormWindow* window) {
+FormWindow* GtkBackend::WindowOf(const TForm* form) {
+  if (form == nullptr) return nullptr;
+  for (auto& [widget, window] : windows_) {
+    if (window->form == form) return window.get();
+  }
+  return nullptr;
+}
+
+FormWindow* GtkBackend::LiveWindow(const FormWindow* window) {
   for (auto& [widget, record] : windows_) {
     if (record.get() == window) return record.get();
   }
@@ -55,10 +60,15 @@ FormWindow* GtkBackend::Registered(const FormWindow* window) {
 }
 
 void GtkBackend::ShowForm(TForm& form) {
-  FormWindow* window = WindowOf(form);
+  FormWindow* window = WindowOf(&form);
   if (window == nullptr) window = CreateFormWindow(form);
+  // Controls that are not visible stay hidden: each is marked to be left out of show_all.
   gtk_widget_show_all(window->window);
   gtk_window_present(GTK_WINDOW(window->window));
+}
+
+void GtkBackend::HideForm(TForm& form) {
+  if (FormWindow* window = WindowOf(&form)) gtk_widget_hide(window->window);
 }
 
 void GtkBackend::ReleaseForm(TForm& form) {
@@ -82,23 +92,16 @@ FormWindow* GtkBackend::CreateFormWindow(TForm& form) {
   const auto it = windows_.emplace(window, std::move(record)).first;
   FormWindow* raw = it->second.get();
   try {
+    const TBounds bounds = form.ShownBounds();
     gtk_window_set_title(GTK_WINDOW(window), form.Caption().c_str());
-    gtk_window_set_default_size(GTK_WINDOW(window), form.Width(), form.Height());
-    gtk_window_move(GTK_WINDOW(window), form.Left(), form.Top());
+    gtk_window_set_default_size(GTK_WINDOW(window), bounds.Width, bounds.Height);
+    gtk_window_move(GTK_WINDOW(window), bounds.Left, bounds.Top);
     g_signal_connect(window, "delete-event", G_CALLBACK(&GtkBackend::OnDeleteEvent), raw);
-
-    GtkWidget* fixed = gtk_fixed_new();
-    gtk_container_add(GTK_CONTAINER(window), fixed);
-    // Tab moves through the controls in their tab order, not in GTK's order by position.
-    GListPtr focusChain;
-    for (TControl* control : form.TabSequence()) {
-      GtkWidget* widget = PlaceControl(*raw, fixed, *control);
-      focusChain.reset(g_list_append(focusChain.release(), widget));
-    }
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_container_set_focus_chain(GTK_CONTAINER(fixed), focusChain.get());
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    if (focusChain) gtk_window_set_focus(GTK_WINDOW(window), GTK_WIDGET(focusChain->data));
+    raw->fixed = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(window), raw->fixed);
+    for (TControl* control : form.TabSequence()) PlaceControl(*raw, *control);
+    SetFocusChain(*raw);
+    if (!raw->controls.empty()) gtk_window_set_focus(GTK_WINDOW(window), raw->controls.front().widget);
   } catch (...) {
     DestroyWindow(it);
     throw;
@@ -106,37 +109,114 @@ FormWindow* GtkBackend::CreateFormWindow(TForm& form) {
   return raw;
 }
 
-GtkWidget* GtkBackend::PlaceControl(FormWindow& window, GtkWidget* fixed, TControl& control) {
-  GtkWidget* widget = Controls().For(control, "GTK")(window, control);
-  gtk_fixed_put(GTK_FIXED(fixed), widget, control.Left(), control.Top());
-  window.controls[widget] = &control;
-  gtk_widget_set_size_request(widget, control.Width(), control.Height());
+void GtkBackend::PlaceControl(FormWindow& window, TControl& control) {
+  const NativeControl native = controls_.MakerFor(control, "GTK");
+  GtkWidget* widget = native.make(window, control);
+  gtk_fixed_put(GTK_FIXED(window.fixed), widget, 0, 0);
+  // The record goes where the tab sequence has it.
+  const std::vector<TControl*> sequence = window.form->TabSequence();
+  const auto rank = [&](const TControl* c) { return std::find(sequence.begin(), sequence.end(), c); };
+  auto at = window.controls.begin();
+  while (at != window.controls.end() && rank(at->control) < rank(&control)) ++at;
+  window.controls.insert(at, {&control, widget, native});
+  SetBounds(window, widget, control.ShownBounds());
   GtkStyleContext* style = gtk_widget_get_style_context(widget);
   gtk_style_context_add_class(style, "toolkit-control");
-  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(css_.get()),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  SetFont(widget, control, *window.form);
-  return widget;
+  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(css_.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  SetFont(widget, control.ShownFont());
+  gtk_widget_show_all(widget);
+  gtk_widget_set_no_show_all(widget, TRUE);
+  gtk_widget_set_visible(widget, control.Visible());
+}
+
+// Tab moves through the controls in their tab order, not in GTK's order by position.
+void GtkBackend::SetFocusChain(FormWindow& window) {
+  GListPtr chain;
+  for (const FormWindow::Control& c : window.controls) chain.reset(g_list_append(chain.release(), c.widget));
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_container_set_focus_chain(GTK_CONTAINER(window.fixed), chain.get());
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void GtkBackend::AddControl(TControl& control) {
+  FormWindow* window = WindowOf(control.Parent());
+  if (window == nullptr) return;
+  PlaceControl(*window, control);
+  SetFocusChain(*window);
+}
+
+void GtkBackend::UpdateControl(const TControl& control, ControlChange change) {
+  if (FormWindow* window = WindowOf(dynamic_cast<const TForm*>(&control))) {
+    const TBounds bounds = control.ShownBounds();
+    switch (change) {
+      case ControlChange::Caption:
+        gtk_window_set_title(GTK_WINDOW(window->window), control.Caption().c_str());
+        break;
+      case ControlChange::Bounds:
+        gtk_window_resize(GTK_WINDOW(window->window), bounds.Width, bounds.Height);
+        gtk_window_move(GTK_WINDOW(window->window), bounds.Left, bounds.Top);
+        break;
+      case ControlChange::Font:
+        // The form's font is also that of each control that sets none of its own.
+        for (const FormWindow::Control& c : window->controls) SetFont(c.widget, c.control->ShownFont());
+        break;
+      case ControlChange::Visible:
+        break;  // a form's visibility goes through ShowForm and HideForm
+    }
+    return;
+  }
+  FormWindow* window = WindowOf(control.Parent());
+  if (window == nullptr) return;
+  for (const FormWindow::Control& c : window->controls) {
+    if (c.control != &control) continue;
+    switch (change) {
+      case ControlChange::Caption:
+        c.native.setCaption(c.widget, control.Caption());
+        break;
+      case ControlChange::Bounds:
+        SetBounds(*window, c.widget, control.ShownBounds());
+        break;
+      case ControlChange::Font:
+        SetFont(c.widget, control.ShownFont());
+        break;
+      case ControlChange::Visible:
+        gtk_widget_set_visible(c.widget, control.Visible());
+        break;
+    }
+    return;
+  }
+}
+
+void GtkBackend::ReleaseControl(const TControl& control) {
+  FormWindow* window = WindowOf(control.Parent());
+  if (window == nullptr) return;
+  auto& list = window->controls;
+  const auto it = std::find_if(list.begin(), list.end(), [&](const FormWindow::Control& c) { return c.control == &control; });
+  if (it == list.end()) return;
+  GtkWidget* widget = it->widget;
+  // No signal reaches the control once its widget starts going.
+  g_signal_handlers_disconnect_by_data(widget, window);
+  list.erase(it);
+  SetFocusChain(*window);
+  gtk_widget_destroy(widget);
 }
 
 void GtkBackend::DestroyWindow(Windows::iterator it) {
   GtkWidget* window = it->first;
   // No signal reaches the record or its form once the window starts going.
   g_signal_handlers_disconnect_by_data(window, it->second.get());
-  for (const auto& [widget, control] : it->second->controls)
-    g_signal_handlers_disconnect_by_data(widget, it->second.get());
+  for (const FormWindow::Control& c : it->second->controls) g_signal_handlers_disconnect_by_data(c.widget, it->second.get());
   windows_.erase(it);
   gtk_widget_destroy(window);
 }
 
-gboolean GtkBackend::OnDeleteEvent(GtkWidget* widget, GdkEvent*, FormWindow* window) {
+gboolean GtkBackend::OnDeleteEvent(GtkWidget*, GdkEvent*, FormWindow* window) {
   // A window under a modal dialog takes no input, the close box included.
   if (window->openDialogs > 0) return TRUE;
+  // Closing hides the window or ends the program, through the core; the record may be
+  // gone by the time it returns.
   TForm* form = window->form;
-  GtkBackend* backend = window->backend;
   RunEventHandler([form] { form->Close(); });
-  // Closing may have released the form and its window; only a form still here can hide.
-  if (backend->windows_.count(widget) != 0 && !form->Visible()) gtk_widget_hide(widget);
   return TRUE;
 }
 

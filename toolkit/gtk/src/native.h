@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/backend.h"
 
@@ -30,22 +31,35 @@ using PangoFontPtr =
     std::unique_ptr<PangoFontDescription, GLibFree<PangoFontDescription, pango_font_description_free>>;
 
 class GtkBackend;
+struct FormWindow;
+
+// What the back-end makes for one control class: its widget, with the signals of that
+// class connected to `window`, and how a new caption reaches it. The form's window places
+// it, sizes it, shows or hides it, gives it its font and its tab place.
+struct NativeControl {
+  GtkWidget* (*make)(FormWindow& window, TControl& control);
+  void (*setCaption)(GtkWidget* widget, const std::string& caption);
+};
+// button.cpp
+void AddButton(ControlTable<NativeControl>& table);
 
 // One form's toplevel window and the widgets of its controls.
 struct FormWindow {
   GtkBackend* backend = nullptr;
   TForm* form = nullptr;
   GtkWidget* window = nullptr;
-  std::map<GtkWidget*, TControl*> controls;
-  int openDialogs = 0;  // dialogs modal to this window; it takes no close request meanwhile
+  GtkWidget* fixed = nullptr;  // the client area, where controls sit at their rectangles
+  struct Control {
+    TControl* control;
+    GtkWidget* widget;
+    NativeControl native;
+  };
+  std::vector<Control> controls;  // in tab order
+  int openDialogs = 0;            // dialogs modal to this window; it takes no close request meanwhile
+
+  // The control a widget stands for, or null once it has gone.
+  TControl* ControlOf(GtkWidget* widget) const;
 };
-
-// Makes the widget of one control class, with the signals of that class connected to
-// `window`; the form's window places it, sizes it, gives it its font and its tab place.
-using MakeControl = GtkWidget* (*)(FormWindow& window, TControl& control);
-ControlTable<MakeControl>& Controls();
-
-using ControlEntry = ControlTableEntry<MakeControl, &Controls>;
 
 // text.cpp: a caption's "&" access key as GTK's "_" mnemonic ("&&" a literal "&", a
 // literal "_" doubled).
@@ -72,10 +86,14 @@ class GtkBackend : public Backend {
 
   // form_window.cpp
   void ShowForm(TForm& form) override;
+  void HideForm(TForm& form) override;
   void ReleaseForm(TForm& form) override;
-  FormWindow* WindowOf(const TForm& form);
+  void AddControl(TControl& control) override;
+  void UpdateControl(const TControl& control, ControlChange change) override;
+  void ReleaseControl(const TControl& control) override;
+  FormWindow* WindowOf(const TForm* form);
   // The record of a window that is still here, or null once it has gone.
-  FormWindow* Registered(const FormWindow* window);
+  FormWindow* LiveWindow(const FormWindow* window);
 
   // dialogs.cpp
   std::optional<DialogButton> ShowDialog(const DialogRequest& request) override;
@@ -83,11 +101,13 @@ class GtkBackend : public Backend {
  private:
   using Windows = std::map<GtkWidget*, std::unique_ptr<FormWindow>>;
   FormWindow* CreateFormWindow(TForm& form);
-  GtkWidget* PlaceControl(FormWindow& window, GtkWidget* fixed, TControl& control);
+  void PlaceControl(FormWindow& window, TControl& control);
+  void SetFocusChain(FormWindow& window);
   void DestroyWindow(Windows::iterator it);
   static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event, FormWindow* window);
 
   ResourceBundle bundle_;  // first, so that it is there before anything else and goes last
+  ControlTable<NativeControl> controls_;
   int dpi_ = 0;
   bool terminated_ = false;
   GMainLoopPtr loop_;

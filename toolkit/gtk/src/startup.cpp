@@ -59,7 +59,7 @@ std::string ApplicationId() {
 }
 
 // A display variable as the start saw it, for the message of a start without a desktop.
-std::string Seen(const char* variable) {
+std::string DisplayVariable(const char* variable) {
   const char* value = g_getenv(variable);
   return std::string(variable) + (value != nullptr && *value != '\0' ? "=" + std::string(value) : " unset");
 }
@@ -70,13 +70,14 @@ ResourceBundle::ResourceBundle() { toolkit_program_register_resource(); }
 ResourceBundle::~ResourceBundle() { toolkit_program_unregister_resource(); }
 
 GtkBackend::GtkBackend() {
+  AddButton(controls_);
   const std::string id = ApplicationId();
   if (!id.empty()) g_set_prgname(id.c_str());
   // GTK tries Wayland first (WAYLAND_DISPLAY, or wayland-0 when it is unset), then X11,
   // unless GDK_BACKEND says otherwise.
   if (!gtk_init_check(nullptr, nullptr)) {
-    throw Exception("cannot open a display: tried Wayland (" + Seen("WAYLAND_DISPLAY") + ") and X11 (" +
-                    Seen("DISPLAY") + ", " + Seen("GDK_BACKEND") +
+    throw Exception("cannot open a display: tried Wayland (" + DisplayVariable("WAYLAND_DISPLAY") + ") and X11 (" +
+                    DisplayVariable("DISPLAY") + ", " + DisplayVariable("GDK_BACKEND") +
                     "); the program needs a graphical desktop");
   }
   if (!id.empty()) gdk_set_program_class(id.c_str());

@@ -9,17 +9,20 @@ namespace toolkit::win32 {
 namespace {
 
 HWND MakeButton(FormWindow& window, TControl& control, int id) {
-  return CreateWindowExW(
-      0, L"BUTTON", Widen(control.Caption()).data(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-      control.Left(), control.Top(), control.Width(), control.Height(), window.handle,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), window.backend->Instance(), nullptr);
+  const TBounds b = control.ShownBounds();
+  return CreateWindowExW(0, L"BUTTON", Widen(control.Caption()).data(), WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON,
+                         b.Left, b.Top, b.Width, b.Height, window.handle,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), window.backend->Instance(), nullptr);
 }
 
 void ButtonCommand(TControl& control, WORD code) {
   if (code == BN_CLICKED) control.Click();
 }
 
-const ControlEntry kButton(&TButton::StaticClass, {&MakeButton, &ButtonCommand});
-
 }  // namespace
+
+void AddButton(ControlTable<NativeControl>& table) {
+  table.Add(TButton::StaticClass(), {&MakeButton, &ButtonCommand});
+}
+
 }  // namespace toolkit::win32

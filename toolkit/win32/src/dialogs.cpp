@@ -1,10 +1,12 @@
 // Dialogs on Windows: a message box for a plain OK, and the task dialog, which names its
-// buttons freely, for other sets of buttons.
+// buttons freely, for other sets of buttons; a message box again where the system has no
+// task dialog.
 
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cassert>
 
 #include "native.h"
@@ -35,20 +37,69 @@ const ButtonFace& FaceOf(DialogButton button) {
   return kButtonFaces[0];
 }
 
+// The message box styles, each with its buttons in the order it shows them.
+struct MessageBoxButtons {
+  UINT style;
+  std::vector<DialogButton> buttons;
+};
+
+const MessageBoxButtons kMessageBoxes[] = {
+    {MB_OK, {DialogButton::OK}},
+    {MB_OKCANCEL, {DialogButton::OK, DialogButton::Cancel}},
+    {MB_ABORTRETRYIGNORE, {DialogButton::Abort, DialogButton::Retry, DialogButton::Ignore}},
+    {MB_YESNOCANCEL, {DialogButton::Yes, DialogButton::No, DialogButton::Cancel}},
+    {MB_YESNO, {DialogButton::Yes, DialogButton::No}},
+    {MB_RETRYCANCEL, {DialogButton::Retry, DialogButton::Cancel}},
+};
+
+bool SameButtons(std::vector<DialogButton> a, std::vector<DialogButton> b) {
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  return a == b;
+}
+
+const UINT kDefaultButtonStyles[] = {MB_DEFBUTTON1, MB_DEFBUTTON2, MB_DEFBUTTON3};
+
 }  // namespace
 
-std::optional<DialogButton> Win32Backend::ShowDialog(const DialogRequest& request) {
-  // The application's dialog builder refuses a request without buttons; the answers below
-  // rely on that.
-  assert(!request.buttons.empty());
-  HWND owner = nullptr;
-  if (request.owner != nullptr) {
-    if (FormWindow* window = WindowOf(*request.owner)) {
-      if (IsWindowVisible(window->handle)) owner = window->handle;
-    }
+// A message box for the request's buttons: the style that shows exactly those buttons (in
+// its own order), or, for a set no style shows but that includes OK, OK and Cancel, where
+// Cancel closes without a button as Escape does. Any other set is an error rather than a
+// box whose answers were never offered.
+std::optional<DialogButton> Win32Backend::ShowMessageBox(const DialogRequest& request, HWND owner,
+                                                        UINT flags) {
+  const MessageBoxButtons* box = nullptr;
+  for (const MessageBoxButtons& candidate : kMessageBoxes) {
+    if (SameButtons(candidate.buttons, request.buttons)) box = &candidate;
   }
-  const WideText title = Widen(request.title);
-  const WideText text = WidenWithWindowsLineBreaks(request.text);
+  const bool offersOK = std::find(request.buttons.begin(), request.buttons.end(), DialogButton::OK) !=
+                        request.buttons.end();
+  if (box == nullptr && offersOK) box = &kMessageBoxes[1];
+  if (box == nullptr) {
+    throw Exception("the system has neither the task dialog nor a message box with the buttons of \"" +
+                    request.title + "\"");
+  }
+  const auto place = std::find(box->buttons.begin(), box->buttons.end(), request.defaultButton);
+  const std::size_t defaultIndex = place != box->buttons.end() ? place - box->buttons.begin() : 0;
+  const int pressed = MessageBoxW(owner, WidenWithWindowsLineBreaks(request.text).data(),
+                                  Widen(request.title).data(),
+                                  box->style | kDefaultButtonStyles[defaultIndex] | flags);
+  if (pressed <= 0) {
+    const DWORD code = GetLastError();
+    ThrowSystemError("cannot show the message box \"" + request.title + "\"", code);
+  }
+  for (DialogButton b : request.buttons) {
+    if (FaceOf(b).id == pressed) return b;
+  }
+  return std::nullopt;  // closed without a button the request offered
+}
+
+std::optional<DialogButton> Win32Backend::ShowDialog(const DialogRequest& request) {
+  // The application's dialog builder refuses a request without buttons or with one twice;
+  // the answers below rely on that.
+  assert(!request.buttons.empty());
+  const FormWindow* ownerWindow = WindowOf(request.owner);
+  const HWND owner = ownerWindow != nullptr ? ownerWindow->handle : nullptr;
   UINT symbol = 0;
   PCWSTR taskIcon = nullptr;
   switch (request.kind) {
@@ -70,17 +121,19 @@ std::optional<DialogButton> Win32Backend::ShowDialog(const DialogRequest& reques
       symbol = MB_ICONQUESTION;
       break;
   }
-  const UINT modality = owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL;
+  const UINT flags = symbol | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL);
 
-  if (request.buttons.size() == 1 && request.buttons[0] == DialogButton::OK) {
-    MessageBoxW(owner, text.data(), title.data(), MB_OK | symbol | modality);
-    return DialogButton::OK;
-  }
-
-  // Other sets of buttons (OK and Abort, say) need the task dialog, which names them freely.
+  // The plain OK message is the system's message box; other sets of buttons (OK and Abort,
+  // say) need the task dialog, which names them freely and shows them in the order asked.
   using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
   const auto taskDialog = SystemFunction<TaskDialogFunction>(L"comctl32.dll", "TaskDialogIndirect");
+  if (request.buttons.size() == 1 && request.buttons[0] == DialogButton::OK) {
+    return ShowMessageBox(request, owner, flags);
+  }
+#if !defined(HB_WITHOUT_TASK_DIALOG)
   if (taskDialog != nullptr) {
+    const WideText title = Widen(request.title);
+    const WideText text = WidenWithWindowsLineBreaks(request.text);
     std::vector<TASKDIALOG_BUTTON> buttons;
     for (DialogButton b : request.buttons) buttons.push_back({FaceOf(b).id, FaceOf(b).text});
     TASKDIALOGCONFIG config{};
@@ -94,17 +147,19 @@ std::optional<DialogButton> Win32Backend::ShowDialog(const DialogRequest& reques
     config.pButtons = buttons.data();
     config.nDefaultButton = FaceOf(request.defaultButton).id;
     int pressed = 0;
-    if (SUCCEEDED(taskDialog(&config, &pressed, nullptr, nullptr))) {
+    const HRESULT result = taskDialog(&config, &pressed, nullptr, nullptr);
+    if (SUCCEEDED(result)) {
       for (DialogButton b : request.buttons) {
         if (FaceOf(b).id == pressed) return b;
       }
       return std::nullopt;  // closed without a button, as Escape does
     }
+    ThrowSystemError("cannot show the task dialog \"" + request.title + "\"", static_cast<DWORD>(result));
   }
-  // Without the task dialog: the nearest message box, whose Cancel closes it without a button.
-  const int pressed = MessageBoxW(owner, text.data(), title.data(), MB_OKCANCEL | symbol | modality);
-  if (pressed == IDOK) return DialogButton::OK;
-  return std::nullopt;
+#else
+  (void)taskDialog;
+#endif
+  return ShowMessageBox(request, owner, flags);
 }
 
 }  // namespace toolkit::win32

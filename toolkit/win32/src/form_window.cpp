@@ -1,21 +1,18 @@
 // A form's window on Windows: one window class for every form, its controls' child
-// windows in tab order with the desktop's UI font or their own, the dialog manager's keys,
-// and the close request.
+// windows in tab order with the desktop's UI font laid under their own, the dialog
+// manager's keys, the close request, and every change the core makes after showing.
 
 #include <windows.h>
+
+#include <utility>
 
 #include "native.h"
 
 namespace toolkit::win32 {
-
-ControlTable<NativeControl>& Controls() {
-  static ControlTable<NativeControl> table;
-  return table;
-}
-
 namespace {
 
-constexpr int kFirstControlId = 100;
+constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
 // The desktop's standard UI font (the message font) at a given resolution.
 LOGFONTW MessageFont(int dpi) {
@@ -33,17 +30,12 @@ LOGFONTW MessageFont(int dpi) {
   return metrics.lfMessageFont;
 }
 
-// A font's own settings laid over the font it would otherwise inherit: what it leaves
-// unset (a height of 0, no name) stays as inherited.
-LOGFONTW WithOwnSettings(LOGFONTW inherited, const TFont& own) {
-  if (own.Height != 0) inherited.lfHeight = own.Height;
-  if (!own.Name.empty()) lstrcpynW(inherited.lfFaceName, Widen(own.Name).data(), LF_FACESIZE);
-  return inherited;
-}
-
-bool HasOwnFont(const TControl& control) { return control.Font.Height != 0 || !control.Font.Name.empty(); }
-
-OwnedFont MakeFont(const LOGFONTW& settings, const std::string& forWhat) {
+// The font the core says a control or form is shown in, over the desktop's message font
+// for what it leaves unset.
+OwnedFont MakeFont(int dpi, const TFont& shown, const std::string& forWhat) {
+  LOGFONTW settings = MessageFont(dpi);
+  if (shown.Height != 0) settings.lfHeight = shown.Height;
+  if (!shown.Name.empty()) lstrcpynW(settings.lfFaceName, Widen(shown.Name).data(), LF_FACESIZE);
   SetLastError(0);
   OwnedFont font(CreateFontIndirectW(&settings));
   if (!font) {
@@ -53,17 +45,37 @@ OwnedFont MakeFont(const LOGFONTW& settings, const std::string& forWhat) {
   return font;
 }
 
+void SetText(HWND handle, const std::string& text, const std::string& ofWhat) {
+  if (!SetWindowTextW(handle, Widen(text).data())) {
+    const DWORD code = GetLastError();
+    ThrowSystemError("cannot set the text of " + ofWhat, code);
+  }
+}
+
+// "Button1 (TButton) in Form1 (TForm1)"
+std::string DescribeIn(const TControl& control, const FormWindow& window) {
+  return Describe(control) + " in " + Describe(*window.form);
+}
+
+FormWindow::Control* EntryOf(FormWindow& window, const TControl& control) {
+  for (auto& [id, entry] : window.controls) {
+    if (entry.control == &control) return &entry;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-FormWindow* Win32Backend::WindowOf(const TForm& form) {
+FormWindow* Win32Backend::WindowOf(const TForm* form) {
+  if (form == nullptr) return nullptr;
   for (auto& [handle, window] : windows_) {
-    if (window->form == &form) return window.get();
+    if (window->form == form) return window.get();
   }
   return nullptr;
 }
 
 void Win32Backend::ShowForm(TForm& form) {
-  FormWindow* window = WindowOf(form);
+  FormWindow* window = WindowOf(&form);
   if (window == nullptr) window = &CreateFormWindow(form);
   ShowWindow(window->handle, SW_SHOWNORMAL);
   UpdateWindow(window->handle);
@@ -71,8 +83,12 @@ void Win32Backend::ShowForm(TForm& form) {
   if (window->focus != nullptr) SetFocus(window->focus);
 }
 
+void Win32Backend::HideForm(TForm& form) {
+  if (FormWindow* window = WindowOf(&form)) ShowWindow(window->handle, SW_HIDE);
+}
+
 void Win32Backend::ReleaseForm(TForm& form) {
-  if (FormWindow* window = WindowOf(form)) DestroyFormWindow(*window);
+  if (FormWindow* window = WindowOf(&form)) DestroyFormWindow(*window);
 }
 
 void Win32Backend::RegisterFormClass() {
@@ -98,21 +114,19 @@ void Win32Backend::RegisterFormClass() {
 // leaves no window, record or font behind.
 FormWindow& Win32Backend::CreateFormWindow(TForm& form) {
   RegisterFormClass();
-  const DWORD style = WS_OVERLAPPEDWINDOW;
-  const DWORD exStyle = WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, form.Width(), form.Height()};
-  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  const TBounds bounds = form.ShownBounds();
+  RECT frame{0, 0, bounds.Width, bounds.Height};
+  AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
   auto window = std::make_unique<FormWindow>();
   window->backend = this;
   window->form = &form;
-  window->fontSettings = WithOwnSettings(MessageFont(dpi_), form.Font);
-  window->font = MakeFont(window->fontSettings, Describe(form));
+  window->font = MakeFont(dpi_, form.ShownFont(), Describe(form));
   FormWindow* raw = window.get();
   pending_ = std::move(window);
   SetLastError(0);
-  const HWND handle =
-      CreateWindowExW(exStyle, kFormClass, Widen(form.Caption()).data(), style, form.Left(), form.Top(),
-                      frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance_, raw);
+  const HWND handle = CreateWindowExW(kFormExStyle, kFormClass, Widen(form.Caption()).data(), kFormStyle,
+                                      bounds.Left, bounds.Top, frame.right - frame.left,
+                                      frame.bottom - frame.top, nullptr, nullptr, instance_, raw);
   if (handle == nullptr) {
     const DWORD code = GetLastError();
     ForgetFailedWindow(raw);
@@ -120,8 +134,7 @@ FormWindow& Win32Backend::CreateFormWindow(TForm& form) {
   }
   try {
     // Children are created in tab order, which is the order the dialog manager tabs through.
-    int id = kFirstControlId;
-    for (TControl* control : form.TabSequence()) CreateControlWindow(*raw, *control, id++);
+    for (TControl* control : form.TabSequence()) CreateControlWindow(*raw, *control);
   } catch (...) {
     DestroyFormWindow(*raw);
     throw;
@@ -129,24 +142,140 @@ FormWindow& Win32Backend::CreateFormWindow(TForm& form) {
   return *raw;
 }
 
-void Win32Backend::CreateControlWindow(FormWindow& window, TControl& control, int id) {
-  const NativeControl native = Controls().For(control, "Windows");
-  HFONT font = window.font.get();
-  if (HasOwnFont(control)) {
-    window.controlFonts.push_back(MakeFont(WithOwnSettings(window.fontSettings, control.Font),
-                                           Describe(control) + " in " + Describe(*window.form)));
-    font = window.controlFonts.back().get();
-  }
+void Win32Backend::CreateControlWindow(FormWindow& window, TControl& control) {
+  const NativeControl native = controls_.MakerFor(control, "Windows");
+  const int id = window.nextId++;
   SetLastError(0);
   const HWND child = native.make(window, control, id);
   if (child == nullptr) {
     const DWORD code = GetLastError();
-    ThrowSystemError("cannot create the window of " + Describe(control) + " in " + Describe(*window.form),
-                     code);
+    ThrowSystemError("cannot create the window of " + DescribeIn(control, window), code);
   }
-  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  window.controls[id] = {&control, native.command};
+  FormWindow::Control& entry = window.controls[id];
+  entry.control = &control;
+  entry.handle = child;
+  entry.command = native.command;
+  // From here the entry holds the child, so that an error leaves it to whoever cleans up.
+  SetControlFont(window, entry, OwnFont(window, control));
+  if (control.Visible()) ShowWindow(child, SW_SHOWNA);
   if (window.focus == nullptr) window.focus = child;
+}
+
+// A control whose font is its form's shares the form's (null here); others get their own.
+OwnedFont Win32Backend::OwnFont(const FormWindow& window, const TControl& control) const {
+  const TFont shown = control.ShownFont();
+  if (shown == window.form->ShownFont()) return nullptr;
+  return MakeFont(dpi_, shown, DescribeIn(control, window));
+}
+
+// Draws the control in `own`, or in its form's font if that is null; the font it drew
+// with before goes only now that nothing draws with it.
+void Win32Backend::SetControlFont(FormWindow& window, FormWindow::Control& entry, OwnedFont own) {
+  const HFONT font = own ? own.get() : window.font.get();
+  SendMessageW(entry.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  entry.font = std::move(own);
+}
+
+void Win32Backend::PlaceFormWindow(const FormWindow& window) {
+  const TBounds bounds = window.form->ShownBounds();
+  RECT frame{0, 0, bounds.Width, bounds.Height};
+  AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
+  if (!SetWindowPos(window.handle, nullptr, bounds.Left, bounds.Top, frame.right - frame.left,
+                    frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE)) {
+    const DWORD code = GetLastError();
+    ThrowSystemError("cannot move the window of " + Describe(*window.form), code);
+  }
+}
+
+void Win32Backend::AddControl(TControl& control) {
+  FormWindow* window = WindowOf(control.Parent());
+  if (window == nullptr) return;
+  const int id = window->nextId;
+  try {
+    CreateControlWindow(*window, control);
+  } catch (...) {
+    const auto it = window->controls.find(id);
+    if (it != window->controls.end()) {
+      DestroyWindow(it->second.handle);
+      window->controls.erase(it);
+    }
+    throw;
+  }
+  // Into the dialog manager's tab order: after the control before it in the tab sequence.
+  const HWND child = window->controls[id].handle;
+  HWND after = HWND_TOP;
+  for (const TControl* c : control.Parent()->TabSequence()) {
+    if (c == &control) break;
+    if (const FormWindow::Control* previous = EntryOf(*window, *c)) after = previous->handle;
+  }
+  SetWindowPos(child, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Win32Backend::UpdateControl(const TControl& control, ControlChange change) {
+  if (FormWindow* window = WindowOf(dynamic_cast<const TForm*>(&control))) {
+    switch (change) {
+      case ControlChange::Caption:
+        SetText(window->handle, control.Caption(), "the window of " + Describe(control));
+        break;
+      case ControlChange::Bounds:
+        PlaceFormWindow(*window);
+        break;
+      case ControlChange::Font: {
+        // Every font is made before any is used, so that a refusal changes nothing; the
+        // controls sharing the form's font take the new one before the old one goes.
+        OwnedFont font = MakeFont(dpi_, control.ShownFont(), Describe(control));
+        std::vector<OwnedFont> own;
+        for (const auto& [id, entry] : window->controls) own.push_back(OwnFont(*window, *entry.control));
+        OwnedFont previous = std::exchange(window->font, std::move(font));
+        auto next = own.begin();
+        for (auto& [id, entry] : window->controls) SetControlFont(*window, entry, std::move(*next++));
+        break;
+      }
+      case ControlChange::Visible:
+        break;  // a form's visibility goes through ShowForm and HideForm
+    }
+    return;
+  }
+  FormWindow* window = WindowOf(control.Parent());
+  FormWindow::Control* entry = window != nullptr ? EntryOf(*window, control) : nullptr;
+  if (entry == nullptr) return;  // made from the values as they are when its form is shown
+  switch (change) {
+    case ControlChange::Caption:
+      SetText(entry->handle, control.Caption(), "the window of " + DescribeIn(control, *window));
+      break;
+    case ControlChange::Bounds: {
+      const TBounds b = control.ShownBounds();
+      if (!MoveWindow(entry->handle, b.Left, b.Top, b.Width, b.Height, TRUE)) {
+        const DWORD code = GetLastError();
+        ThrowSystemError("cannot move the window of " + DescribeIn(control, *window), code);
+      }
+      break;
+    }
+    case ControlChange::Font:
+      SetControlFont(*window, *entry, OwnFont(*window, control));
+      break;
+    case ControlChange::Visible:
+      ShowWindow(entry->handle, control.Visible() ? SW_SHOWNA : SW_HIDE);
+      break;
+  }
+}
+
+void Win32Backend::ReleaseControl(const TControl& control) {
+  FormWindow* window = WindowOf(control.Parent());
+  if (window == nullptr) return;
+  for (auto it = window->controls.begin(); it != window->controls.end(); ++it) {
+    if (it->second.control != &control) continue;
+    const HWND child = it->second.handle;
+    const bool hadFocus = GetFocus() == child;
+    // The record goes first, so that nothing the child sends while it goes reaches the
+    // control; its font goes after the child, which draws with it until then.
+    OwnedFont font = std::move(it->second.font);
+    window->controls.erase(it);
+    DestroyWindow(child);
+    if (window->focus == child) window->focus = GetNextDlgTabItem(window->handle, nullptr, FALSE);
+    if (hadFocus && window->focus != nullptr) SetFocus(window->focus);
+    return;
+  }
 }
 
 void Win32Backend::DestroyFormWindow(FormWindow& window) {
@@ -186,8 +315,9 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
     case WM_COMMAND: {
       const auto it = window.controls.find(LOWORD(wParam));
       if (it != window.controls.end()) {
-        const FormWindow::Control target = it->second;
-        RunEventHandler([target, wParam] { target.command(*target.control, HIWORD(wParam)); });
+        TControl* control = it->second.control;
+        const auto command = it->second.command;
+        RunEventHandler([control, command, wParam] { command(*control, HIWORD(wParam)); });
         return 0;
       }
       break;
@@ -197,8 +327,8 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
       const HWND focus = GetFocus();
       const int id = focus != nullptr && GetParent(focus) == handle ? GetDlgCtrlID(focus) : 0;
       if (window.controls.count(id) != 0) return MAKELRESULT(id, DC_HASDEFID);
-      if (!window.controls.empty()) return MAKELRESULT(window.controls.begin()->first, DC_HASDEFID);
-      return 0;
+      const HWND first = GetNextDlgTabItem(handle, nullptr, FALSE);
+      return first != nullptr ? MAKELRESULT(GetDlgCtrlID(first), DC_HASDEFID) : 0;
     }
     case WM_ACTIVATE:
       // Keep the focused control across deactivation, as dialogs do.
@@ -213,14 +343,10 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
       if (window.focus != nullptr) SetFocus(window.focus);
       return 0;
     case WM_CLOSE: {
+      // Closing hides the window or ends the program, through the core; the record may be
+      // gone by the time it returns.
       TForm* form = window.form;
       RunEventHandler([form] { form->Close(); });
-      // Closing may have released the form and freed this window's record with it: look
-      // the window up again rather than touch the record.
-      const auto it = windows_.find(handle);
-      if (it != windows_.end() && it->second->form != nullptr && !it->second->form->Visible()) {
-        ShowWindow(handle, SW_HIDE);
-      }
       return 0;
     }
     default:

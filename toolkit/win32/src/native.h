@@ -59,13 +59,14 @@ struct FormWindow;
 
 // What the back-end makes for one control class: its child window, with the given control
 // id, and what it does with the notifications that window sends its form (WM_COMMAND).
+// Caption, place, font and visibility are a child window's own (its window text,
+// MoveWindow, WM_SETFONT, ShowWindow), the same for every class.
 struct NativeControl {
   HWND (*make)(FormWindow& window, TControl& control, int id);
   void (*command)(TControl& control, WORD code);
 };
-ControlTable<NativeControl>& Controls();
-
-using ControlEntry = ControlTableEntry<NativeControl, &Controls>;
+// button.cpp
+void AddButton(ControlTable<NativeControl>& table);
 
 // One form's real window and the child windows of its controls. The record outlives its
 // window, so the fonts it holds are deleted only once no window draws with them.
@@ -73,15 +74,16 @@ struct FormWindow {
   Win32Backend* backend = nullptr;
   TForm* form = nullptr;
   HWND handle = nullptr;
-  LOGFONTW fontSettings{};              // the form's font, which its controls inherit
-  OwnedFont font;                       // the form's, also for controls without their own
-  std::vector<OwnedFont> controlFonts;  // the fonts controls set for themselves
+  OwnedFont font;  // the form's, which controls that set no font of their own share
   struct Control {
-    TControl* control;
-    void (*command)(TControl& control, WORD code);
+    TControl* control = nullptr;
+    HWND handle = nullptr;
+    void (*command)(TControl& control, WORD code) = nullptr;
+    OwnedFont font;  // its own, if its font differs from the form's
   };
   std::map<int, Control> controls;  // by control id
-  HWND focus = nullptr;             // the control to give focus back to on activation
+  int nextId = 100;
+  HWND focus = nullptr;  // the control to give focus back to on activation
 };
 
 class Win32Backend : public Backend {
@@ -98,22 +100,31 @@ class Win32Backend : public Backend {
 
   // form_window.cpp
   void ShowForm(TForm& form) override;
+  void HideForm(TForm& form) override;
   void ReleaseForm(TForm& form) override;
-  FormWindow* WindowOf(const TForm& form);
+  void AddControl(TControl& control) override;
+  void UpdateControl(const TControl& control, ControlChange change) override;
+  void ReleaseControl(const TControl& control) override;
+  FormWindow* WindowOf(const TForm* form);
 
   // dialogs.cpp
   std::optional<DialogButton> ShowDialog(const DialogRequest& request) override;
+  std::optional<DialogButton> ShowMessageBox(const DialogRequest& request, HWND owner, UINT flags);
 
  private:
   void RegisterFormClass();
   FormWindow& CreateFormWindow(TForm& form);
-  void CreateControlWindow(FormWindow& window, TControl& control, int id);
+  void CreateControlWindow(FormWindow& window, TControl& control);
+  OwnedFont OwnFont(const FormWindow& window, const TControl& control) const;
+  void SetControlFont(FormWindow& window, FormWindow::Control& entry, OwnedFont own);
+  void PlaceFormWindow(const FormWindow& window);
   void DestroyFormWindow(FormWindow& window);
   void ForgetFailedWindow(const FormWindow* window);
   LRESULT HandleMessage(FormWindow& window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 
   HINSTANCE instance_;
+  ControlTable<NativeControl> controls_;
   int dpi_ = 0;
   HICON icon_ = nullptr;
   HICON smallIcon_ = nullptr;
