@@ -9,6 +9,8 @@ Environment:
                     the builds from the test descriptions in tests/fixtures: Button1 with a
                     font of its own, with an access key in its caption, with a caption that
                     is not valid UTF-8 (required by the modules that start them)
+    HB_SEAM_EXE     the test-only program that changes its windows from code after they
+                    are shown (tests/programs/seam)
     HB_LOCPATH      compiled locales (es_ES.UTF-8, fr_FR.UTF-8) for the language checks
     HB_SCREENSHOTS  where PNG screenshots go (default build/linux/screenshots/e2e)
     HB_KEEP_SCRATCH keep the desktop's scratch folder (programs' standard error and
@@ -76,6 +78,10 @@ def accesskey_program():
 
 def latin1caption_program():
     return _required("HB_LATIN1CAPTION_EXE", "the build whose Button1 caption is not valid UTF-8")
+
+
+def seam_program():
+    return _required("HB_SEAM_EXE", "the test-only program that changes its windows from code")
 
 
 # One desktop (Xvfb, D-Bus session, accessibility bus, openbox, xsettingsd) per module.

@@ -1,0 +1,108 @@
+"""What program code changes after a window is shown reaches the screen: the test-only
+program hellobutton_seam (tests/programs/seam) changes a button's caption and place, its
+window's title, a button's font and visibility, opens a second window and closes it from
+code, and frees a button while it is shown, one step per click of its first button. Each
+step is read back through X and the accessibility tree; under AddressSanitizer (the
+linux-asan build) nothing may reach freed memory or leak."""
+
+import unittest
+
+from e2ecase import E2ECase, find_all, holds_for, seam_program, setUpModule, tearDownModule, wait_for  # noqa: F401
+from test_window import ink_columns
+
+# Places at 120 pixels per inch, as the program's descriptions and its code give them.
+BUTTON1 = (110, 93, 94, 31)
+BUTTON1_MOVED = (20, 30, 200, 50)
+BUTTON2 = (85, 160, 150, 31)
+
+
+def scaled(rect, ppi):
+    return tuple(round(v * ppi / 120) for v in rect)
+
+
+class ChangesAfterShowing(E2ECase):
+
+    def buttons(self, app, frame_name):
+        """The shown push buttons of a window, by name, with their rectangles."""
+        frames = find_all(app.tree(), "frame", frame_name)
+        self.assertEqual(len(frames), 1, f"one frame {frame_name!r} expected")
+        return {b["name"]: b["window"] for b in find_all(frames[0], "push button", showing=True)}
+
+    def wait_buttons(self, app, frame_name, expected, what):
+        try:
+            wait_for(what, lambda: self.buttons(app, frame_name) == expected, timeout=5)
+        except Exception:
+            pass
+        self.assertEqual(self.buttons(app, frame_name), expected, what)
+
+    def label_width(self, app, rect):
+        w = app.main_window()
+        cx, cy = w["client"][:2]
+        x, y, bw, bh = rect
+        self.d.move_away()
+        ink = ink_columns(self.d.pixels((cx + x + 3, cy + y + 3, bw - 6, bh - 6)))
+        self.assertIsNotNone(ink, "no label drawn on the button")
+        return ink[1] - ink[0] + 1
+
+    def step(self, app, n):
+        self.d.click(*app.to_screen(app.main_window(), self.buttons(app, app.title)["Button1" if n == 1 else
+                                                                                   "Step 2"]))
+
+    def test_each_change_reaches_the_screen(self):
+        for ppi in (96, 144):
+            with self.subTest(ppi=ppi):
+                self.d.set_ppi(ppi)
+                app = self.launch(seam_program())
+                app.title = "Form1"
+                self.wait_buttons(app, "Form1", {"Button1": scaled(BUTTON1, ppi), "Button2": scaled(BUTTON2, ppi)},
+                                  "the window as its description has it")
+                before = self.label_width(app, scaled(BUTTON2, ppi))
+
+                # 1: caption and place of Button1, the window's title, Button2's font.
+                self.step(app, 1)
+                wait_for("the new title", lambda: app.main_window()["title"] == "Form1 - step 2")
+                app.title = "Form1 - step 2"
+                self.wait_buttons(app, app.title, {"Step 2": scaled(BUTTON1_MOVED, ppi),
+                                                   "Button2": scaled(BUTTON2, ppi)}, "after step 1")
+                after = self.label_width(app, scaled(BUTTON2, ppi))
+                self.assertGreater(after, before * 1.25, "Button2's label in its new, larger font")
+                self.d.screenshot(f"seam-{ppi}-step1.png", app.main_window()["frame"])
+
+                # 2: Button2 hidden.
+                self.step(app, 2)
+                self.wait_buttons(app, app.title, {"Step 2": scaled(BUTTON1_MOVED, ppi)}, "after step 2")
+
+                # 3: Button2 shown again, and a second window.
+                self.step(app, 3)
+                wait_for("the second window", lambda: [w for w in app.windows()
+                                                               if w["mapped"] and w["title"] == "Form2"])
+                self.wait_buttons(app, app.title, {"Step 2": scaled(BUTTON1_MOVED, ppi),
+                                                   "Button2": scaled(BUTTON2, ppi)}, "after step 3")
+                self.wait_buttons(app, "Form2", {"Form2 button": scaled((20, 40, 120, 31), ppi)},
+                                  "the second window's button")
+                self.d.screenshot(f"seam-{ppi}-step3.png", (0, 0, 1000, 500))
+
+                # 4: the second window closed from code: hidden, the program goes on.
+                self.step(app, 4)
+                wait_for("the second window to go", lambda: not [w for w in app.windows()
+                                                                 if w["mapped"] and w["title"] == "Form2"])
+                self.assertTrue(app.running())
+
+                # 5: Button2 freed while shown; Button1 says so.
+                self.step(app, 5)
+                self.wait_buttons(app, app.title, {"Done": scaled(BUTTON1_MOVED, ppi)}, "after step 5")
+                # Where Button2 was, a click reaches nothing that is gone.
+                self.d.click(*app.to_screen(app.main_window(), scaled(BUTTON2, ppi)))
+                self.assertTrue(holds_for(lambda: app.running() and not app.dialogs(), 0.7),
+                                "a click where the freed button was opened something")
+                self.d.screenshot(f"seam-{ppi}-step5.png", app.main_window()["frame"])
+
+                self.d.wm_close(app.main)
+                self.assert_exit(app, 0, "closing the window after the changes")
+                # Button2 went at step 5; the rest in the toolkit's order, the later window first.
+                self.assert_finalised(app, ["free Button2", "free application object", "free Form2", "free Button1",
+                                            "free Form1", "free Button1", "free back-end", "free screen object"])
+
+
+if __name__ == "__main__":
+    unittest.main()
