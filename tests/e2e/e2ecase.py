@@ -9,6 +9,8 @@ Environment:
                     skip if unset)
     HB_ACCESSKEY_EXE   build whose Button1 caption marks an access key, "&Button1"
                     (its tests skip if unset)
+    HB_SEAM_EXE     test-only program that changes its windows from code after they
+                    are shown (its tests skip if unset)
     HB_PROBE_EXE    e2eprobe.exe (default build/windows/tests/e2e/e2eprobe.exe)
     HB_SCREENSHOTS  where PNG screenshots go
     HB_WINEPREFIX   the Wine prefix shared by the run
@@ -61,6 +63,10 @@ def buttonfont_program():
 
 def accesskey_program():
     return test_build("HB_ACCESSKEY_EXE", "whose button caption marks an access key")
+
+
+def seam_program():
+    return test_build("HB_SEAM_EXE", "that changes its windows from code after they are shown")
 
 
 # The diagnostic log's account of the process's life: the screen object and the
