@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <cstdio>
 #include <cstdlib>
 
 #include "entry/main_sequence.h"
 #include "mainwindow/unit1.h"
+#include "forwarding_backend.h"
 #include "test_support.h"
 #include "toolkit/application.h"
 #include "toolkit/description_writer.h"
@@ -231,37 +233,9 @@ TEST_F(Program, MalformedDescriptionIsReportedBeforeAnyWindowExists) {
   EXPECT_TRUE(session.snapshots.empty());
 }
 
-// The headless back-end with some of its answers replaced: each test overrides what it
-// changes and forwards the rest.
-class ForwardingBackend : public Backend {
- public:
-  explicit ForwardingBackend(Session& session) : inner_(headless::CreateBackend(session)) {}
-  int DesktopPixelsPerInch() const override { return inner_->DesktopPixelsPerInch(); }
-  std::optional<std::vector<std::uint8_t>> FindDescription(std::string_view name) const override {
-    return inner_->FindDescription(name);
-  }
-  void InitializeApplication() override { inner_->InitializeApplication(); }
-  void ShowForm(TForm& form) override { inner_->ShowForm(form); }
-  void HideForm(TForm& form) override { inner_->HideForm(form); }
-  void ReleaseForm(TForm& form) override { inner_->ReleaseForm(form); }
-  void AddControl(TControl& control) override { inner_->AddControl(control); }
-  void UpdateControl(const TControl& control, ControlChange change) override {
-    inner_->UpdateControl(control, change);
-  }
-  void ReleaseControl(const TControl& control) override { inner_->ReleaseControl(control); }
-  void RunEventLoop() override { inner_->RunEventLoop(); }
-  void Terminate() override { inner_->Terminate(); }
-  std::optional<DialogButton> ShowDialog(const DialogRequest& request) override {
-    return inner_->ShowDialog(request);
-  }
-
- private:
-  std::unique_ptr<Backend> inner_;
-};
-
 // The headless back-end on a system that refuses every window: ShowForm fails the way the
 // Windows back-end fails when CreateWindowEx does.
-class RefusingBackend : public ForwardingBackend {
+class RefusingBackend : public testing_support::ForwardingBackend {
  public:
   using ForwardingBackend::ForwardingBackend;
   void ShowForm(TForm& form) override {
@@ -458,10 +432,138 @@ void DialogWithoutButtons() {
   Application->ShowDialog(DialogKind::Plain, "no way to close this", {});
 }
 
-TEST_F(Program, ADialogWithoutButtonsIsRefusedWhereItIsRequested) {
-  EXPECT_EQ(Run(DialogWithoutButtons), kUnhandledErrorExitCode);
-  ASSERT_EQ(session.dialogs.size(), 1u) << "only the error box, never the request without buttons";
-  EXPECT_NE(session.dialogs[0].request.text.find("a dialog needs at least one button"), std::string::npos);
+void DialogWithARepeatedButton() {
+  Application->Initialize();
+  Application->ShowDialog(DialogKind::Confirmation, "which one?", {DialogButton::Yes, DialogButton::No,
+                                                                   DialogButton::Yes});
+}
+
+TEST_F(Program, ADialogWithoutButtonsOrWithOneTwiceIsRefusedWhereItIsRequested) {
+  const struct {
+    void (*sequence)();
+    const char* error;
+  } rows[] = {
+      {DialogWithoutButtons, "a dialog needs at least one button"},
+      {DialogWithARepeatedButton, "a dialog cannot offer the same button twice"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.error);
+    session = Session();
+    EXPECT_EQ(Run(row.sequence), kUnhandledErrorExitCode);
+    ASSERT_EQ(session.dialogs.size(), 1u) << "only the error box, never the faulty request";
+    EXPECT_EQ(session.dialogs[0].request.text.rfind(row.error, 0), 0u) << session.dialogs[0].request.text;
+  }
+}
+
+// The buttons in the order asked for, the first the default; modal to the main form only
+// while it is on screen, as the core decides for every back-end.
+class TAskingForm : public TForm {
+ public:
+  explicit TAskingForm(TComponent* owner) : TForm(owner) {}
+  const TClassInfo& ClassInfo() const override { return StaticClass(); }
+  static const TClassInfo& StaticClass() {
+    static const TClassInfo info = ClassBuilder<TAskingForm>("TAskingForm", TForm::StaticClass())
+                                       .Creatable()
+                                       .Field("Button1", &TAskingForm::Button1)
+                                       .Method("Button1Click", &TAskingForm::Button1Click)
+                                       .Build();
+    return info;
+  }
+  TButton* Button1 = nullptr;
+  void Button1Click(TObject*) {
+    Application->ShowDialog(DialogKind::Confirmation, "go on?", {DialogButton::Cancel, DialogButton::OK});
+    Hide();
+    Application->ShowDialog(DialogKind::Information, "hidden", {DialogButton::OK});
+    Close();  // the main form: the program ends
+  }
+};
+
+void AskingSequence() {
+  Application->Initialize();
+  TAskingForm* form = nullptr;
+  Application->CreateForm(form);
+  Application->Run();
+}
+
+TEST_F(Program, DialogButtonsComeInTheOrderAskedAndTheOwnerIsAShownMainForm) {
+  const auto& real = session.descriptions["TFORM1"];
+  StoredObject root = ReadDescription("TFORM1", real.data(), real.size());
+  root.className = "TAskingForm";
+  session.descriptions["TASKINGFORM"] = WriteDescription(root);
+  session.Click("Button1");
+  EXPECT_EQ(Run(AskingSequence), 0);
+  ASSERT_EQ(session.dialogs.size(), 2u);
+  EXPECT_EQ(session.dialogs[0].request.buttons, (std::vector<DialogButton>{DialogButton::Cancel, DialogButton::OK}));
+  EXPECT_EQ(session.dialogs[0].request.defaultButton, DialogButton::Cancel);
+  EXPECT_EQ(session.dialogs[0].owner, "Form1");
+  EXPECT_EQ(session.dialogs[1].owner, "") << "a hidden main form owns no dialog";
+}
+
+// Whatever ends the main sequence, and however the error box fares, the run ends in the
+// unhandled-error path with 217 and leaves no global pointing at what it freed.
+void ThrowsSomethingElse() { throw 42; }
+
+class BrokenDesktop : public testing_support::ForwardingBackend {
+ public:
+  using ForwardingBackend::ForwardingBackend;
+  std::optional<DialogButton> ShowDialog(const DialogRequest&) override {
+    throw std::runtime_error("the desktop refused the error box");
+  }
+};
+
+TEST_F(Program, EveryErrorEndsWith217AndRestoresTheToolkitsState) {
+  const struct {
+    const char* why;
+    void (*sequence)();
+    bool boxFails;
+    std::string logged;
+  } rows[] = {
+      {"no standard exception", ThrowsSomethingElse, false, "unhandled error: OK"},
+      {"the error box fails too", MainSequence, true,
+       "unhandled error, and its error box failed: " + std::string(kMissing)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    session = Session();  // no description: the product's sequence fails
+    log.clear();
+    const int code = row.boxFails ? RunWith(row.sequence, [this] { return std::make_unique<BrokenDesktop>(session); })
+                                  : Run(row.sequence);
+    EXPECT_EQ(code, kUnhandledErrorExitCode);
+    EXPECT_NE(std::find(log.begin(), log.end(), row.logged), log.end()) << ::testing::PrintToString(log);
+    EXPECT_EQ(log.back(), "free screen object");
+    if (!row.boxFails) {
+      ASSERT_EQ(session.dialogs.size(), 1u);
+      EXPECT_EQ(session.dialogs[0].request.text.rfind("An unknown error occurred.\n\n", 0), 0u);
+    }
+    EXPECT_EQ(Application, nullptr);
+    EXPECT_EQ(Screen, nullptr);
+    EXPECT_FALSE(debuglog::Enabled()) << "the log's sink outlived its file";
+  }
+}
+
+TEST_F(Program, ABackEndThatFailsToStartEndsWith217WithoutClaimingOneWasMade) {
+  const auto failing = []() -> std::unique_ptr<Backend> { throw Exception("cannot open a display"); };
+  EXPECT_EQ(RunWith(MainSequence, failing), kUnhandledErrorExitCode);
+  EXPECT_EQ(log, (std::vector<std::string>{"create screen object", "create application object",
+                                           "back-end failed to start: cannot open a display",
+                                           "free application object", "free screen object"}));
+  EXPECT_EQ(Application, nullptr);
+  EXPECT_EQ(Screen, nullptr);
+}
+
+TEST_F(Program, AScriptedStepThatFailsInsideADialogLeavesTheWindowEnabled) {
+  session.Click("Button1");        // the message opens
+  session.Click("NoSuchControl");  // a step that throws inside the message's loop
+  session.Answer(DialogButton::OK);  // the error box that reports it
+  session.Click("Button1");        // the window takes clicks again
+  session.CloseMainWindow();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(std::count(session.events.begin(), session.events.end(), "click Button1"), 2);
+  EXPECT_EQ(std::count_if(session.events.begin(), session.events.end(),
+                          [](const std::string& e) { return e.rfind("ignored", 0) == 0; }),
+            0)
+      << ::testing::PrintToString(session.events);
+  EXPECT_TRUE(session.snapshots.back().enabled);
 }
 
 TEST_F(Program, ErrorInAHandlerIsShownAndTheLoopCarriesOn) {
