@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "toolkit/text.h"
+
 namespace tools {
 
 using toolkit::kMaxNesting;
@@ -124,7 +126,7 @@ class Parser {
   StoredObject Object(int depth) {
     if (depth > kMaxNesting) Fail("objects nest deeper than " + std::to_string(kMaxNesting) + " levels");
     const Mark keyword = Here();
-    if (Identifier("'object'") != "object") FailAt(keyword, "expected 'object'");
+    if (!toolkit::SameName(Identifier("'object'"), "object")) FailAt(keyword, "expected 'object'");
     StoredObject object;
     SkipBlanks();
     object.name = Name("component name", true);
@@ -141,11 +143,11 @@ class Parser {
         name = Name("property name", false);
       } else {
         name = Identifier("a property, 'object' or 'end'", true);
-        if (name == "end") {
+        if (toolkit::SameName(name, "end")) {
           ExpectLineEnd("'end'");
           return object;
         }
-        if (name == "object") {
+        if (toolkit::SameName(name, "object")) {
           Rewind(start);
           object.children.push_back(Object(depth + 1));
           continue;
@@ -254,21 +256,45 @@ class Parser {
   std::size_t column_ = 1;
 };
 
+// A byte that would not read as itself in a text editor: a control character.
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// U+0080 to U+009F, the control characters beyond ASCII (C2 80 to C2 9F in UTF-8): valid,
+// but as invisible as the control bytes, so they are written by their codes too.
+bool IsWideControl(std::string_view text, std::size_t at, std::size_t length) {
+  return length == 2 && static_cast<unsigned char>(text[at]) == 0xC2 &&
+         static_cast<unsigned char>(text[at + 1]) < 0xA0;
+}
+
+// Text as the parser reads it back byte for byte: printable characters, valid UTF-8 ones
+// included, inside quotes; control characters and bytes that begin no valid character as
+// #N, the byte's decimal code.
 std::string Quote(const std::string& text) {
   if (text.empty()) return "''";
   std::string out;
   bool inQuotes = false;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7F) {
-      if (!inQuotes) out += '\'';
-      inQuotes = true;
-      out += c == '\'' ? std::string("''") : std::string(1, ch);
-    } else {
+  const auto quoted = [&](std::string_view part) {
+    if (!inQuotes) out += '\'';
+    inQuotes = true;
+    out += part == "'" ? std::string_view("''") : part;
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t length = c < 0x80 ? 1 : toolkit::Utf8SequenceLength(text, i);
+    if (length != 0 && !IsControl(c) && !IsWideControl(text, i, length)) {
+      quoted(std::string_view(text).substr(i, length));
+      i += length;
+      continue;
+    }
+    // A byte of a control character, or one that begins no valid character.
+    const std::size_t bytes = length != 0 ? length : 1;
+    for (std::size_t k = 0; k < bytes; ++k) {
       if (inQuotes) out += '\'';
       inQuotes = false;
-      out += '#' + std::to_string(c);
+      out += '#' + std::to_string(static_cast<unsigned char>(text[i + k]));
     }
+    i += bytes;
   }
   if (inQuotes) out += '\'';
   return out;
@@ -295,7 +321,9 @@ bool IsDottedIdentifier(std::string_view name) {
 std::string ObjectName(const std::string& name) { return IsPlainIdentifier(name) ? name : Quote(name); }
 
 std::string PropertyName(const std::string& name) {
-  const bool bare = IsDottedIdentifier(name) && name != "object" && name != "end";
+  // Keywords are matched without regard to case, so "End" must be quoted as "end" is.
+  const bool bare =
+      IsDottedIdentifier(name) && !toolkit::SameName(name, "object") && !toolkit::SameName(name, "end");
   return bare ? name : Quote(name);
 }
 

@@ -11,11 +11,14 @@
 //
 // Values: integers (stored in the smallest kind that holds them), strings in single quotes
 // with '' for a quote and #N for a byte by its decimal code, adjoining to the quoted parts
-// ('a'#13#10'b'), identifiers (dotted ones too: Font.Name), and True/False. An identifier
-// that is no plain ASCII identifier, or that would read as True or False, is written as &
-// and a quoted string (&'True', &'two words'). A component, class or property name that is
-// no plain identifier (or a property named object or end) is written as a quoted string:
-// object '': TForm1 is a root without a component name. Properties come before child
+// ('a'#13#10'b'); the text is UTF-8, and a valid character beyond ASCII stands in the
+// quotes as itself ('Café – ok'), while control characters and bytes that begin no valid
+// character are written as #N. Identifiers (dotted ones too: Font.Name), and True/False.
+// The keywords object, end, True and False are matched without regard to case. An
+// identifier that is no plain ASCII identifier, or that would read as True or False, is
+// written as & and a quoted string (&'True', &'two words'). A component, class or property
+// name that is no plain identifier (or a property named object or end) is written as a
+// quoted string: object '': TForm1 is a root without a component name. Properties come before child
 // objects; each object header, property and 'end' takes a line of its own. "//" starts a
 // comment that runs to the end of the line.
 //
@@ -33,19 +36,12 @@
 
 namespace tools {
 
-// A syntax error in the text form, with the 1-based line and column where it was found.
+// A syntax error in the text form; its message begins with the source's name and the
+// 1-based line and column where it was found ("unit1.form:3:9: ...").
 class TextError : public toolkit::Exception {
  public:
   TextError(const std::string& source, std::size_t line, std::size_t column, const std::string& what)
-      : toolkit::Exception(source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what),
-        line_(line),
-        column_(column) {}
-  std::size_t Line() const { return line_; }
-  std::size_t Column() const { return column_; }
-
- private:
-  std::size_t line_;
-  std::size_t column_;
+      : toolkit::Exception(source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what) {}
 };
 
 // Reads the text form; `source` names it in errors. Throws TextError at the first fault.

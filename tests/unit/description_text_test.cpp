@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -117,6 +120,11 @@ std::vector<RoundTripRow> RoundTripRows() {
       {"class name with a byte above 0x7F", empty(Root("TForm\xE9")), "object Form1: 'TForm'#233\n", {}},
       {"class name of one control byte", empty(Root("\x01")), "object Form1: #1\n", {}},
       {"property named end", WithProperty(Bytes().I8("end", 1)), "  'end' = 1\n", {}},
+      {"property named End, a keyword in other letters' case",
+       WithProperty(Bytes().I8("End", 1)),
+       "  'End' = 1\n",
+       {}},
+      {"property named OBJECT", WithProperty(Bytes().I8("OBJECT", 1)), "  'OBJECT' = 1\n", {}},
       {"property named object", WithProperty(Bytes().I8("object", 1)), "  'object' = 1\n", {}},
       {"property name ending in a dot", WithProperty(Bytes().I8("Font.", 1)), "  'Font.' = 1\n", {}},
       {"property name with two dots in a row",
@@ -152,6 +160,28 @@ std::vector<RoundTripRow> RoundTripRows() {
        WithProperty(Bytes().S("Low", Run(0, 127)).S("High", Run(128, 255)).S("Quotes", "''")),
        "  Quotes = ''''''\n",
        {}},
+      // UTF-8 reads as the characters it spells; only what is no character, or an invisible
+      // one, is written by its codes.
+      {"caption with characters beyond ASCII",
+       WithProperty(Bytes().S("Caption", "Caf\xC3\xA9 \xE2\x80\x93 ok \xF0\x9F\x98\x80")),
+       "  Caption = 'Caf\xC3\xA9 \xE2\x80\x93 ok \xF0\x9F\x98\x80'\n",
+       {}},
+      {"caption with a character cut short, then a whole one",
+       WithProperty(Bytes().S("Caption", "a\xE2\x80\xC3\xA9")),
+       "  Caption = 'a'#226#128'\xC3\xA9'\n",
+       {}},
+      {"caption with an overlong form and a surrogate",
+       WithProperty(Bytes().S("Caption", "\xC0\xAF\xED\xA0\x80")),
+       "  Caption = #192#175#237#160#128\n",
+       {}},
+      {"caption with a control character beyond ASCII (U+0085)",
+       WithProperty(Bytes().S("Caption", "x\xC2\x85y\xC2\xA0z")),
+       "  Caption = 'x'#194#133'y\xC2\xA0z'\n",
+       {}},
+      {"component and class names beyond ASCII",
+       empty(Root("TFen\xC3\xAAtre", "Fen\xC3\xAAtre1")),
+       "object 'Fen\xC3\xAAtre1': 'TFen\xC3\xAAtre'\n",
+       {}},
       // The one change a round trip may make: integers come back in the smallest kind.
       {"integers stored wider than they need",
        WithProperty(Bytes().I16("A", 5).I32("B", -1).I32("C", 32767).I32("D", INT32_MIN)),
@@ -173,6 +203,16 @@ TEST(DescriptionText, EveryDescriptionTheReaderAcceptsDumpsToTextThatCompilesBac
       ADD_FAILURE() << error.what() << " in\n" << text;
     }
   }
+}
+
+TEST(DescriptionText, KeywordsAreMatchedWithoutRegardToCase) {
+  const StoredObject root = tools::ParseDescriptionText(
+      "OBJECT Form1: TForm1\n  Scaled = FALSE\n  Object Button1: TButton\n  END\nEnd\n", "src");
+  EXPECT_EQ(root.className, "TForm1");
+  ASSERT_EQ(root.properties.size(), 1u);
+  EXPECT_EQ(root.properties[0].value.kind, ValueKind::False);
+  ASSERT_EQ(root.children.size(), 1u);
+  EXPECT_EQ(root.children[0].name, "Button1");
 }
 
 TEST(DescriptionText, ErrorsNameLineAndColumn) {
@@ -231,6 +271,43 @@ TEST(DescriptionText, ToolCompilesAndDumpsAndReportsErrors) {
   EXPECT_EQ(ReadText(text), ReadText(HB_FORM_SOURCE_PATH));
   EXPECT_EQ(std::system((tool + " compile " + text + " " + out).c_str()), 0);
   EXPECT_EQ(ReadFileBytes(out), Form1Description());
+}
+
+// A failed run says why in one line, exits with 1, and leaves what was there before: the
+// build must never pick up a half-written description.
+TEST(DescriptionText, AFailedRunLeavesNoOutputBehind) {
+  const std::string dir = ::testing::TempDir() + "/formtool_failures";
+  std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str());
+  const std::string bad = dir + "/bad.form", truncated = dir + "/truncated.bin", out = dir + "/out";
+  const std::string err = dir + "/stderr";
+  std::ofstream(bad) << "object Form1: TForm1\n  Left = x'\nend\n";
+  const auto golden = Form1Description();
+  std::ofstream(truncated, std::ios::binary).write(reinterpret_cast<const char*>(golden.data()), 100);
+  const std::string tool = HB_FORMTOOL_PATH;
+  const struct {
+    const char* why;
+    std::string command;
+    const char* says;
+  } rows[] = {
+      {"a text with an error", " compile " + bad + " " + out, "bad.form:2:11: "},
+      {"a binary that runs short", " dump " + truncated + " " + out, "stored description truncated.bin: "},
+      {"an input that is a folder", " dump " + dir + " " + out, "cannot read "},
+      {"an output in a missing folder", " compile " + std::string(HB_FORM_SOURCE_PATH) + " " + dir + "/no/out",
+       "cannot write "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::ofstream(out) << "what an earlier run left";
+    const int status = std::system((tool + row.command + " 2>" + err).c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string said = ReadText(err);
+    EXPECT_EQ(said.rfind("formtool: error: ", 0), 0u) << said;
+    EXPECT_NE(said.find(row.says), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(ReadText(out), "what an earlier run left");
+    EXPECT_FALSE(std::ifstream(out + ".partial").good()) << "a partial file was left behind";
+  }
 }
 
 }  // namespace

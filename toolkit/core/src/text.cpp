@@ -60,6 +60,11 @@ std::size_t ValidSequence(std::string_view text, std::size_t i, std::size_t& ski
 
 }  // namespace
 
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
+  std::size_t skip = 0;
+  return ValidSequence(text, at, skip);
+}
+
 std::string ValidUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());

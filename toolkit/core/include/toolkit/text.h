@@ -18,6 +18,10 @@ std::string NormalizeLineBreaks(std::string_view text);
 // beyond U+10FFFF are invalid. A Latin-1 name such as "hello" + 0xE9 becomes "hello\uFFFD".
 std::string ValidUtf8(std::string_view text);
 
+// The length of the valid UTF-8 sequence that starts at text[at] (1 for ASCII), or 0 when
+// the bytes there begin no valid character.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
+
 // What a desktop is given to show: valid UTF-8 with "\n" line breaks.
 std::string DisplayText(std::string_view text);
 
