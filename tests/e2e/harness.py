@@ -22,6 +22,7 @@ Command line (used by CTest and run.sh):
 Run with Debian's /usr/bin/python3, which sees python3-xlib and python3-pil.
 """
 
+import contextlib
 import json
 import os
 import shutil
@@ -375,17 +376,22 @@ class Session(desktop.Desktop):
                      lambda: not [w for w in self.windows() if w["pid"] in pids])
 
     # -- programs
-    def launch(self, exe, args=(), expect=lambda w: w["title"] == WINDOW_TITLE, what=None, timeout=20.0):
+    def launch(self, exe, args=(), expect=lambda w: w["title"] == WINDOW_TITLE, what=None, timeout=20.0,
+               env=None, stderr=None):
         """Starts exe with `args` and waits until a new visible top-level window for which
-        expect(window) holds is shown and the program is input-idle."""
+        expect(window) holds is shown and the program is input-idle. `env` adds to the
+        prefix's environment (WINEDEBUG, say); `stderr` names a file for Wine's and the
+        program's standard error, which is otherwise dropped."""
         exe = Path(exe).resolve()  # the program starts in its own folder
         if not exe.is_file():
             raise HarnessError(f"program not found: {exe}")
         before = {w["pid"] for w in self.windows()}
         if before:
             raise HarnessError(f"windows of another program are still shown: {short(self.windows())}")
-        proc = subprocess.Popen([WINE, str(exe), *args], env=self.prefix.env(), stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=str(exe.parent))
+        with open(stderr, "wb") if stderr else contextlib.nullcontext(subprocess.DEVNULL) as err:
+            proc = subprocess.Popen([WINE, str(exe), *args], env={**self.prefix.env(), **(env or {})},
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
+                                    cwd=str(exe.parent))
         app = App(self, exe, proc)
         self.apps.append(app)
         what = what or f"the window of {exe.name}"

@@ -58,6 +58,19 @@ class ClosingTheWindow(E2ECase):
         self.assertEqual([line for line in lines if line.startswith("free ")], FINALISATION,
                          "the order things were freed in at shutdown")
 
+    def test_log_file_named_beyond_ascii(self):
+        # The name comes from the wide command line, so a folder and a file named in any
+        # language are written exactly as named, not through the ANSI code page.
+        self.s.set_ppi(96)
+        with tempfile.TemporaryDirectory(prefix="hb-e2e-log-") as tmp:
+            folder = Path(tmp) / "José"
+            folder.mkdir()
+            log = folder / "журнал-日志.log"
+            app = self.launch(args=["--debug-log=Z:" + str(log).replace("/", "\\")])
+            self.close_and_expect(app)
+            self.assertEqual([p.name for p in folder.iterdir()], [log.name], "the log's name as written")
+            self.assertEqual(log.read_text().splitlines()[-1:], FINALISATION[-1:])
+
 
 if __name__ == "__main__":
     unittest.main()

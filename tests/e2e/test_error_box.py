@@ -3,10 +3,13 @@ exit code 217 whichever answer is given: a build without the stored layout,
 and the real program when the system refuses to create its windows."""
 
 import re
+import tempfile
 import unittest
+from pathlib import Path
 
 import harness
-from e2ecase import E2ECase, nores_program, program, setUpModule, tearDownModule, title_for  # noqa: F401
+from e2ecase import (E2ECase, nores_program, program, setUpModule, tearDownModule, title_for,  # noqa: F401
+                     wait_for)
 
 ERROR_TEXTS = [
     "Form resource TForm1 not found. For resourceless forms CreateNew constructor must be used. "
@@ -27,8 +30,8 @@ def reddish(px):
 
 class ErrorBoxCase(E2ECase):
 
-    def open_error_box(self, exe):
-        app = self.launch(exe, expect=lambda w: w["class"] == harness.MESSAGE_CLASS,
+    def open_error_box(self, exe, args=()):
+        app = self.launch(exe, args=args, expect=lambda w: w["class"] == harness.MESSAGE_CLASS,
                           what=f"the error box of {exe.name}")
         box = app.window(app.main, fonts=True)
         return app, box
@@ -36,6 +39,14 @@ class ErrorBoxCase(E2ECase):
     def box_text(self, box):
         kids = [c for c in box["children"] if c["visible"]]
         return "\n".join(c["text"] for c in kids if c["class"].lower() in ("static", "edit") and c["text"])
+
+    def assert_windows_line_breaks(self, box):
+        """Windows breaks a dialog's lines at CR LF: the error's own text, with its blank
+        line before the two Press lines, reaches the box with CR LF and never a lone LF."""
+        texts = [c["text"] for c in box["children"] if "Press Abort" in c["text"]]
+        self.assertEqual(len(texts), 1, f"one text holding the error: {box}")
+        self.assertGreaterEqual(texts[0].count("\r\n"), 3, f"line breaks as CR LF: {texts[0]!r}")
+        self.assertNotRegex(texts[0], "(?<!\r)\n|\r(?!\n)", f"a line break that is not CR LF: {texts[0]!r}")
 
     def assert_texts_in_order(self, text, parts):
         pos = -1
@@ -45,12 +56,12 @@ class ErrorBoxCase(E2ECase):
             pos = found
 
     def box_buttons(self, box):
-        return sorted((c["id"], c["text"].replace("&", "")) for c in box["children"]
-                      if c["visible"] and c["class"].lower() == "button")
+        """The box's buttons as a person reads them, left to right."""
+        buttons = [c for c in box["children"] if c["visible"] and c["class"].lower() == "button"]
+        return [c["text"].replace("&", "") for c in sorted(buttons, key=lambda c: c["rect"][0])]
 
     def answer(self, app, box, answer):
-        button_id = {"OK": 1, "Abort": 3}[answer]
-        button = [c for c in box["children"] if c["class"].lower() == "button" and c["id"] == button_id]
+        button = [c for c in box["children"] if c["class"].lower() == "button" and c["text"].replace("&", "") == answer]
         self.assertTrue(button, f"no {answer} button: {box}")
         self.s.click_center(button[0]["rect"])
         self.assertEqual(app.exit_code(), 217, f"exit code after {answer}")
@@ -68,7 +79,8 @@ class ErrorBoxWithoutStoredLayout(ErrorBoxCase):
         self.assertEqual(box["title"], title_for(app.exe))
         self.assertFalse([w for w in app.windows() if w["title"] == "Form1"], "the main window showed")
         self.assert_texts_in_order(self.box_text(box), ERROR_TEXTS)
-        self.assertEqual(self.box_buttons(box), [(1, "OK"), (3, "Abort")])
+        self.assert_windows_line_breaks(box)
+        self.assertEqual(self.box_buttons(box), ["OK", "Abort"])
         # The error icon: an image shown in the box, and red where it is drawn.
         kids = [c for c in box["children"] if c["visible"]]
         icons = [c for c in kids if c["class"].lower() == "static" and c.get("has_image")]
@@ -86,6 +98,23 @@ class ErrorBoxWithoutStoredLayout(ErrorBoxCase):
             with self.subTest(answer=answer):
                 app, box = self.open_error_box(nores_program())
                 self.answer(app, box, answer)
+
+    def test_keys_and_the_close_box_answer_as_on_every_desktop(self):
+        # Enter answers the default, OK; Escape and the close box close the box without a
+        # button, which answers Abort, the last one. The exit code is 217 either way, so
+        # the diagnostic log tells the answers apart.
+        self.s.set_ppi(96)
+        for how, answer in (("Return", "OK"), ("Escape", "Abort"), ("close box", "Abort")):
+            with self.subTest(how=how), tempfile.TemporaryDirectory(prefix="hb-e2e-log-") as tmp:
+                log = Path(tmp) / "debug.log"
+                app, box = self.open_error_box(nores_program(), args=["--debug-log=Z:" + str(log).replace("/", "\\")])
+                if how == "close box":
+                    self.s.click(*self.s.closebox(box["hwnd"]))
+                else:
+                    self.s.key(how)
+                self.assertEqual(app.exit_code(), 217, f"exit code after {how}")
+                answers = [line for line in log.read_text().splitlines() if line.startswith("unhandled error")]
+                self.assertEqual(answers, [f"unhandled error: {answer}"], f"the answer {how} gave")
 
 
 class ErrorBoxWhenTheSystemRefusesAWindow(ErrorBoxCase):
@@ -113,9 +142,10 @@ class ErrorBoxWhenTheSystemRefusesAWindow(ErrorBoxCase):
                     self.assertEqual(box["title"], title_for(app.exe))
                     self.assertEqual(box["owner"], 0, "the error box is owned by a window that never showed")
                     text = self.box_text(box)
-                    self.assertRegex(text, "^" + re.escape(names) + SYSTEM_REASON + "\r?\n")
+                    self.assertRegex(text, "^" + re.escape(names) + SYSTEM_REASON + "\r\n")
+                    self.assert_windows_line_breaks(box)
                     self.assert_texts_in_order(text, PRESS_TEXTS)
-                    self.assertEqual(self.box_buttons(box), [(1, "OK"), (3, "Abort")])
+                    self.assertEqual(self.box_buttons(box), ["OK", "Abort"])
                     classes = app.count()["top_level_classes"]
                     self.assertNotIn("HelloButtonForm", classes, "the half-made form window was left behind")
                     if answer == "OK":
@@ -123,6 +153,29 @@ class ErrorBoxWhenTheSystemRefusesAWindow(ErrorBoxCase):
                         app.sync()
                         self.s.screenshot(f"error-box-refused-{refusal.split()[0].lower()}.png", box["rect"])
                     self.answer(app, box, answer)
+
+    def test_a_refused_message_is_reported_and_the_program_goes_on(self):
+        # The message box may be refused too. The click's handler then fails with the
+        # system's reason, which the program reports (here only in its log, since the box
+        # that reports it is refused as well) instead of carrying on as if OK had been
+        # pressed; the next click shows the message as ever.
+        self.s.set_ppi(96)
+        with tempfile.TemporaryDirectory(prefix="hb-e2e-log-") as tmp:
+            log = Path(tmp) / "debug.log"
+            app = self.launch(program(), args=["--debug-log=Z:" + str(log).replace("/", "\\")])
+            self.s.probe.ask(f"refuse {harness.MESSAGE_CLASS} - 3")
+            self.addCleanup(self.stop_refusing)
+            self.s.click_center(self.the_button(app.main_window())["rect"])
+            failure = 'error in an event handler: cannot show the message box "hellobutton": '
+            lines = wait_for("the failure in the log", lambda: [line for line in log.read_text().splitlines()
+                                                                if line.startswith(failure)])
+            self.assertRegex(lines[0][len(failure):], "^" + SYSTEM_REASON + "$")
+            app.sync()
+            self.assertEqual(self.stop_refusing(), 3, "the message, its error box and the plain report")
+            self.assertIn("the error report failed: cannot show the message box", log.read_text())
+            self.check_message(app, self.open_message(app, "click"), "hellobutton")
+            self.dismiss_message(app, app.messages()[0], "enter")
+            self.close_and_expect(app)
 
     def stop_refusing(self):
         """Stops refusing; returns how many windows were refused (None if none was being refused)."""

@@ -4,6 +4,7 @@ What Wine itself does is told apart by starting the plain-C reference program th
 way in the same prefix."""
 
 import os
+import tempfile
 import unittest
 from pathlib import Path
 
@@ -56,6 +57,21 @@ class StartupCosts(E2ECase):
               f"files changed: hellobutton {sorted(files) or 'none'}, reference {sorted(reference_files) or 'none'}")
         self.assertEqual(files - reference_files, set(), "files written by the program at start-up")
         self.assertLessEqual(threads, reference_threads, "threads beyond those of the reference program")
+
+    def test_shell32_is_loaded_only_to_split_arguments(self):
+        # The system's split of the wide command line lives in shell32, which would cost
+        # every start most of a megabyte: a start without arguments leaves it unloaded.
+        # Wine's loader names every module it loads and unloads (WINEDEBUG=+loaddll).
+        for args, loaded in (((), False), (("--no-such-option", "second"), True)):
+            with self.subTest(args=args), tempfile.TemporaryDirectory(prefix="hb-e2e-") as tmp:
+                err = Path(tmp) / "stderr"
+                app = self.launch(program(), args=args, env={"WINEDEBUG": "+loaddll"}, stderr=err)
+                self.close_and_expect(app)
+                lines = [line for line in err.read_text(errors="replace").splitlines()
+                         if "loaddll" in line and "shell32.dll" in line.lower()]
+                self.assertTrue([line for line in err.read_text(errors="replace").splitlines() if "loaddll" in line],
+                                "Wine's loader reported no module at all: the check proves nothing")
+                self.assertEqual(bool(lines), loaded, f"shell32's loading with arguments {args}: {lines}")
 
     def test_no_registry_function_is_imported(self):
         import pefile  # Debian's python3-pefile

@@ -115,12 +115,18 @@ DialogButton TApplication::ShowDialog(DialogKind kind, std::string_view text,
 void ReportHandlerError(const std::exception* error) noexcept {
   if (Application == nullptr) return;
   try {
-    Application->ShowDialog(DialogKind::Error,
-                            error != nullptr ? error->what() : "An unknown error occurred.",
-                            {DialogButton::OK});
+    const std::string what = error != nullptr ? error->what() : "An unknown error occurred.";
+    debuglog::Write("error in an event handler: " + what);
+    Application->ShowDialog(DialogKind::Error, what, {DialogButton::OK});
     return;
+  } catch (const std::exception& failure) {
+    // Building or showing the report failed (out of memory, a desktop that refuses the
+    // box): fall back to a text that needs nothing.
+    try {
+      debuglog::Write("the error report failed: " + std::string(failure.what()));
+    } catch (...) {
+    }
   } catch (...) {
-    // Building the report failed (out of memory, say): fall back to a text that needs nothing.
   }
   try {
     Application->GetBackend().ShowDialog({DialogKind::Error,

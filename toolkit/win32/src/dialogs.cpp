@@ -60,6 +60,9 @@ bool SameButtons(std::vector<DialogButton> a, std::vector<DialogButton> b) {
 
 const UINT kDefaultButtonStyles[] = {MB_DEFBUTTON1, MB_DEFBUTTON2, MB_DEFBUTTON3};
 
+// The ids of a task dialog's buttons before its last, clear of the system's IDOK to IDNO.
+constexpr int kFirstTaskButtonId = 100;
+
 }  // namespace
 
 // A message box for the request's buttons: the style that shows exactly those buttons (in
@@ -130,12 +133,22 @@ std::optional<DialogButton> Win32Backend::ShowDialog(const DialogRequest& reques
   if (request.buttons.size() == 1 && request.buttons[0] == DialogButton::OK) {
     return ShowMessageBox(request, owner, flags);
   }
-#if !defined(HB_WITHOUT_TASK_DIALOG)
   if (taskDialog != nullptr) {
     const WideText title = Widen(request.title);
     const WideText text = WidenWithWindowsLineBreaks(request.text);
+    // Buttons by their place in the request. The last one takes IDCANCEL, the answer
+    // Escape and the close box give, so that closing the dialog without a button answers
+    // it as the toolkit's rule has it, whichever button it is; the others take ids of
+    // their own.
+    const int last = static_cast<int>(request.buttons.size()) - 1;
+    const auto idOf = [last](int place) { return place == last ? IDCANCEL : kFirstTaskButtonId + place; };
     std::vector<TASKDIALOG_BUTTON> buttons;
-    for (DialogButton b : request.buttons) buttons.push_back({FaceOf(b).id, FaceOf(b).text});
+    int defaultId = idOf(0);
+    for (int place = 0; place <= last; ++place) {
+      const DialogButton b = request.buttons[static_cast<std::size_t>(place)];
+      buttons.push_back({idOf(place), FaceOf(b).text});
+      if (b == request.defaultButton) defaultId = idOf(place);
+    }
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
     config.hwndParent = owner;
@@ -145,20 +158,17 @@ std::optional<DialogButton> Win32Backend::ShowDialog(const DialogRequest& reques
     config.pszContent = text.data();
     config.cButtons = static_cast<UINT>(buttons.size());
     config.pButtons = buttons.data();
-    config.nDefaultButton = FaceOf(request.defaultButton).id;
+    config.nDefaultButton = defaultId;
     int pressed = 0;
     const HRESULT result = taskDialog(&config, &pressed, nullptr, nullptr);
-    if (SUCCEEDED(result)) {
-      for (DialogButton b : request.buttons) {
-        if (FaceOf(b).id == pressed) return b;
-      }
-      return std::nullopt;  // closed without a button, as Escape does
+    if (FAILED(result)) {
+      ThrowSystemError("cannot show the task dialog \"" + request.title + "\"", static_cast<DWORD>(result));
     }
-    ThrowSystemError("cannot show the task dialog \"" + request.title + "\"", static_cast<DWORD>(result));
+    for (int place = 0; place <= last; ++place) {
+      if (idOf(place) == pressed) return request.buttons[static_cast<std::size_t>(place)];
+    }
+    return std::nullopt;
   }
-#else
-  (void)taskDialog;
-#endif
   return ShowMessageBox(request, owner, flags);
 }
 
