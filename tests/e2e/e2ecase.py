@@ -7,7 +7,7 @@ Environment:
     HB_NORES_EXE    build without the stored layout (its tests skip if unset)
     HB_BUTTONFONT_EXE  build whose Button1 sets a font of its own (its tests
                     skip if unset)
-    HB_ACCESSKEY_EXE   build whose Button1 caption marks an access key, "&Button1"
+    HB_ACCESSKEY_EXE   build whose Button1 caption marks an access key, "&Button1 A&&B_c"
                     (its tests skip if unset)
     HB_SEAM_EXE     test-only program that changes its windows from code after they
                     are shown (its tests skip if unset)
@@ -177,7 +177,7 @@ class E2ECase(unittest.TestCase):
             # The button is the only tab stop: Tab keeps the focus on it.
             self.s.key("Tab", "space")
         elif press == "access-key":
-            # Button1's access key in the test build whose caption is "&Button1".
+            # Button1's access key in the test build whose caption is "&Button1 A&&B_c".
             self.s.key("alt+b")
         else:
             raise ValueError(f"unknown way to press the button: {press}")

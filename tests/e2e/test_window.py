@@ -157,8 +157,8 @@ class WindowAtEachResolution(E2ECase):
 
 
     def test_access_key_presses_the_button(self):
-        # The caption "&Button1" marks B: Windows underlines it and the dialog manager
-        # presses the button for Alt+B. A caption without the marker has no access key.
+        # The caption "&Button1 A&&B_c" marks B: Windows underlines it and the dialog
+        # manager presses the button for Alt+B. A caption without the marker has no access key.
         for exe, title in ((accesskey_program(), "hellobutton_accesskey"), (program(), None)):
             with self.subTest(exe=exe.name):
                 self.s.set_ppi(96)
@@ -168,7 +168,7 @@ class WindowAtEachResolution(E2ECase):
                     self.assertTrue(holds_for(lambda: not app.messages(), 0.7),
                                     "Alt+B pressed a button whose caption marks no access key")
                 else:
-                    self.assertEqual(self.the_button(app.main_window())["text"], "&Button1")
+                    self.assertEqual(self.the_button(app.main_window())["text"], "&Button1 A&&B_c")
                     msg = self.open_message(app, "access-key")
                     self.check_message(app, msg, title)
                     self.dismiss_message(app, msg, "escape")

@@ -220,7 +220,7 @@ class E2ECase(unittest.TestCase):
         elif press == "enter":
             self.d.key("Return")
         elif press == "access-key":
-            # Button1's access key in the test build whose caption is "&Button1".
+            # Button1's access key in the test build whose caption is "&Button1 A&&B_c".
             self.d.key("alt+b")
         elif press == "tab-space":
             # The button is the window's only control: Tab keeps the focus on it.

@@ -97,8 +97,13 @@ class AccessKeys(E2ECase):
             with self.subTest(ppi=ppi):
                 self.d.set_ppi(ppi)
                 app = self.launch(accesskey_program())
-                # The caption "&Button1" reads as "Button1": the marker is no letter of it.
-                self.assertEqual(self.the_button(app.tree())["name"], "Button1")
+                # The caption "&Button1 A&&B_c" reads as "Button1 A&B_c": the marker is no
+                # letter of it, "&&" is one "&", and the "_" is a letter like any other.
+                self.assertEqual(self.the_button(app.tree())["name"], "Button1 A&B_c")
+                # Only the marked letter is an access key: not the one after the "_".
+                self.d.key("alt+c")
+                self.assertTrue(holds_for(lambda: app.running() and not app.dialogs(), 0.7),
+                                "Alt+C pressed the button: its literal '_' became a mnemonic")
                 msg = self.open_message(app, "access-key")
                 self.check_message(app, msg, "hellobutton_accesskey")
                 self.dismiss_message(app, msg, "escape")
