@@ -92,10 +92,10 @@ std::string TApplication::Title() const {
 
 DialogButton TApplication::ShowDialog(DialogKind kind, std::string_view text,
                                       std::vector<DialogButton> buttons) {
-  if (buttons.empty()) throw std::invalid_argument("a dialog needs at least one button");
+  if (buttons.empty()) throw Exception("a dialog needs at least one button");
   for (auto b = buttons.begin(); b != buttons.end(); ++b) {
     if (std::find(b + 1, buttons.end(), *b) != buttons.end()) {
-      throw std::invalid_argument("a dialog cannot offer the same button twice");
+      throw Exception("a dialog cannot offer the same button twice");
     }
   }
   DialogRequest request;

@@ -13,18 +13,6 @@ namespace {
 
 constexpr char kUnknownError[] = "An unknown error occurred.";
 
-// The text of whatever was thrown: a standard exception's message, or a plain sentence for
-// anything else.
-std::string ErrorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return kUnknownError;
-  }
-}
-
 // What the unhandled-error path shows before the program ends. The box may fail too (a
 // desktop out of resources, say): then the standard error stream is what is left, and the
 // program ends the same way.
@@ -146,28 +134,45 @@ int RunProgram(void (*mainSequence)(), const ProgramStart& start, const BackendF
     std::fputs(what.c_str(), stderr);
     std::fputc('\n', stderr);
   };
+  // Each step reports what it caught as text: a standard exception's message, or a plain
+  // sentence for anything else.
   std::optional<ProgramLife> life;
+  std::string what;
   try {
     life.emplace(start);
+  } catch (const std::exception& error) {
+    what = error.what();
   } catch (...) {
-    reportToStandardError(ErrorText(std::current_exception()));
+    what = kUnknownError;
+  }
+  if (!life) {
+    reportToStandardError(what);
     return kUnhandledErrorExitCode;
   }
+  bool started = false;
   try {
     life->StartBackend(makeBackend);
+    started = true;
+  } catch (const std::exception& error) {
+    what = error.what();
   } catch (...) {
-    const std::string what = ErrorText(std::current_exception());
+    what = kUnknownError;
+  }
+  if (!started) {
     debuglog::Write("back-end failed to start: " + what);
     reportToStandardError(what);
     return kUnhandledErrorExitCode;
   }
   try {
     mainSequence();
+    return 0;
+  } catch (const std::exception& error) {
+    what = error.what();
   } catch (...) {
-    ShowUnhandledError(ErrorText(std::current_exception()));
-    return kUnhandledErrorExitCode;
+    what = kUnknownError;
   }
-  return 0;
+  ShowUnhandledError(what);
+  return kUnhandledErrorExitCode;
 }
 
 }  // namespace toolkit

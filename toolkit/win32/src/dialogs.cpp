@@ -6,7 +6,6 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
-#include <algorithm>
 #include <cassert>
 
 #include "native.h"
@@ -37,26 +36,24 @@ const ButtonFace& FaceOf(DialogButton button) {
   return kButtonFaces[0];
 }
 
+// A set of buttons as bits, one for each kind.
+unsigned Mask(DialogButton button) { return 1u << static_cast<unsigned>(button); }
+
 // The message box styles, each with its buttons in the order it shows them.
 struct MessageBoxButtons {
   UINT style;
-  std::vector<DialogButton> buttons;
+  DialogButton buttons[3];
+  int count;
 };
 
 const MessageBoxButtons kMessageBoxes[] = {
-    {MB_OK, {DialogButton::OK}},
-    {MB_OKCANCEL, {DialogButton::OK, DialogButton::Cancel}},
-    {MB_ABORTRETRYIGNORE, {DialogButton::Abort, DialogButton::Retry, DialogButton::Ignore}},
-    {MB_YESNOCANCEL, {DialogButton::Yes, DialogButton::No, DialogButton::Cancel}},
-    {MB_YESNO, {DialogButton::Yes, DialogButton::No}},
-    {MB_RETRYCANCEL, {DialogButton::Retry, DialogButton::Cancel}},
+    {MB_OK, {DialogButton::OK}, 1},
+    {MB_OKCANCEL, {DialogButton::OK, DialogButton::Cancel}, 2},
+    {MB_ABORTRETRYIGNORE, {DialogButton::Abort, DialogButton::Retry, DialogButton::Ignore}, 3},
+    {MB_YESNOCANCEL, {DialogButton::Yes, DialogButton::No, DialogButton::Cancel}, 3},
+    {MB_YESNO, {DialogButton::Yes, DialogButton::No}, 2},
+    {MB_RETRYCANCEL, {DialogButton::Retry, DialogButton::Cancel}, 2},
 };
-
-bool SameButtons(std::vector<DialogButton> a, std::vector<DialogButton> b) {
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  return a == b;
-}
 
 const UINT kDefaultButtonStyles[] = {MB_DEFBUTTON1, MB_DEFBUTTON2, MB_DEFBUTTON3};
 
@@ -71,19 +68,23 @@ constexpr int kFirstTaskButtonId = 100;
 // box whose answers were never offered.
 std::optional<DialogButton> Win32Backend::ShowMessageBox(const DialogRequest& request, HWND owner,
                                                         UINT flags) {
+  unsigned asked = 0;
+  for (DialogButton b : request.buttons) asked |= Mask(b);
   const MessageBoxButtons* box = nullptr;
   for (const MessageBoxButtons& candidate : kMessageBoxes) {
-    if (SameButtons(candidate.buttons, request.buttons)) box = &candidate;
+    unsigned shown = 0;
+    for (int i = 0; i < candidate.count; ++i) shown |= Mask(candidate.buttons[i]);
+    if (shown == asked) box = &candidate;
   }
-  const bool offersOK = std::find(request.buttons.begin(), request.buttons.end(), DialogButton::OK) !=
-                        request.buttons.end();
-  if (box == nullptr && offersOK) box = &kMessageBoxes[1];
+  if (box == nullptr && (asked & Mask(DialogButton::OK)) != 0) box = &kMessageBoxes[1];
   if (box == nullptr) {
     throw Exception("the system has neither the task dialog nor a message box with the buttons of \"" +
                     request.title + "\"");
   }
-  const auto place = std::find(box->buttons.begin(), box->buttons.end(), request.defaultButton);
-  const std::size_t defaultIndex = place != box->buttons.end() ? place - box->buttons.begin() : 0;
+  int defaultIndex = 0;
+  for (int i = 0; i < box->count; ++i) {
+    if (box->buttons[i] == request.defaultButton) defaultIndex = i;
+  }
   const int pressed = MessageBoxW(owner, WidenWithWindowsLineBreaks(request.text).data(),
                                   Widen(request.title).data(),
                                   box->style | kDefaultButtonStyles[defaultIndex] | flags);

@@ -2,15 +2,22 @@
 // Typed errors raised by the toolkit. Every message says what failed and where.
 
 #include <cstddef>
-#include <stdexcept>
+#include <exception>
 #include <string>
+#include <utility>
 
 namespace toolkit {
 
-// Base of every error the toolkit raises on purpose.
-class Exception : public std::runtime_error {
+// Base of every error the toolkit raises on purpose. It holds its message itself rather
+// than deriving from std::runtime_error, whose copy-on-write string would bring a second
+// whole string implementation into a statically linked program.
+class Exception : public std::exception {
  public:
-  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
 };
 
 // A resource that a form needs is not in the executable.
