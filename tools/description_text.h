@@ -41,7 +41,8 @@ namespace tools {
 class TextError : public toolkit::Exception {
  public:
   TextError(const std::string& source, std::size_t line, std::size_t column, const std::string& what)
-      : toolkit::Exception(source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what) {}
+      : toolkit::Exception(source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what) {
+  }
 };
 
 // Reads the text form; `source` names it in errors. Throws TextError at the first fault.

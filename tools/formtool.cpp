@@ -79,8 +79,8 @@ int Run(const std::vector<std::string>& args) {
   }
   if ((args.size() == 2 || args.size() == 3) && args[0] == "dump") {
     const auto bytes = ReadFile(args[1]);
-    const auto text =
-        tools::FormatDescriptionText(toolkit::ReadDescription(ResourceName(args[1]), bytes.data(), bytes.size()));
+    const auto text = tools::FormatDescriptionText(
+        toolkit::ReadDescription(ResourceName(args[1]), bytes.data(), bytes.size()));
     if (args.size() == 3) {
       WriteFile(args[2], text);
     } else {

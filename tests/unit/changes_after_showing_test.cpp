@@ -103,7 +103,8 @@ class ChangesAfterShowing : public ::testing::Test {
 
   int Run(std::function<void(TChangingForm&)> onClick) {
     TChangingForm::onClick = std::move(onClick);
-    return RunProgram(Sequence, {{}, "/usr/bin/changing"}, [this] { return headless::CreateBackend(session); });
+    return RunProgram(Sequence, {{}, "/usr/bin/changing"},
+                      [this] { return headless::CreateBackend(session); });
   }
 
   // Where the events after the first click start.
@@ -130,9 +131,9 @@ TEST_F(ChangesAfterShowing, CaptionBoundsFontAndVisibilityReachTheWindowRescaled
             }),
             0);
 
-  EXPECT_EQ(EventsOfTheClick(),
-            (std::vector<std::string>{"update Button1 caption", "update Button1 bounds", "update Button2 visible",
-                                      "update Button2 font", "update Form1 caption", "update Form1 bounds"}));
+  EXPECT_EQ(EventsOfTheClick(), (std::vector<std::string>{"update Button1 caption", "update Button1 bounds",
+                                                          "update Button2 visible", "update Button2 font",
+                                                          "update Form1 caption", "update Form1 bounds"}));
   ASSERT_EQ(session.snapshots.size(), 3u);  // shown, after the click, after closing
   const headless::FormRecord& after = session.snapshots[1];
   EXPECT_EQ(after.caption, "Form1 - moved");
@@ -193,13 +194,13 @@ TEST_F(ChangesAfterShowing, AControlAddedToAShownFormAppearsInItsTabPlace) {
 }
 
 TEST_F(ChangesAfterShowing, ASecondFormOpensAndHidesWhenClosedByCodeOrByThePerson) {
-  session.Click("Button1");          // opens Form2
-  session.CloseWindow("Form2");      // its close box: it hides
-  session.Click("Button1");          // shows it again
-  session.Click("Button1");          // closes it from code
-  session.Click("Button1");          // shows it once more
-  session.Click("Form2.Button1");    // its button takes clicks
-  session.CloseMainWindow();         // and it goes with the program
+  session.Click("Button1");        // opens Form2
+  session.CloseWindow("Form2");    // its close box: it hides
+  session.Click("Button1");        // shows it again
+  session.Click("Button1");        // closes it from code
+  session.Click("Button1");        // shows it once more
+  session.Click("Form2.Button1");  // its button takes clicks
+  session.CloseMainWindow();       // and it goes with the program
   EXPECT_EQ(Run([](TChangingForm& f) {
               if (f.Second == nullptr) {
                 Application->CreateForm(f.Second);
@@ -212,10 +213,10 @@ TEST_F(ChangesAfterShowing, ASecondFormOpensAndHidesWhenClosedByCodeOrByThePerso
             }),
             0);
   EXPECT_EQ(session.events,
-            (std::vector<std::string>{"show Form1", "loop start", "click Button1", "show Form2", "close Form2",
-                                      "hide Form2", "click Button1", "show Form2", "click Button1", "hide Form2",
-                                      "click Button1", "show Form2", "click Button1", "close Form1", "loop end",
-                                      "release Form2", "release Form1"}));
+            (std::vector<std::string>{
+                "show Form1", "loop start", "click Button1", "show Form2", "close Form2", "hide Form2",
+                "click Button1", "show Form2", "click Button1", "hide Form2", "click Button1", "show Form2",
+                "click Button1", "close Form1", "loop end", "release Form2", "release Form1"}));
   EXPECT_EQ(session.windows["Form2"].clientWidth, 240);
   EXPECT_EQ(session.windows["Form2"].controls.at(0).text, "OK");
 }

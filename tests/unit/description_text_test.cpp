@@ -3,7 +3,6 @@
 #include "description_text.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -292,8 +291,8 @@ TEST(DescriptionText, AFailedRunLeavesNoOutputBehind) {
       {"a text with an error", " compile " + bad + " " + out, "bad.form:2:11: "},
       {"a binary that runs short", " dump " + truncated + " " + out, "stored description truncated.bin: "},
       {"an input that is a folder", " dump " + dir + " " + out, "cannot read "},
-      {"an output in a missing folder", " compile " + std::string(HB_FORM_SOURCE_PATH) + " " + dir + "/no/out",
-       "cannot write "},
+      {"an output in a missing folder",
+       " compile " + std::string(HB_FORM_SOURCE_PATH) + " " + dir + "/no/out", "cannot write "},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "entry/main_sequence.h"
-#include "mainwindow/unit1.h"
 #include "forwarding_backend.h"
+#include "mainwindow/unit1.h"
 #include "test_support.h"
 #include "toolkit/application.h"
 #include "toolkit/description_writer.h"
@@ -434,8 +434,8 @@ void DialogWithoutButtons() {
 
 void DialogWithARepeatedButton() {
   Application->Initialize();
-  Application->ShowDialog(DialogKind::Confirmation, "which one?", {DialogButton::Yes, DialogButton::No,
-                                                                   DialogButton::Yes});
+  Application->ShowDialog(DialogKind::Confirmation, "which one?",
+                          {DialogButton::Yes, DialogButton::No, DialogButton::Yes});
 }
 
 TEST_F(Program, ADialogWithoutButtonsOrWithOneTwiceIsRefusedWhereItIsRequested) {
@@ -493,7 +493,8 @@ TEST_F(Program, DialogButtonsComeInTheOrderAskedAndTheOwnerIsAShownMainForm) {
   session.Click("Button1");
   EXPECT_EQ(Run(AskingSequence), 0);
   ASSERT_EQ(session.dialogs.size(), 2u);
-  EXPECT_EQ(session.dialogs[0].request.buttons, (std::vector<DialogButton>{DialogButton::Cancel, DialogButton::OK}));
+  EXPECT_EQ(session.dialogs[0].request.buttons,
+            (std::vector<DialogButton>{DialogButton::Cancel, DialogButton::OK}));
   EXPECT_EQ(session.dialogs[0].request.defaultButton, DialogButton::Cancel);
   EXPECT_EQ(session.dialogs[0].owner, "Form1");
   EXPECT_EQ(session.dialogs[1].owner, "") << "a hidden main form owns no dialog";
@@ -526,8 +527,9 @@ TEST_F(Program, EveryErrorEndsWith217AndRestoresTheToolkitsState) {
     SCOPED_TRACE(row.why);
     session = Session();  // no description: the product's sequence fails
     log.clear();
-    const int code = row.boxFails ? RunWith(row.sequence, [this] { return std::make_unique<BrokenDesktop>(session); })
-                                  : Run(row.sequence);
+    const int code = row.boxFails
+                         ? RunWith(row.sequence, [this] { return std::make_unique<BrokenDesktop>(session); })
+                         : Run(row.sequence);
     EXPECT_EQ(code, kUnhandledErrorExitCode);
     EXPECT_NE(std::find(log.begin(), log.end(), row.logged), log.end()) << ::testing::PrintToString(log);
     EXPECT_EQ(log.back(), "free screen object");
@@ -552,10 +554,10 @@ TEST_F(Program, ABackEndThatFailsToStartEndsWith217WithoutClaimingOneWasMade) {
 }
 
 TEST_F(Program, AScriptedStepThatFailsInsideADialogLeavesTheWindowEnabled) {
-  session.Click("Button1");        // the message opens
-  session.Click("NoSuchControl");  // a step that throws inside the message's loop
+  session.Click("Button1");          // the message opens
+  session.Click("NoSuchControl");    // a step that throws inside the message's loop
   session.Answer(DialogButton::OK);  // the error box that reports it
-  session.Click("Button1");        // the window takes clicks again
+  session.Click("Button1");          // the window takes clicks again
   session.CloseMainWindow();
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(std::count(session.events.begin(), session.events.end(), "click Button1"), 2);

@@ -1,6 +1,5 @@
 #include "toolkit/application.h"
 
-#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <stdexcept>
@@ -93,10 +92,11 @@ std::string TApplication::Title() const {
 DialogButton TApplication::ShowDialog(DialogKind kind, std::string_view text,
                                       std::vector<DialogButton> buttons) {
   if (buttons.empty()) throw Exception("a dialog needs at least one button");
-  for (auto b = buttons.begin(); b != buttons.end(); ++b) {
-    if (std::find(b + 1, buttons.end(), *b) != buttons.end()) {
-      throw Exception("a dialog cannot offer the same button twice");
-    }
+  unsigned offered = 0;
+  for (const DialogButton b : buttons) {
+    const unsigned bit = 1u << static_cast<unsigned>(b);
+    if ((offered & bit) != 0) throw Exception("a dialog cannot offer the same button twice");
+    offered |= bit;
   }
   DialogRequest request;
   request.kind = kind;

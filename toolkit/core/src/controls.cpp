@@ -13,25 +13,6 @@ namespace toolkit {
 namespace {
 constexpr std::int32_t kCoordMin = -32768;
 constexpr std::int32_t kCoordMax = 32767;
-
-// The form whose window shows the control: its parent, or the form itself.
-const TForm* FormOf(const TControl& control) {
-  if (control.ClassInfo().InheritsFrom(TForm::StaticClass())) return static_cast<const TForm*>(&control);
-  return control.Parent();
-}
-
-Geometry Stored(const TControl& control) {
-  const TBounds& b = control.Bounds();
-  return {b.Left, b.Top, b.Width, b.Height, control.Font().Height};
-}
-
-Geometry Shown(const TControl& control, const Geometry& stored) {
-  const TForm* form = FormOf(control);
-  if (form == nullptr) return stored;
-  const GeometryOf what = form == &control ? GeometryOf::Form : GeometryOf::Control;
-  return RescaleGeometry(stored, what, form->DesignTimePPI(), form->PixelsPerInch());
-}
-
 }  // namespace
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
@@ -53,7 +34,7 @@ const TClassInfo& TControl::StaticClass() {
 const TClassInfo& TControl::ClassInfo() const { return StaticClass(); }
 
 Backend* TControl::ShowingBackend() const {
-  const TForm* form = FormOf(*this);
+  const TForm* form = Form();
   return form != nullptr ? form->backend_ : nullptr;
 }
 
@@ -84,8 +65,12 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 }
 
 TBounds TControl::ShownBounds() const {
-  const Geometry g = Shown(*this, Stored(*this));
-  return {g.left, g.top, g.width, g.height};
+  const TForm* form = Form();
+  if (form == nullptr) return bounds_;
+  const Geometry shown = RescaleGeometry({bounds_.Left, bounds_.Top, bounds_.Width, bounds_.Height, 0},
+                                         form == this ? GeometryOf::Form : GeometryOf::Control,
+                                         form->DesignTimePPI(), form->PixelsPerInch());
+  return {shown.left, shown.top, shown.width, shown.height};
 }
 
 void TControl::SetCaption(const std::string& value) {
@@ -102,22 +87,30 @@ void TControl::SetFont(const TFont& value) {
   Changed(ControlChange::Font);
 }
 
-void TControl::SetFontHeight(int value) { SetFont({font_.Name, value}); }
+void TControl::SetFontHeight(int value) {
+  if (value == font_.Height) return;
+  font_.Height = value;
+  Changed(ControlChange::Font);
+}
 
-void TControl::SetFontName(const std::string& value) { SetFont({value, font_.Height}); }
+void TControl::SetFontName(const std::string& value) {
+  std::string name = ValidUtf8(value);
+  if (name == font_.Name) return;
+  font_.Name = std::move(name);
+  Changed(ControlChange::Font);
+}
 
 TFont TControl::ShownFont() const {
   // Laid over the form's font one setting at a time, as Windows lays a control's font over
   // its dialog's: a button that names only a family keeps its form's height.
   TFont font = font_;
-  const TForm* form = FormOf(*this);
-  if (form != nullptr && form != this) {
+  const TForm* form = Form();
+  if (form == nullptr) return font;
+  if (form != this) {
     if (font.Name.empty()) font.Name = form->Font().Name;
     if (font.Height == 0) font.Height = form->Font().Height;
   }
-  Geometry stored = Stored(*this);
-  stored.fontHeight = font.Height;
-  font.Height = Shown(*this, stored).fontHeight;
+  font.Height = ScaleValue(font.Height, form->PixelsPerInch(), form->DesignTimePPI());
   return font;
 }
 

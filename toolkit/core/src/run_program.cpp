@@ -2,8 +2,8 @@
 // toolkit's module order, with the diagnostic log around all of it.
 
 #include <cstdio>
+#include <functional>
 #include <memory>
-#include <optional>
 
 #include "toolkit/application.h"
 
@@ -12,6 +12,26 @@ namespace toolkit {
 namespace {
 
 constexpr char kUnknownError[] = "An unknown error occurred.";
+
+// Until a back-end exists nothing can be shown; the standard error stream is all there is.
+void ReportToStandardError(const std::string& what) {
+  std::fputs(what.c_str(), stderr);
+  std::fputc('\n', stderr);
+}
+
+// Runs one step of the program's life; false, with what was thrown as text (a standard
+// exception's message, or a plain sentence for anything else), if it failed.
+bool Attempt(const std::function<void()>& step, std::string& what) {
+  try {
+    step();
+    return true;
+  } catch (const std::exception& error) {
+    what = error.what();
+  } catch (...) {
+    what = kUnknownError;
+  }
+  return false;
+}
 
 // What the unhandled-error path shows before the program ends. The box may fail too (a
 // desktop out of resources, say): then the standard error stream is what is left, and the
@@ -30,10 +50,9 @@ void ShowUnhandledError(const std::string& what) noexcept {
   }
   try {
     debuglog::Write("unhandled error, and its error box failed: " + what);
+    ReportToStandardError(what);
   } catch (...) {
   }
-  std::fputs(what.c_str(), stderr);
-  std::fputc('\n', stderr);
 }
 
 // The diagnostic log's file, opened on the first line written so that no file appears
@@ -129,49 +148,25 @@ int RunProgram(void (*mainSequence)(), int argc, char** argv) {
 }
 
 int RunProgram(void (*mainSequence)(), const ProgramStart& start, const BackendFactory& makeBackend) {
-  // Until a back-end exists nothing can be shown; the standard error stream is all there is.
-  const auto reportToStandardError = [](const std::string& what) {
-    std::fputs(what.c_str(), stderr);
-    std::fputc('\n', stderr);
-  };
-  // Each step reports what it caught as text: a standard exception's message, or a plain
-  // sentence for anything else.
-  std::optional<ProgramLife> life;
-  std::string what;
   try {
-    life.emplace(start);
-  } catch (const std::exception& error) {
-    what = error.what();
-  } catch (...) {
-    what = kUnknownError;
-  }
-  if (!life) {
-    reportToStandardError(what);
-    return kUnhandledErrorExitCode;
-  }
-  bool started = false;
-  try {
-    life->StartBackend(makeBackend);
-    started = true;
-  } catch (const std::exception& error) {
-    what = error.what();
-  } catch (...) {
-    what = kUnknownError;
-  }
-  if (!started) {
-    debuglog::Write("back-end failed to start: " + what);
-    reportToStandardError(what);
-    return kUnhandledErrorExitCode;
-  }
-  try {
-    mainSequence();
+    ProgramLife life(start);
+    std::string what;
+    if (!Attempt([&] { life.StartBackend(makeBackend); }, what)) {
+      debuglog::Write("back-end failed to start: " + what);
+      ReportToStandardError(what);
+      return kUnhandledErrorExitCode;
+    }
+    if (!Attempt(mainSequence, what)) {
+      ShowUnhandledError(what);
+      return kUnhandledErrorExitCode;
+    }
     return 0;
   } catch (const std::exception& error) {
-    what = error.what();
+    // The toolkit's own state could not be set up (the memory ran out, say).
+    ReportToStandardError(error.what());
   } catch (...) {
-    what = kUnknownError;
+    ReportToStandardError(kUnknownError);
   }
-  ShowUnhandledError(what);
   return kUnhandledErrorExitCode;
 }
 

@@ -1,7 +1,6 @@
 // Dialogs on GTK 3: message dialogs modal to their owner's window, with GTK's own button
 // labels in the desktop's language.
 
-
 #include "native.h"
 
 namespace toolkit::gtk {

@@ -24,7 +24,8 @@ void SetFont(GtkWidget* widget, const TFont& font) {
   }
   const PangoFontPtr description(pango_font_description_new());
   if (!font.Name.empty()) pango_font_description_set_family(description.get(), font.Name.c_str());
-  if (font.Height != 0) pango_font_description_set_absolute_size(description.get(), std::abs(font.Height) * PANGO_SCALE);
+  if (font.Height != 0)
+    pango_font_description_set_absolute_size(description.get(), std::abs(font.Height) * PANGO_SCALE);
   const PangoAttrListPtr attributes(pango_attr_list_new());
   pango_attr_list_insert(attributes.get(), pango_attr_font_desc_new(description.get()));
   gtk_label_set_attributes(GTK_LABEL(label), attributes.get());
@@ -101,6 +102,7 @@ FormWindow* GtkBackend::CreateFormWindow(TForm& form) {
     gtk_container_add(GTK_CONTAINER(window), raw->fixed);
     for (TControl* control : form.TabSequence()) PlaceControl(*raw, *control);
     SetFocusChain(*raw);
+    // The first of the tab sequence, which the controls were made in, has the focus.
     if (!raw->controls.empty()) gtk_window_set_focus(GTK_WINDOW(window), raw->controls.front().widget);
   } catch (...) {
     DestroyWindow(it);
@@ -113,16 +115,12 @@ void GtkBackend::PlaceControl(FormWindow& window, TControl& control) {
   const NativeControl native = controls_.MakerFor(control, "GTK");
   GtkWidget* widget = native.make(window, control);
   gtk_fixed_put(GTK_FIXED(window.fixed), widget, 0, 0);
-  // The record goes where the tab sequence has it.
-  const std::vector<TControl*> sequence = window.form->TabSequence();
-  const auto rank = [&](const TControl* c) { return std::find(sequence.begin(), sequence.end(), c); };
-  auto at = window.controls.begin();
-  while (at != window.controls.end() && rank(at->control) < rank(&control)) ++at;
-  window.controls.insert(at, {&control, widget, native});
+  window.controls.push_back({&control, widget, native});
   SetBounds(window, widget, control.ShownBounds());
   GtkStyleContext* style = gtk_widget_get_style_context(widget);
   gtk_style_context_add_class(style, "toolkit-control");
-  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(css_.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(css_.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   SetFont(widget, control.ShownFont());
   gtk_widget_show_all(widget);
   gtk_widget_set_no_show_all(widget, TRUE);
@@ -132,7 +130,11 @@ void GtkBackend::PlaceControl(FormWindow& window, TControl& control) {
 // Tab moves through the controls in their tab order, not in GTK's order by position.
 void GtkBackend::SetFocusChain(FormWindow& window) {
   GListPtr chain;
-  for (const FormWindow::Control& c : window.controls) chain.reset(g_list_append(chain.release(), c.widget));
+  for (const TControl* control : window.form->TabSequence()) {
+    for (const FormWindow::Control& c : window.controls) {
+      if (c.control == control) chain.reset(g_list_append(chain.release(), c.widget));
+    }
+  }
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gtk_container_set_focus_chain(GTK_CONTAINER(window.fixed), chain.get());
   G_GNUC_END_IGNORE_DEPRECATIONS
@@ -146,7 +148,7 @@ void GtkBackend::AddControl(TControl& control) {
 }
 
 void GtkBackend::UpdateControl(const TControl& control, ControlChange change) {
-  if (FormWindow* window = WindowOf(dynamic_cast<const TForm*>(&control))) {
+  if (FormWindow* window = control.Form() == &control ? WindowOf(control.Form()) : nullptr) {
     const TBounds bounds = control.ShownBounds();
     switch (change) {
       case ControlChange::Caption:
@@ -191,7 +193,8 @@ void GtkBackend::ReleaseControl(const TControl& control) {
   FormWindow* window = WindowOf(control.Parent());
   if (window == nullptr) return;
   auto& list = window->controls;
-  const auto it = std::find_if(list.begin(), list.end(), [&](const FormWindow::Control& c) { return c.control == &control; });
+  const auto it = std::find_if(list.begin(), list.end(),
+                               [&](const FormWindow::Control& c) { return c.control == &control; });
   if (it == list.end()) return;
   GtkWidget* widget = it->widget;
   // No signal reaches the control once its widget starts going.
@@ -205,7 +208,8 @@ void GtkBackend::DestroyWindow(Windows::iterator it) {
   GtkWidget* window = it->first;
   // No signal reaches the record or its form once the window starts going.
   g_signal_handlers_disconnect_by_data(window, it->second.get());
-  for (const FormWindow::Control& c : it->second->controls) g_signal_handlers_disconnect_by_data(c.widget, it->second.get());
+  for (const FormWindow::Control& c : it->second->controls)
+    g_signal_handlers_disconnect_by_data(c.widget, it->second.get());
   windows_.erase(it);
   gtk_widget_destroy(window);
 }

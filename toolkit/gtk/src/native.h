@@ -54,7 +54,7 @@ struct FormWindow {
     GtkWidget* widget;
     NativeControl native;
   };
-  std::vector<Control> controls;  // in tab order
+  std::vector<Control> controls;  // in the order they were made
   int openDialogs = 0;            // dialogs modal to this window; it takes no close request meanwhile
 
   // The control a widget stands for, or null once it has gone.

@@ -76,8 +76,8 @@ GtkBackend::GtkBackend() {
   // GTK tries Wayland first (WAYLAND_DISPLAY, or wayland-0 when it is unset), then X11,
   // unless GDK_BACKEND says otherwise.
   if (!gtk_init_check(nullptr, nullptr)) {
-    throw Exception("cannot open a display: tried Wayland (" + DisplayVariable("WAYLAND_DISPLAY") + ") and X11 (" +
-                    DisplayVariable("DISPLAY") + ", " + DisplayVariable("GDK_BACKEND") +
+    throw Exception("cannot open a display: tried Wayland (" + DisplayVariable("WAYLAND_DISPLAY") +
+                    ") and X11 (" + DisplayVariable("DISPLAY") + ", " + DisplayVariable("GDK_BACKEND") +
                     "); the program needs a graphical desktop");
   }
   if (!id.empty()) gdk_set_program_class(id.c_str());

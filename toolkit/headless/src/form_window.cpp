@@ -90,7 +90,8 @@ void HeadlessBackend::HideForm(TForm& form) {
 
 void HeadlessBackend::ReleaseForm(TForm& form) {
   session_.events.push_back("release " + form.Name());
-  const auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w->form == &form; });
+  const auto it =
+      std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w->form == &form; });
   if (it == windows_.end()) return;
   session_.windows[form.Name()] = Snapshot(**it);
   windows_.erase(it);
@@ -105,7 +106,7 @@ void HeadlessBackend::AddControl(TControl& control) {
 
 void HeadlessBackend::UpdateControl(const TControl& control, ControlChange change) {
   const char* what = "";
-  if (Window* window = WindowOf(dynamic_cast<const TForm*>(&control))) {
+  if (Window* window = control.Form() == &control ? WindowOf(control.Form()) : nullptr) {
     FormRecord& shown = window->shown;
     const TBounds bounds = control.ShownBounds();
     switch (change) {
@@ -169,7 +170,8 @@ void HeadlessBackend::ReleaseControl(const TControl& control) {
   Window* window = WindowOf(control.Parent());
   if (window == nullptr) return;
   auto& list = window->controls;
-  const auto it = std::find_if(list.begin(), list.end(), [&](const Window::Control& c) { return c.control == &control; });
+  const auto it =
+      std::find_if(list.begin(), list.end(), [&](const Window::Control& c) { return c.control == &control; });
   if (it == list.end()) return;
   if (window->shown.focused == it->shown.name) window->shown.focused.clear();
   list.erase(it);

@@ -38,8 +38,8 @@ bool ControlRecord::operator==(const ControlRecord& o) const {
 bool FormRecord::operator==(const FormRecord& o) const {
   return className == o.className && name == o.name && caption == o.caption && left == o.left &&
          top == o.top && clientWidth == o.clientWidth && clientHeight == o.clientHeight &&
-         fontHeight == o.fontHeight && enabled == o.enabled && focused == o.focused && controls == o.controls &&
-         visible == o.visible && fontName == o.fontName;
+         fontHeight == o.fontHeight && enabled == o.enabled && focused == o.focused &&
+         controls == o.controls && visible == o.visible && fontName == o.fontName;
 }
 
 std::unique_ptr<Backend> CreateBackend(Session& session) {
@@ -98,7 +98,8 @@ Window& HeadlessBackend::Target(const std::string& formName) {
   }
   // A script naming no window, or one a person cannot see, is a mistake in the test.
   if (window == nullptr) throw std::logic_error("headless event loop: no window " + formName);
-  if (!window->shown.visible) throw std::logic_error("headless event loop: " + window->shown.name + " is hidden");
+  if (!window->shown.visible)
+    throw std::logic_error("headless event loop: " + window->shown.name + " is hidden");
   return *window;
 }
 

@@ -12,7 +12,8 @@ HWND MakeButton(FormWindow& window, TControl& control, int id) {
   const TBounds b = control.ShownBounds();
   return CreateWindowExW(0, L"BUTTON", Widen(control.Caption()).data(), WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON,
                          b.Left, b.Top, b.Width, b.Height, window.handle,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), window.backend->Instance(), nullptr);
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), window.backend->Instance(),
+                         nullptr);
 }
 
 void ButtonCommand(TControl& control, WORD code) {

@@ -67,7 +67,7 @@ constexpr int kFirstTaskButtonId = 100;
 // Cancel closes without a button as Escape does. Any other set is an error rather than a
 // box whose answers were never offered.
 std::optional<DialogButton> Win32Backend::ShowMessageBox(const DialogRequest& request, HWND owner,
-                                                        UINT flags) {
+                                                         UINT flags) {
   unsigned asked = 0;
   for (DialogButton b : request.buttons) asked |= Mask(b);
   const MessageBoxButtons* box = nullptr;
@@ -85,9 +85,9 @@ std::optional<DialogButton> Win32Backend::ShowMessageBox(const DialogRequest& re
   for (int i = 0; i < box->count; ++i) {
     if (box->buttons[i] == request.defaultButton) defaultIndex = i;
   }
-  const int pressed = MessageBoxW(owner, WidenWithWindowsLineBreaks(request.text).data(),
-                                  Widen(request.title).data(),
-                                  box->style | kDefaultButtonStyles[defaultIndex] | flags);
+  const int pressed =
+      MessageBoxW(owner, WidenWithWindowsLineBreaks(request.text).data(), Widen(request.title).data(),
+                  box->style | kDefaultButtonStyles[defaultIndex] | flags);
   if (pressed <= 0) {
     const DWORD code = GetLastError();
     ThrowSystemError("cannot show the message box \"" + request.title + "\"", code);

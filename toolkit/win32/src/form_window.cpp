@@ -212,7 +212,7 @@ void Win32Backend::AddControl(TControl& control) {
 }
 
 void Win32Backend::UpdateControl(const TControl& control, ControlChange change) {
-  if (FormWindow* window = WindowOf(dynamic_cast<const TForm*>(&control))) {
+  if (FormWindow* window = control.Form() == &control ? WindowOf(control.Form()) : nullptr) {
     switch (change) {
       case ControlChange::Caption:
         SetText(window->handle, control.Caption(), "the window of " + Describe(control));

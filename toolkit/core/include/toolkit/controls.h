@@ -54,8 +54,10 @@ class TControl : public TComponent {
   const TClassInfo& ClassInfo() const override;
   static const TClassInfo& StaticClass();
 
-  // The form whose client area holds the control; a form is its own.
+  // The form whose client area holds the control, if any.
   TForm* Parent() const { return parent_; }
+  // The form whose window shows the control: its parent, or a form itself.
+  virtual const TForm* Form() const { return parent_; }
   // Moves the control into `parent`'s client area (null: out of any). On a form that is
   // shown, the control appears at once, last in the tab sequence among equal orders.
   void SetParent(TForm* parent);
@@ -166,6 +168,7 @@ class TForm : public TControl {
   // Hides the window; it keeps its controls for the next Show.
   void Hide();
   void SetVisible(bool value) override;
+  const TForm* Form() const override { return this; }
   // Closing the application's main form terminates the application; any other form hides.
   void Close();
 
