@@ -66,10 +66,11 @@ const TClassInfo& BenchFormClass(std::int64_t buttons) {
   info.fields.reserve(static_cast<std::size_t>(buttons));
   for (std::int64_t i = 0; i < buttons; ++i) {
     const auto index = static_cast<std::size_t>(i);
-    info.fields.push_back(
-        {ButtonName(i), &TButton::StaticClass(), [index](TComponent& form, TComponent* value) {
-           static_cast<TBenchForm&>(form).Buttons[index] = dynamic_cast<TButton*>(value);
-         }});
+    info.fields.push_back({ButtonName(i), &TButton::StaticClass(),
+                           [index](TComponent& form, TComponent* value) {
+                             static_cast<TBenchForm&>(form).Buttons[index] =
+                                 dynamic_cast<TButton*>(value);
+                           }});
   }
   info.methods.push_back({"ButtonClick", static_cast<TMethodCode>(&TBenchForm::ButtonClick)});
   return info;
@@ -94,14 +95,10 @@ const std::vector<std::uint8_t>& BenchDescription(std::int64_t buttons) {
   StoredObject root;
   root.className = kFormClass;
   root.name = "BenchForm";
-  root.properties = {Integer("Left", 0),
-                     Integer("Top", 0),
-                     Integer("Width", 1000),
-                     Integer("Height", 800),
-                     String("Caption", "Bench"),
-                     Integer("ClientWidth", 1000),
-                     Integer("ClientHeight", 800),
-                     Integer("DesignTimePPI", 96),
+  root.properties = {Integer("Left", 0),          Integer("Top", 0),
+                     Integer("Width", 1000),      Integer("Height", 800),
+                     String("Caption", "Bench"),  Integer("ClientWidth", 1000),
+                     Integer("ClientHeight", 800), Integer("DesignTimePPI", 96),
                      ::toolkit::StoredProperty{"Scaled", {ValueKind::True, 0, {}}, 0}};
   root.children.reserve(static_cast<std::size_t>(buttons));
   for (std::int64_t i = 0; i < buttons; ++i) {
@@ -160,9 +157,9 @@ void Report(benchmark::State& state, std::int64_t buttons) {
   state.SetItemsProcessed(state.iterations() * buttons);
   state.SetComplexityN(buttons);
   // Seconds per button: buttons per second, inverted.
-  state.counters["per_button"] =
-      benchmark::Counter(static_cast<double>(buttons),
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_button"] = benchmark::Counter(
+      static_cast<double>(buttons),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["buttons"] = static_cast<double>(buttons);
   state.counters["bytes"] = static_cast<double>(BenchDescription(buttons).size());
 }
