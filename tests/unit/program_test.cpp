@@ -188,6 +188,67 @@ TEST_F(Program, StartsAndEndsInTheToolkitsModuleOrder) {
   EXPECT_EQ(Screen, nullptr);
 }
 
+TEST_F(Program, TheEndOfTheSessionClosesTheMessageAndTheWindowAndEndsWithZero) {
+  for (const bool messageOpen : {false, true}) {
+    SCOPED_TRACE(messageOpen ? "with the message open" : "without the message");
+    session = Session();
+    SetUp();
+    if (messageOpen) session.Click("Button1");
+    session.EndSession("a signal");
+
+    EXPECT_EQ(Run(), 0);
+
+    std::vector<std::string> events = {"show Form1", "loop start"};
+    if (messageOpen) events.insert(events.end(), {"click Button1", "dialog"});
+    events.insert(events.end(), {"end session", "loop end", "release Form1"});
+    EXPECT_EQ(session.events, events);
+    if (messageOpen) EXPECT_EQ(session.dialogs.at(0).answer, std::nullopt) << "closed without a button";
+    const auto end = std::find(log.begin(), log.end(), "end of session: a signal");
+    ASSERT_NE(end, log.end()) << ::testing::PrintToString(log);
+    EXPECT_EQ(std::vector<std::string>(end + 1, log.end()),
+              (std::vector<std::string>{"free application object", "free Form1", "free Button1", "free back-end",
+                                        "free screen object"}));
+  }
+}
+
+// A form whose button ends the program at once, as a system that ends the process when
+// its end-of-session message returns makes the back-end do.
+class THaltingForm : public TForm {
+ public:
+  explicit THaltingForm(TComponent* owner) : TForm(owner) {}
+  const TClassInfo& ClassInfo() const override { return StaticClass(); }
+  static const TClassInfo& StaticClass() {
+    static const TClassInfo info = ClassBuilder<THaltingForm>("THaltingForm", TForm::StaticClass())
+                                       .Creatable()
+                                       .Field("Button1", &THaltingForm::Button1)
+                                       .Method("Button1Click", &THaltingForm::Button1Click)
+                                       .Build();
+    return info;
+  }
+  TButton* Button1 = nullptr;
+  void Button1Click(TObject*) { Halt(0); }
+};
+
+void HaltingSequence() {
+  Application->Initialize();
+  THaltingForm* form = nullptr;
+  Application->CreateForm(form);
+  Application->Run();
+}
+
+TEST_F(Program, HaltFinalisesInOrderBeforeTheProcessEnds) {
+  const auto& real = session.descriptions["TFORM1"];
+  StoredObject root = ReadDescription("TFORM1", real.data(), real.size());
+  root.className = "THaltingForm";
+  session.descriptions["THALTINGFORM"] = WriteDescription(root);
+  session.Click("Button1");
+  EXPECT_EXIT(Run(HaltingSequence), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(testing_support::ReadLines(logPath),
+            (std::vector<std::string>{"create screen object", "create application object", "create back-end",
+                                      "create THaltingForm Form1", "free application object", "free Form1",
+                                      "free Button1", "free back-end", "free screen object"}));
+}
+
 TEST_F(Program, MissingDescriptionEndsThroughTheErrorBoxWith217OnEitherAnswer) {
   for (DialogButton answer : {DialogButton::OK, DialogButton::Abort}) {
     SCOPED_TRACE(answer == DialogButton::OK ? "OK" : "Abort");

@@ -320,13 +320,15 @@ class Desktop(desktop.Desktop):
         return {(self.x.describe(w) or {}).get("pid") for w in self.x.managed()}
 
     def launch(self, exe, args=(), env=None, scale=1, main=lambda w: w["title"] == WINDOW_TITLE, what=None,
-               timeout=20.0):
+               timeout=20.0, wrapper=()):
         """Starts exe and waits until the window manager shows a window of it for which
         main(window) holds, and the program is in the accessibility tree; that window
-        becomes app.main. Standard error and the diagnostic log go to the scratch folder."""
+        becomes app.main. Standard error and the diagnostic log go to the scratch folder.
+        `wrapper` is a command that execs the program, keeping its process id
+        (env --default-signal=TERM, say)."""
         run_env = self.program_env({"GDK_SCALE": str(scale)} if scale != 1 else {})
         run_env.update(env or {})
-        app = self._start_program(App, exe, args, run_env, scale)
+        app = self._start_program(App, exe, args, run_env, scale, wrapper)
         what = what or f"the window of {app.exe.name}"
         w = wait_for(what, lambda: app.running() and next((w for w in app.windows() if w["mapped"] and main(w)),
                                                           None), timeout)
@@ -337,7 +339,7 @@ class Desktop(desktop.Desktop):
         wait_for(f"{app.exe.name} in the accessibility tree", lambda: app.running() and app.accessible(), timeout)
         return app
 
-    def _start_program(self, app_class, exe, args, run_env, scale):
+    def _start_program(self, app_class, exe, args, run_env, scale, wrapper=()):
         """Starts exe with the environment run_env, its standard error and diagnostic log in
         the scratch folder, and returns it as an app_class."""
         exe = Path(exe).resolve()  # the program starts in its own folder
@@ -353,7 +355,7 @@ class Desktop(desktop.Desktop):
         stderr_path = self.scratch / f"{stem}.stderr"
         log_path = self.scratch / f"{stem}.log"
         with open(stderr_path, "wb") as err:
-            proc = subprocess.Popen([str(exe), f"--debug-log={log_path}", *args], env=run_env,
+            proc = subprocess.Popen([*wrapper, str(exe), f"--debug-log={log_path}", *args], env=run_env,
                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
                                     cwd=str(exe.parent))
         app = app_class(self, exe, proc, stderr_path, log_path, scale)
@@ -460,14 +462,14 @@ class WaylandDesktop(Desktop):
         return {w["pid"] for w in self.compositor.windows()}
 
     def launch(self, exe, args=(), env=None, scale=1, main=lambda w: w["title"] == WINDOW_TITLE, what=None,
-               timeout=20.0):
+               timeout=20.0, wrapper=()):
         """Starts exe in the Wayland session and waits until the compositor shows a window
         of it for which main(window) holds, and the program is in the accessibility tree
         with a window the compositor has made active; that window becomes app.main."""
         if scale != 1:
             raise HarnessError("the Wayland session runs at the compositor's scale 1 only")
         app = self._start_program(WaylandApp, exe, args, self.wayland_env({"WAYLAND_DEBUG": "client", **(env or {})}),
-                                  scale)
+                                  scale, wrapper)
         what = what or f"the window of {app.exe.name}"
         w = wait_for(what, lambda: app.running() and next((w for w in app.windows() if main(w)), None), timeout)
         app.main = w["id"]

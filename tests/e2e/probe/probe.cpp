@@ -7,6 +7,10 @@
 //                                   and the classes of its top-level ones
 //   e2eprobe close HWND             post WM_CLOSE
 //   e2eprobe sysclose HWND          post WM_SYSCOMMAND SC_CLOSE
+//   e2eprobe cancelsession HWND     ask HWND whether the session may end
+//                                   (WM_QUERYENDSESSION), then tell it the end
+//                                   was cancelled (WM_ENDSESSION, FALSE); answers
+//                                   what it said to the question
 //   e2eprobe mem PID                working set, peak working set, GUI resources
 //   e2eprobe idle PID [MS]          wait until PID is first input-idle
 //   e2eprobe sync HWND              return once HWND's thread answers WM_NULL
@@ -491,6 +495,21 @@ std::string cmd_post(const std::vector<std::string> &args, UINT msg, WPARAM wp, 
     return Obj().str("posted", std::string(name)).unum("hwnd", handle_value(h)).done();
 }
 
+// What a logoff that another program cancels sends a window.
+std::string cmd_cancel_session(const std::vector<std::string> &args)
+{
+    HWND h = nullptr;
+    if (args.size() != 2 || !parse_hwnd(args[1], h))
+        return error_json("cancelsession: not a window: " + (args.size() > 1 ? args[1] : std::string("(none)")));
+    DWORD_PTR may_end = 0;
+    if (!SendMessageTimeoutW(h, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &may_end))
+        return error_json("cancelsession: WM_QUERYENDSESSION got no answer, error " + std::to_string(GetLastError()));
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutW(h, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &ignored))
+        return error_json("cancelsession: WM_ENDSESSION got no answer, error " + std::to_string(GetLastError()));
+    return Obj().boolean("may_end", may_end != 0).done();
+}
+
 // Live entries of the process's GDI handle table, read from its memory. Wine
 // keeps the table at PEB->GdiSharedHandleTable as 0x10000 entries of 24 bytes
 // whose Type byte is zero when free; GetGuiResources there always answers 0.
@@ -752,6 +771,8 @@ std::string dispatch(const std::vector<std::string> &args)
         return cmd_post(args, WM_CLOSE, 0, "close");
     if (c == "sysclose")
         return cmd_post(args, WM_SYSCOMMAND, SC_CLOSE, "sysclose");
+    if (c == "cancelsession")
+        return cmd_cancel_session(args);
     if (c == "mem")
         return cmd_mem(args);
     if (c == "idle")

@@ -85,6 +85,15 @@ void TApplication::Terminate() {
   GetBackend().Terminate();
 }
 
+void TApplication::EndSession(std::string_view why) {
+  debuglog::Write("end of session: " + std::string(why));
+  if (mainForm_ != nullptr) {
+    mainForm_->Close();
+  } else {
+    Terminate();
+  }
+}
+
 std::string TApplication::Title() const {
   return title_.empty() ? TitleFromExecutablePath(exeName_) : title_;
 }

@@ -2,6 +2,7 @@
 // toolkit's module order, with the diagnostic log around all of it.
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -82,9 +83,14 @@ class LogFile {
   bool failed_ = false;  // the system refused the file once: a log is no reason to keep asking
 };
 
+class ProgramLife;
+// The run in progress, for Halt.
+ProgramLife* running = nullptr;
+
 // The toolkit's program-wide state for one run: the log, the screen object, the
-// application object and the back-end. Whichever way the run ends, the destructor takes it
-// down in the toolkit's order and leaves no global pointing at what it freed.
+// application object and the back-end. Whichever way the run ends, Finish (or the
+// destructor) takes it down in the toolkit's order and leaves no global pointing at what
+// it freed.
 class ProgramLife {
  public:
   explicit ProgramLife(const ProgramStart& start) try {
@@ -103,6 +109,7 @@ class ProgramLife {
     Application = application_.get();
     Application->SetExeName(start.executablePath);
     debuglog::Write("create application object");
+    running = this;
   } catch (...) {
     // The members made so far go by themselves; the globals must not outlive them.
     Application = nullptr;
@@ -112,9 +119,13 @@ class ProgramLife {
   ProgramLife(const ProgramLife&) = delete;
   ProgramLife& operator=(const ProgramLife&) = delete;
 
+  ~ProgramLife() { Finish(); }
+
   // The back-end's module goes first: it frees the application object and then the
   // back-end itself; the screen object goes last.
-  ~ProgramLife() {
+  void Finish() {
+    if (running != this) return;  // finished already
+    running = nullptr;
     application_.reset();
     Application = nullptr;
     if (backend_) {
@@ -125,6 +136,7 @@ class ProgramLife {
     Screen = nullptr;
     debuglog::Write("free screen object");
     if (log_) debuglog::SetSink(nullptr);
+    log_.reset();
   }
 
   void StartBackend(const BackendFactory& makeBackend) {
@@ -142,6 +154,11 @@ class ProgramLife {
 };
 
 }  // namespace
+
+void Halt(int exitCode) {
+  if (running != nullptr) running->Finish();
+  std::exit(exitCode);
+}
 
 int RunProgram(void (*mainSequence)(), int argc, char** argv) {
   return RunProgram(mainSequence, {CommandLineArguments(argc, argv), ExecutablePath()}, CreateBackend);

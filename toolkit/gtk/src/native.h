@@ -83,6 +83,9 @@ class GtkBackend : public Backend {
   void InitializeApplication() override;
   void RunEventLoop() override;
   void Terminate() override;
+  // The session is ending (a signal asks the program to end): the open dialogs close
+  // without a button, and the core closes the main window as its close box does.
+  void EndSession(const char* why);
 
   // form_window.cpp
   void ShowForm(TForm& form) override;
@@ -105,6 +108,16 @@ class GtkBackend : public Backend {
   void SetFocusChain(FormWindow& window);
   void DestroyWindow(Windows::iterator it);
   static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event, FormWindow* window);
+  void WatchEndSignals();
+  void WatchDisplay();
+  static gboolean OnEndSignal(gpointer watch);
+
+  // A signal that asks the program to end, delivered on the main loop.
+  struct SignalWatch {
+    GtkBackend* backend = nullptr;
+    const char* name = nullptr;
+    guint source = 0;
+  };
 
   ResourceBundle bundle_;  // first, so that it is there before anything else and goes last
   ControlTable<NativeControl> controls_;
@@ -113,6 +126,9 @@ class GtkBackend : public Backend {
   GMainLoopPtr loop_;
   GObjectPtr<GtkCssProvider> css_;
   Windows windows_;
+  std::vector<GtkWidget*> dialogs_;  // the open dialogs, innermost last
+  SignalWatch signals_[3];
+  guint displayWatch_ = 0;  // the Wayland connection's hang-up
 };
 
 }  // namespace toolkit::gtk

@@ -2,12 +2,22 @@
 // it, the desktop's resolution, the program's GResource bundle (its stored descriptions,
 // its icon and its application id) and the GLib main loop.
 
+#include <glib-unix.h>
+#include <signal.h>
+
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "native.h"
 #include "program_resources.h"
+#include "toolkit/application.h"
 #include "toolkit/debuglog.h"
+
+// Last: the X headers define macros (None, Bool, Status) that nothing above should meet.
+#include <gdk/gdkwayland.h>
+#include <gdk/gdkx.h>
+#include <wayland-client.h>
 
 namespace toolkit {
 
@@ -45,6 +55,14 @@ const char kApplicationIdPath[] = "/toolkit/application-id";
 // centred and ellipsized rather than allowed to widen them.
 const char kControlCss[] = "button.toolkit-control { min-width: 0; min-height: 0; padding: 0 2px; }";
 
+// Signals that ask a desktop program to end: the session manager's at logout (and kill's),
+// the one a program gets when the terminal that started it closes, and Ctrl+C there.
+struct EndSignal {
+  int number;
+  const char* name;
+};
+const EndSignal kEndSignals[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
+
 // The id that names the program to the desktop: its desktop entry, its icon and its
 // windows share it. GTK gives it to Wayland as the toplevels' app id and to X11 as their
 // WM_CLASS, so that the shell finds the entry's name and icon for the windows.
@@ -63,6 +81,29 @@ std::string DisplayVariable(const char* variable) {
   const char* value = g_getenv(variable);
   return std::string(variable) + (value != nullptr && *value != '\0' ? "=" + std::string(value) : " unset");
 }
+
+// The display the program runs on, for the message if it goes away.
+std::string& DisplayName() {
+  static std::string name;
+  return name;
+}
+
+// The X server or the Wayland compositor ended under the program. GTK cannot go on, nor
+// can anything be freed through it: the program says so in one line and ends at once, with
+// the exit code of a start that found no display.
+[[noreturn]] void DisplayLost() {
+  const std::string line = "lost the connection to the display " + DisplayName() + "; the program ends";
+  debuglog::Write(line);
+  std::fputs((line + "\n").c_str(), stderr);
+  std::_Exit(kUnhandledErrorExitCode);
+}
+
+// Xlib calls this when the connection breaks; it must not return.
+int OnXConnectionLost(Display*) { DisplayLost(); }
+
+// The compositor's end hangs up the connection: this watch, of a higher priority than
+// GDK's own source on the same connection, sees it before GDK tries to read from it.
+gboolean OnWaylandConnectionLost(gint, GIOCondition, gpointer) { DisplayLost(); }
 
 }  // namespace
 
@@ -87,12 +128,59 @@ GtkBackend::GtkBackend() {
   css_.reset(gtk_css_provider_new());
   gtk_css_provider_load_from_data(css_.get(), kControlCss, -1, nullptr);
   loop_.reset(g_main_loop_new(nullptr, FALSE));
+  WatchEndSignals();
+  WatchDisplay();
   debuglog::Write("desktop resolution " + std::to_string(dpi_));
   debuglog::Write("display " + std::string(G_OBJECT_TYPE_NAME(gdk_display_get_default())));
 }
 
 GtkBackend::~GtkBackend() {
+  for (const SignalWatch& watch : signals_) {
+    if (watch.source != 0) g_source_remove(watch.source);
+  }
+  if (displayWatch_ != 0) g_source_remove(displayWatch_);
   while (!windows_.empty()) DestroyWindow(windows_.begin());
+}
+
+// The signals are delivered on the main loop, and inside a dialog's loop too, never in a
+// signal handler, so that the program ends as from its close box. A signal its parent left
+// ignored (nohup, a background job of a script) stays ignored, as command-line programs
+// leave it.
+void GtkBackend::WatchEndSignals() {
+  static_assert(std::size(kEndSignals) == std::size(decltype(signals_){}));
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    struct sigaction current {};
+    if (sigaction(kEndSignals[i].number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    signals_[i].backend = this;
+    signals_[i].name = kEndSignals[i].name;
+    signals_[i].source = g_unix_signal_add(kEndSignals[i].number, &GtkBackend::OnEndSignal, &signals_[i]);
+  }
+}
+
+void GtkBackend::WatchDisplay() {
+  GdkDisplay* display = gdk_display_get_default();
+  DisplayName() = display != nullptr ? gdk_display_get_name(display) : "";
+  if (GDK_IS_X11_DISPLAY(display)) {
+    XSetIOErrorHandler(&OnXConnectionLost);
+  } else if (GDK_IS_WAYLAND_DISPLAY(display)) {
+    const int fd = wl_display_get_fd(gdk_wayland_display_get_wl_display(display));
+    GSource* watch = g_unix_fd_source_new(fd, static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR));
+    g_source_set_priority(watch, G_PRIORITY_HIGH);
+    g_source_set_callback(watch, G_SOURCE_FUNC(&OnWaylandConnectionLost), nullptr, nullptr);
+    displayWatch_ = g_source_attach(watch, nullptr);
+    g_source_unref(watch);
+  }
+}
+
+gboolean GtkBackend::OnEndSignal(gpointer data) {
+  const auto* watch = static_cast<const SignalWatch*>(data);
+  watch->backend->EndSession(watch->name);
+  return G_SOURCE_CONTINUE;
+}
+
+void GtkBackend::EndSession(const char* why) {
+  for (GtkWidget* dialog : dialogs_) gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+  RunEventHandler([why] { Application->EndSession(why); });
 }
 
 std::optional<std::vector<std::uint8_t>> GtkBackend::FindDescription(std::string_view name) const {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "native.h"
+#include "toolkit/application.h"
 
 namespace toolkit {
 
@@ -104,6 +105,13 @@ Window& HeadlessBackend::Target(const std::string& formName) {
 }
 
 void HeadlessBackend::Play(const Session::Action& action) {
+  if (action.kind == Session::Action::EndSession) {
+    // Not input: the session ends whatever a dialog holds the windows to.
+    session_.events.push_back("end session");
+    const std::string why = action.target;
+    RunEventHandler([why] { Application->EndSession(why); });
+    return;
+  }
   if (action.kind == Session::Action::Close) {
     Window& window = Target(action.target);
     TForm* form = window.form;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "native.h"
+#include "toolkit/application.h"
 
 namespace toolkit::win32 {
 namespace {
@@ -342,6 +343,17 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
     case WM_SETFOCUS:
       if (window.focus != nullptr) SetFocus(window.focus);
       return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;  // the program holds nothing unsaved: the session may end
+    case WM_ENDSESSION:
+      if (wParam) {
+        // The session ends. Windows may end the process as soon as this returns, so the
+        // program ends here: the main window closed as its close box would, then the
+        // toolkit's finalisation, with the open message going with its owner's window.
+        RunEventHandler([] { Application->EndSession("the session ends"); });
+        Halt(0);
+      }
+      return 0;  // the end was cancelled: nothing changes
     case WM_CLOSE: {
       // Closing hides the window or ends the program, through the core; the record may be
       // gone by the time it returns.

@@ -58,6 +58,10 @@ class TApplication : public TComponent {
   // Shows the main form and dispatches events until the application terminates.
   void Run();
   void Terminate();
+  // The desktop session is ending (a logout, a shutdown, a signal asking the program to
+  // end): closes the main form as its close box does, which terminates the application,
+  // and notes `why` in the diagnostic log. The back-end dismisses its open dialogs itself.
+  void EndSession(std::string_view why);
   bool Terminated() const { return terminated_; }
 
   TForm* MainForm() const { return mainForm_; }
@@ -119,6 +123,11 @@ struct ProgramStart {
 // kUnhandledErrorExitCode. Returns the exit code. The first form takes the process's own
 // command line and the back-end the executable links; the second is for tests.
 int RunProgram(void (*mainSequence)(), int argc, char** argv);
+// Ends the process with `exitCode` from wherever it is called, after the finalisation
+// RunProgram would have done (the application object with its forms, the back-end, the
+// screen object, the log): for a system that ends the process as soon as control returns
+// to it. Never returns.
+[[noreturn]] void Halt(int exitCode);
 using BackendFactory = std::function<std::unique_ptr<Backend>()>;
 int RunProgram(void (*mainSequence)(), const ProgramStart& start, const BackendFactory& makeBackend);
 

@@ -74,10 +74,13 @@ struct Session {
   void Answer(DialogButton button) { actions.push_back({Action::Answer, {}, button}); }
   // Closes the dialog without a button, as Escape or its close box does.
   void Dismiss() { actions.push_back({Action::Answer, {}, std::nullopt}); }
+  // The desktop session ends (a logout, a signal asking the program to end): an open
+  // dialog closes without a button, then the core ends the program as the system asks.
+  void EndSession(const std::string& why) { actions.push_back({Action::EndSession, why, std::nullopt}); }
 
   // What happened, in order ("show Form1", "click Button1", "dialog", "close Form1", ...);
   // input that a disabled form did not take is "ignored click Button1" or "ignored close
-  // Form1"; what the core told the back-end after a window was made is "update Button1
+  // Form1"; the end of the session is "end session"; what the core told the back-end after a window was made is "update Button1
   // caption" (bounds, font, visible), "add Button2", "release Button2" and "hide Form2".
   std::vector<std::string> events;
   std::vector<DialogRecord> dialogs;
@@ -90,7 +93,7 @@ struct Session {
   bool backendFreed = false;
 
   struct Action {
-    enum Kind { Click, Close, Answer } kind;
+    enum Kind { Click, Close, Answer, EndSession } kind;
     std::string target;
     std::optional<DialogButton> answer;
   };
