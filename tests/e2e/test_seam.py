@@ -73,6 +73,15 @@ class ChangesAfterShowing(E2ECase):
                 self.s.move_away()
                 self.s.screenshot(f"seam-{ppi}-step1.png", w["rect"])
 
+                # Button2's question shows its buttons in the order the program asked for.
+                self.click(app, "Button2")
+                box = app.wait_message("Button2's question")
+                shown = sorted((c for c in box["children"] if c["visible"] and c["class"].lower() == "button"),
+                               key=lambda c: c["rect"][0])
+                self.assertEqual([c["text"] for c in shown], ["Cancel", "OK"], "the question's buttons, left to right")
+                self.s.key("Escape")
+                app.wait_no_message()
+
                 # 2: Button2 hidden.
                 self.click(app, "Step 2")
                 self.wait_buttons(app, {"Step 2": (scaled(BUTTON1_MOVED, ppi), True),

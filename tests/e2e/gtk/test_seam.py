@@ -68,6 +68,15 @@ class ChangesAfterShowing(E2ECase):
                 self.assertGreater(after, before * 1.25, "Button2's label in its new, larger font")
                 self.d.screenshot(f"seam-{ppi}-step1.png", app.main_window()["frame"])
 
+                # Button2's question shows its buttons in the order the program asked for.
+                self.d.click(*app.to_screen(app.main_window(), self.buttons(app, app.title)["Button2"]))
+                _, alerts = app.wait_tree("Button2's question", lambda t: [a for a in find_all(t, "alert")
+                                                                         if find_all(a, "push button", showing=True)])
+                shown = sorted(find_all(alerts[0], "push button", showing=True), key=lambda b: b["window"][0])
+                self.assertEqual([b["name"] for b in shown], ["Cancel", "OK"], "the question's buttons, left to right")
+                self.d.key("Escape")
+                app.wait_no_dialog("the question to close")
+
                 # 2: Button2 hidden.
                 self.step(app, 2)
                 self.wait_buttons(app, app.title, {"Step 2": scaled(BUTTON1_MOVED, ppi)}, "after step 2")

@@ -9,8 +9,8 @@
 //   4. Form2 is closed from code: it is hidden, and the program goes on.
 //   5. Button2 is freed while it is shown; Button1 reads "Done".
 //
-// Button2's own click shows the message "Button2 pressed". Positions and sizes are those
-// of the 120 pixels per inch the descriptions are made for.
+// Button2's own click asks "Button2 pressed" with the buttons Cancel and OK, in that order.
+// Positions and sizes are those of the 120 pixels per inch the descriptions are made for.
 
 #include "toolkit/controls.h"
 
