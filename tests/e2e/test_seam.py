@@ -9,17 +9,7 @@ import unittest
 from pathlib import Path
 
 from e2ecase import E2ECase, holds_for, seam_program, setUpModule, tearDownModule, wait_for  # noqa: F401
-
-# Places at 120 pixels per inch, as the program's descriptions and its code give them.
-BUTTON1 = (110, 93, 94, 31)
-BUTTON1_MOVED = (20, 30, 200, 50)
-BUTTON2 = (85, 160, 150, 31)
-FORM2_BUTTON = (20, 40, 120, 31)
-
-
-def scaled(rect, ppi):
-    return tuple(round(v * ppi / 120) for v in rect)
-
+from waiting import SEAM_BUTTON1, SEAM_BUTTON1_MOVED, SEAM_BUTTON2, SEAM_FORM2_BUTTON, scaled
 
 class ChangesAfterShowing(E2ECase):
 
@@ -57,13 +47,13 @@ class ChangesAfterShowing(E2ECase):
                 self.s.set_ppi(ppi)
                 log = Path(tmp) / "debug.log"
                 app = self.launch(seam_program(), args=["--debug-log=Z:" + str(log).replace("/", "\\")])
-                self.wait_buttons(app, {"Button1": (scaled(BUTTON1, ppi), True),
-                                        "Button2": (scaled(BUTTON2, ppi), True)}, "the window as described")
+                self.wait_buttons(app, {"Button1": (scaled(SEAM_BUTTON1, ppi), True),
+                                        "Button2": (scaled(SEAM_BUTTON2, ppi), True)}, "the window as described")
 
                 # 1: caption and place of Button1, the window's title, Button2's font.
                 self.click(app, "Button1")
-                self.wait_buttons(app, {"Step 2": (scaled(BUTTON1_MOVED, ppi), True),
-                                        "Button2": (scaled(BUTTON2, ppi), True)}, "after step 1")
+                self.wait_buttons(app, {"Step 2": (scaled(SEAM_BUTTON1_MOVED, ppi), True),
+                                        "Button2": (scaled(SEAM_BUTTON2, ppi), True)}, "after step 1")
                 w = app.main_window(fonts=True)
                 self.assertEqual(w["title"], "Form1 - step 2")
                 fonts = {c["text"]: c["font"] for c in w["children"]}
@@ -84,15 +74,15 @@ class ChangesAfterShowing(E2ECase):
 
                 # 2: Button2 hidden.
                 self.click(app, "Step 2")
-                self.wait_buttons(app, {"Step 2": (scaled(BUTTON1_MOVED, ppi), True),
-                                        "Button2": (scaled(BUTTON2, ppi), False)}, "after step 2")
+                self.wait_buttons(app, {"Step 2": (scaled(SEAM_BUTTON1_MOVED, ppi), True),
+                                        "Button2": (scaled(SEAM_BUTTON2, ppi), False)}, "after step 2")
 
                 # 3: Button2 shown again, and a second window.
                 self.click(app, "Step 2")
                 form2 = wait_for("the second window", lambda: self.form2(app))[0]
-                self.wait_buttons(app, {"Step 2": (scaled(BUTTON1_MOVED, ppi), True),
-                                        "Button2": (scaled(BUTTON2, ppi), True)}, "after step 3")
-                self.wait_buttons(app, {"Form2 button": (scaled(FORM2_BUTTON, ppi), True)},
+                self.wait_buttons(app, {"Step 2": (scaled(SEAM_BUTTON1_MOVED, ppi), True),
+                                        "Button2": (scaled(SEAM_BUTTON2, ppi), True)}, "after step 3")
+                self.wait_buttons(app, {"Form2 button": (scaled(SEAM_FORM2_BUTTON, ppi), True)},
                                   "the second window's button", hwnd=form2["hwnd"])
                 self.s.screenshot(f"seam-{ppi}-step3.png", (0, 0, 1000, 500))
 
@@ -102,10 +92,10 @@ class ChangesAfterShowing(E2ECase):
 
                 # 5: Button2 freed while shown; Button1 says so.
                 self.click(app, "Step 2")
-                self.wait_buttons(app, {"Done": (scaled(BUTTON1_MOVED, ppi), True)}, "after step 5")
+                self.wait_buttons(app, {"Done": (scaled(SEAM_BUTTON1_MOVED, ppi), True)}, "after step 5")
                 # Where Button2 was, a click reaches nothing that is gone.
                 ox, oy = app.main_window()["client"][:2]
-                x, y, bw, bh = scaled(BUTTON2, ppi)
+                x, y, bw, bh = scaled(SEAM_BUTTON2, ppi)
                 self.s.click(ox + x + bw // 2, oy + y + bh // 2)
                 self.assertTrue(holds_for(lambda: not app.messages(), 0.7),
                                 "a click where the freed button was opened something")

@@ -23,6 +23,18 @@ LAYOUT = {
 MESSAGE_TEXT = "this is a test named TForm1.Button1Click"
 BUTTON_TEXT = "Button1"
 
+# The test-only program that changes its windows from code (tests/programs/seam): its
+# buttons' places at the 120 pixels per inch its descriptions and its code are written for.
+SEAM_BUTTON1 = (110, 93, 94, 31)
+SEAM_BUTTON1_MOVED = (20, 30, 200, 50)
+SEAM_BUTTON2 = (85, 160, 150, 31)
+SEAM_FORM2_BUTTON = (20, 40, 120, 31)
+
+
+def scaled(rect, ppi):
+    """A rectangle written for 120 pixels per inch, as shown at `ppi`."""
+    return tuple(round(v * ppi / 120) for v in rect)
+
 
 class HarnessError(Exception):
     """Something the harness waited for or relied on did not happen."""

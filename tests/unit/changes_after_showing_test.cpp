@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "scripted_form.h"
 #include "test_support.h"
 #include "toolkit/application.h"
 #include "toolkit/headless.h"
@@ -16,6 +17,7 @@
 using namespace toolkit;
 using headless::Session;
 using testing_support::Bytes;
+using testing_support::TScriptedForm;
 
 namespace {
 
@@ -33,43 +35,10 @@ class TSecondForm : public TForm {
   TButton* Button1 = nullptr;
 };
 
-// A form whose first button runs whatever the test sets, so that each test is program
-// code changing a shown form.
-class TChangingForm : public TForm {
- public:
-  explicit TChangingForm(TComponent* owner) : TForm(owner) {}
-  const TClassInfo& ClassInfo() const override { return StaticClass(); }
-  static const TClassInfo& StaticClass() {
-    static const TClassInfo info = ClassBuilder<TChangingForm>("TChangingForm", TForm::StaticClass())
-                                       .Creatable()
-                                       .Field("Button1", &TChangingForm::Button1)
-                                       .Field("Button2", &TChangingForm::Button2)
-                                       .Method("Button1Click", &TChangingForm::Button1Click)
-                                       .Build();
-    return info;
-  }
-  TButton* Button1 = nullptr;
-  TButton* Button2 = nullptr;
-  TSecondForm* Second = nullptr;
-  static std::function<void(TChangingForm&)> onClick;
-  void Button1Click(TObject*) { onClick(*this); }
-};
-std::function<void(TChangingForm&)> TChangingForm::onClick;
-
-TChangingForm* form = nullptr;
-
-void Sequence() {
-  RequireDerivedFormResource = true;
-  Application->Scaled = true;
-  Application->Initialize();
-  Application->CreateForm(form);
-  Application->Run();
-}
-
 // Designed at 120 pixels per inch: Button1 at (110, 93) 94 x 31, Button2 below it.
 std::vector<std::uint8_t> Description() {
   Bytes b;
-  b.Raw("TPF0").Str("TChangingForm").Str("Form1");
+  b.Raw("TPF0").Str("TScriptedForm").Str("Form1");
   b.I16("Width", 320).I16("Height", 240).S("Caption", "Form1").I8("DesignTimePPI", 120).U8(0);
   b.Str("TButton").Str("Button1");
   b.I8("Left", 110).I8("Top", 93).I8("Width", 94).I8("Height", 31).S("Caption", "Button1");
@@ -96,14 +65,13 @@ class ChangesAfterShowing : public ::testing::Test {
   void SetUp() override {
     if (Classes().Find("TSecondForm") == nullptr) Classes().Register(TSecondForm::StaticClass());
     session.desktopPixelsPerInch = 144;  // 1.2 times the design resolution
-    session.descriptions["TCHANGINGFORM"] = Description();
+    session.descriptions["TSCRIPTEDFORM"] = Description();
     session.descriptions["TSECONDFORM"] = SecondDescription();
-    form = nullptr;
   }
 
-  int Run(std::function<void(TChangingForm&)> onClick) {
-    TChangingForm::onClick = std::move(onClick);
-    return RunProgram(Sequence, {{}, "/usr/bin/changing"},
+  int Run(std::function<void(TScriptedForm&)> onClick) {
+    TScriptedForm::onClick = std::move(onClick);
+    return RunProgram(TScriptedForm::Sequence, {{}, "/usr/bin/changing"},
                       [this] { return headless::CreateBackend(session); });
   }
 
@@ -121,7 +89,7 @@ TEST_F(ChangesAfterShowing, CaptionBoundsFontAndVisibilityReachTheWindowRescaled
   session.Click("Button1");
   session.CloseMainWindow();
 
-  EXPECT_EQ(Run([](TChangingForm& f) {
+  EXPECT_EQ(Run([](TScriptedForm& f) {
               f.Button1->SetCaption("&Moved");
               f.Button1->SetBounds(20, 30, 200, 50);  // in the design's pixels, as the description's
               f.Button2->SetVisible(false);
@@ -155,7 +123,7 @@ TEST_F(ChangesAfterShowing, AControlFreedWhileShownTakesItsNativeControlAndItsFi
   session.Click("Button1");  // the handler sees the field cleared
   session.CloseMainWindow();
   int freedSeen = 0;
-  EXPECT_EQ(Run([&freedSeen](TChangingForm& f) {
+  EXPECT_EQ(Run([&freedSeen](TScriptedForm& f) {
               if (f.Button2 == nullptr) {
                 ++freedSeen;
                 return;
@@ -175,7 +143,7 @@ TEST_F(ChangesAfterShowing, AControlAddedToAShownFormAppearsInItsTabPlace) {
   session.Click("Button1");
   session.Click("Button3");  // the new button takes clicks like the others
   session.CloseMainWindow();
-  EXPECT_EQ(Run([](TChangingForm& f) {
+  EXPECT_EQ(Run([](TScriptedForm& f) {
               auto* added = new TButton(&f);
               added->SetName("Button3");
               added->SetCaption("Added");
@@ -201,9 +169,11 @@ TEST_F(ChangesAfterShowing, ASecondFormOpensAndHidesWhenClosedByCodeOrByThePerso
   session.Click("Button1");        // shows it once more
   session.Click("Form2.Button1");  // its button takes clicks
   session.CloseMainWindow();       // and it goes with the program
-  EXPECT_EQ(Run([](TChangingForm& f) {
+  EXPECT_EQ(Run([](TScriptedForm& f) {
               if (f.Second == nullptr) {
-                Application->CreateForm(f.Second);
+                TSecondForm* second = nullptr;
+                Application->CreateForm(second);
+                f.Second = second;
                 f.Second->Show();
               } else if (f.Second->Visible()) {
                 f.Second->Close();
@@ -224,7 +194,7 @@ TEST_F(ChangesAfterShowing, ASecondFormOpensAndHidesWhenClosedByCodeOrByThePerso
 TEST_F(ChangesAfterShowing, AFormsFontReachesTheControlsThatSetNoneOfTheirOwn) {
   session.Click("Button1");
   session.CloseMainWindow();
-  EXPECT_EQ(Run([](TChangingForm& f) {
+  EXPECT_EQ(Run([](TScriptedForm& f) {
               f.Button2->SetFontName("Courier New");
               f.SetFontHeight(-15);
             }),

@@ -10,6 +10,7 @@
 
 #include "entry/main_sequence.h"
 #include "forwarding_backend.h"
+#include "scripted_form.h"
 #include "mainwindow/unit1.h"
 #include "test_support.h"
 #include "toolkit/application.h"
@@ -18,6 +19,7 @@
 
 using namespace toolkit;
 using headless::Session;
+using testing_support::TScriptedForm;
 
 namespace {
 
@@ -211,41 +213,16 @@ TEST_F(Program, TheEndOfTheSessionClosesTheMessageAndTheWindowAndEndsWithZero) {
   }
 }
 
-// A form whose button ends the program at once, as a system that ends the process when
-// its end-of-session message returns makes the back-end do.
-class THaltingForm : public TForm {
- public:
-  explicit THaltingForm(TComponent* owner) : TForm(owner) {}
-  const TClassInfo& ClassInfo() const override { return StaticClass(); }
-  static const TClassInfo& StaticClass() {
-    static const TClassInfo info = ClassBuilder<THaltingForm>("THaltingForm", TForm::StaticClass())
-                                       .Creatable()
-                                       .Field("Button1", &THaltingForm::Button1)
-                                       .Method("Button1Click", &THaltingForm::Button1Click)
-                                       .Build();
-    return info;
-  }
-  TButton* Button1 = nullptr;
-  void Button1Click(TObject*) { Halt(0); }
-};
-
-void HaltingSequence() {
-  Application->Initialize();
-  THaltingForm* form = nullptr;
-  Application->CreateForm(form);
-  Application->Run();
-}
-
+// As a system that ends the process when its end-of-session message returns makes the
+// back-end do, a button ends the program at once.
 TEST_F(Program, HaltFinalisesInOrderBeforeTheProcessEnds) {
-  const auto& real = session.descriptions["TFORM1"];
-  StoredObject root = ReadDescription("TFORM1", real.data(), real.size());
-  root.className = "THaltingForm";
-  session.descriptions["THALTINGFORM"] = WriteDescription(root);
+  session.descriptions["TSCRIPTEDFORM"] = TScriptedForm::Retargeted(session.descriptions["TFORM1"]);
   session.Click("Button1");
-  EXPECT_EXIT(Run(HaltingSequence), ::testing::ExitedWithCode(0), "");
+  TScriptedForm::onClick = [](TScriptedForm&) { Halt(0); };
+  EXPECT_EXIT(Run(TScriptedForm::Sequence), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(testing_support::ReadLines(logPath),
             (std::vector<std::string>{"create screen object", "create application object", "create back-end",
-                                      "create THaltingForm Form1", "free application object", "free Form1",
+                                      "create TScriptedForm Form1", "free application object", "free Form1",
                                       "free Button1", "free back-end", "free screen object"}));
 }
 
@@ -464,30 +441,6 @@ TEST_F(Program, WithoutTheSwitchAMissingDescriptionGivesAnEmptyWindow) {
   EXPECT_TRUE(session.dialogs.empty());
 }
 
-// A form whose handler fails, built from the real description retargeted at it.
-class TFailingForm : public TForm {
- public:
-  explicit TFailingForm(TComponent* owner) : TForm(owner) {}
-  const TClassInfo& ClassInfo() const override { return StaticClass(); }
-  static const TClassInfo& StaticClass() {
-    static const TClassInfo info = ClassBuilder<TFailingForm>("TFailingForm", TForm::StaticClass())
-                                       .Creatable()
-                                       .Field("Button1", &TFailingForm::Button1)
-                                       .Method("Button1Click", &TFailingForm::Button1Click)
-                                       .Build();
-    return info;
-  }
-  TButton* Button1 = nullptr;
-  void Button1Click(TObject*) { throw Exception("the handler failed"); }
-};
-
-void FailingSequence() {
-  Application->Initialize();
-  TFailingForm* form = nullptr;
-  Application->CreateForm(form);
-  Application->Run();
-}
-
 void DialogWithoutButtons() {
   Application->Initialize();
   Application->ShowDialog(DialogKind::Plain, "no way to close this", {});
@@ -518,41 +471,16 @@ TEST_F(Program, ADialogWithoutButtonsOrWithOneTwiceIsRefusedWhereItIsRequested) 
 
 // The buttons in the order asked for, the first the default; modal to the main form only
 // while it is on screen, as the core decides for every back-end.
-class TAskingForm : public TForm {
- public:
-  explicit TAskingForm(TComponent* owner) : TForm(owner) {}
-  const TClassInfo& ClassInfo() const override { return StaticClass(); }
-  static const TClassInfo& StaticClass() {
-    static const TClassInfo info = ClassBuilder<TAskingForm>("TAskingForm", TForm::StaticClass())
-                                       .Creatable()
-                                       .Field("Button1", &TAskingForm::Button1)
-                                       .Method("Button1Click", &TAskingForm::Button1Click)
-                                       .Build();
-    return info;
-  }
-  TButton* Button1 = nullptr;
-  void Button1Click(TObject*) {
-    Application->ShowDialog(DialogKind::Confirmation, "go on?", {DialogButton::Cancel, DialogButton::OK});
-    Hide();
-    Application->ShowDialog(DialogKind::Information, "hidden", {DialogButton::OK});
-    Close();  // the main form: the program ends
-  }
-};
-
-void AskingSequence() {
-  Application->Initialize();
-  TAskingForm* form = nullptr;
-  Application->CreateForm(form);
-  Application->Run();
-}
-
 TEST_F(Program, DialogButtonsComeInTheOrderAskedAndTheOwnerIsAShownMainForm) {
-  const auto& real = session.descriptions["TFORM1"];
-  StoredObject root = ReadDescription("TFORM1", real.data(), real.size());
-  root.className = "TAskingForm";
-  session.descriptions["TASKINGFORM"] = WriteDescription(root);
+  session.descriptions["TSCRIPTEDFORM"] = TScriptedForm::Retargeted(session.descriptions["TFORM1"]);
   session.Click("Button1");
-  EXPECT_EQ(Run(AskingSequence), 0);
+  TScriptedForm::onClick = [](TScriptedForm& form) {
+    Application->ShowDialog(DialogKind::Confirmation, "go on?", {DialogButton::Cancel, DialogButton::OK});
+    form.Hide();
+    Application->ShowDialog(DialogKind::Information, "hidden", {DialogButton::OK});
+    form.Close();  // the main form: the program ends
+  };
+  EXPECT_EQ(Run(TScriptedForm::Sequence), 0);
   ASSERT_EQ(session.dialogs.size(), 2u);
   EXPECT_EQ(session.dialogs[0].request.buttons,
             (std::vector<DialogButton>{DialogButton::Cancel, DialogButton::OK}));
@@ -630,15 +558,13 @@ TEST_F(Program, AScriptedStepThatFailsInsideADialogLeavesTheWindowEnabled) {
 }
 
 TEST_F(Program, ErrorInAHandlerIsShownAndTheLoopCarriesOn) {
-  const auto& real = session.descriptions["TFORM1"];
-  StoredObject root = ReadDescription("TFORM1", real.data(), real.size());
-  root.className = "TFailingForm";
-  session.descriptions["TFAILINGFORM"] = WriteDescription(root);
+  session.descriptions["TSCRIPTEDFORM"] = TScriptedForm::Retargeted(session.descriptions["TFORM1"]);
   session.Click("Button1");
   session.Click("Button1");
   session.CloseMainWindow();
+  TScriptedForm::onClick = [](TScriptedForm&) { throw Exception("the handler failed"); };
 
-  EXPECT_EQ(Run(FailingSequence), 0);
+  EXPECT_EQ(Run(TScriptedForm::Sequence), 0);
 
   ASSERT_EQ(session.dialogs.size(), 2u);
   for (const auto& dialog : session.dialogs) {

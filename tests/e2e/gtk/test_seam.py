@@ -8,17 +8,8 @@ linux-asan build) nothing may reach freed memory or leak."""
 import unittest
 
 from e2ecase import E2ECase, find_all, holds_for, seam_program, setUpModule, tearDownModule, wait_for  # noqa: F401
+from waiting import SEAM_BUTTON1, SEAM_BUTTON1_MOVED, SEAM_BUTTON2, SEAM_FORM2_BUTTON, scaled
 from test_window import ink_columns
-
-# Places at 120 pixels per inch, as the program's descriptions and its code give them.
-BUTTON1 = (110, 93, 94, 31)
-BUTTON1_MOVED = (20, 30, 200, 50)
-BUTTON2 = (85, 160, 150, 31)
-
-
-def scaled(rect, ppi):
-    return tuple(round(v * ppi / 120) for v in rect)
-
 
 class ChangesAfterShowing(E2ECase):
 
@@ -54,17 +45,18 @@ class ChangesAfterShowing(E2ECase):
                 self.d.set_ppi(ppi)
                 app = self.launch(seam_program())
                 app.title = "Form1"
-                self.wait_buttons(app, "Form1", {"Button1": scaled(BUTTON1, ppi), "Button2": scaled(BUTTON2, ppi)},
+                self.wait_buttons(app, "Form1", {"Button1": scaled(SEAM_BUTTON1, ppi),
+                                                 "Button2": scaled(SEAM_BUTTON2, ppi)},
                                   "the window as its description has it")
-                before = self.label_width(app, scaled(BUTTON2, ppi))
+                before = self.label_width(app, scaled(SEAM_BUTTON2, ppi))
 
                 # 1: caption and place of Button1, the window's title, Button2's font.
                 self.step(app, 1)
                 wait_for("the new title", lambda: app.main_window()["title"] == "Form1 - step 2")
                 app.title = "Form1 - step 2"
-                self.wait_buttons(app, app.title, {"Step 2": scaled(BUTTON1_MOVED, ppi),
-                                                   "Button2": scaled(BUTTON2, ppi)}, "after step 1")
-                after = self.label_width(app, scaled(BUTTON2, ppi))
+                self.wait_buttons(app, app.title, {"Step 2": scaled(SEAM_BUTTON1_MOVED, ppi),
+                                                   "Button2": scaled(SEAM_BUTTON2, ppi)}, "after step 1")
+                after = self.label_width(app, scaled(SEAM_BUTTON2, ppi))
                 self.assertGreater(after, before * 1.25, "Button2's label in its new, larger font")
                 self.d.screenshot(f"seam-{ppi}-step1.png", app.main_window()["frame"])
 
@@ -79,15 +71,15 @@ class ChangesAfterShowing(E2ECase):
 
                 # 2: Button2 hidden.
                 self.step(app, 2)
-                self.wait_buttons(app, app.title, {"Step 2": scaled(BUTTON1_MOVED, ppi)}, "after step 2")
+                self.wait_buttons(app, app.title, {"Step 2": scaled(SEAM_BUTTON1_MOVED, ppi)}, "after step 2")
 
                 # 3: Button2 shown again, and a second window.
                 self.step(app, 3)
                 wait_for("the second window", lambda: [w for w in app.windows()
                                                                if w["mapped"] and w["title"] == "Form2"])
-                self.wait_buttons(app, app.title, {"Step 2": scaled(BUTTON1_MOVED, ppi),
-                                                   "Button2": scaled(BUTTON2, ppi)}, "after step 3")
-                self.wait_buttons(app, "Form2", {"Form2 button": scaled((20, 40, 120, 31), ppi)},
+                self.wait_buttons(app, app.title, {"Step 2": scaled(SEAM_BUTTON1_MOVED, ppi),
+                                                   "Button2": scaled(SEAM_BUTTON2, ppi)}, "after step 3")
+                self.wait_buttons(app, "Form2", {"Form2 button": scaled(SEAM_FORM2_BUTTON, ppi)},
                                   "the second window's button")
                 self.d.screenshot(f"seam-{ppi}-step3.png", (0, 0, 1000, 500))
 
@@ -99,9 +91,9 @@ class ChangesAfterShowing(E2ECase):
 
                 # 5: Button2 freed while shown; Button1 says so.
                 self.step(app, 5)
-                self.wait_buttons(app, app.title, {"Done": scaled(BUTTON1_MOVED, ppi)}, "after step 5")
+                self.wait_buttons(app, app.title, {"Done": scaled(SEAM_BUTTON1_MOVED, ppi)}, "after step 5")
                 # Where Button2 was, a click reaches nothing that is gone.
-                self.d.click(*app.to_screen(app.main_window(), scaled(BUTTON2, ppi)))
+                self.d.click(*app.to_screen(app.main_window(), scaled(SEAM_BUTTON2, ppi)))
                 self.assertTrue(holds_for(lambda: app.running() and not app.dialogs(), 0.7),
                                 "a click where the freed button was opened something")
                 self.d.screenshot(f"seam-{ppi}-step5.png", app.main_window()["frame"])
