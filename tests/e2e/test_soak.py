@@ -15,12 +15,12 @@ WARM_UP = 20  # rounds before the early measure: first use loads code and fonts
 # From round 20 to round 300 the program may grow by no more than the reference does over
 # the same rounds, with one margin: its working set may grow by up to one page (4 KiB) a
 # round more, 1,120 KiB in all. The windows and the live GDI handles are exact counts and
-# may grow by no more than the reference's, which keeps them flat. In a clean run both
-# programs stay exactly flat (the program at 24,428 KiB, 3 windows and 110 live GDI
-# handles, the reference at 24,144 KiB, 3 windows and 107). A bitmap of the button's size
-# left behind each click grew the program's working set by 2,212 KiB and its live GDI
-# handles by 280 while the reference's stayed flat; one hidden window created each click
-# added 280 windows.
+# may grow by no more than the reference's. In a clean run both programs stay flat (the
+# program at 24,112 KiB, 3 windows and 110 live GDI handles; the reference, which loads the
+# same icon, at 23,964 KiB, 3 windows and 110 handles), though the working set may move by
+# a page. A bitmap of the button's size left behind each click grew the program's working
+# set by 2,060 KiB (the reference's by 4) and its live GDI handles by 280; a hidden window
+# created each click added 280 windows.
 MARGINS = {"working set (KiB)": 4 * (ROUNDS - WARM_UP)}
 
 

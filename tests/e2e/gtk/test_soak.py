@@ -19,17 +19,18 @@ WARM_UP = 20  # rounds before the early measure: the first messages load fonts, 
 # the same rounds, plus a margin for what two GTK programs do not do alike:
 # - Resident memory: up to one page (4 KiB) a round more, 1,120 KiB in all. GTK's caches
 #   keep filling until about round 100 in both programs, by 200 to 600 KiB from round 20,
-#   and in five runs the program's growth and the reference's differed by -196 to +372 KiB.
-#   A 48-pixel pixbuf left behind each round grew the program by 2,560 KiB more than the
-#   reference; a message dialog kept (hidden) each round by some 20 MiB.
+#   and in six runs the program's growth and the reference's differed by -196 to +372 KiB.
+#   A 48-pixel pixbuf left behind each round grew the program by 2,408 KiB (the reference
+#   by 236); a message dialog kept (hidden) each round by 21,680 KiB (the reference by 304).
 # - XRender pictures: up to half a picture a round more, 140 in all. cairo's and GTK's
 #   caches gain pictures in any GTK program for the first few hundred messages, towards a
-#   level of 230 to 260 here: 101 to 173 of them from round 20 to round 300, differing
-#   between the two programs by -19 to +58 in one run. One picture left behind each round
-#   adds 280.
+#   level of about 230 to 260 here: 101 to 173 of them from round 20 to round 300, the
+#   program's and the reference's growth differing by -19 to +58 in one run. A solid-fill
+#   picture left behind each round grew the program's pictures by 393 (the reference's by
+#   127); the kept dialog by 687 (the reference's by 136).
 # Every other kind of X resource is an exact count and may grow by no more than the
-# reference's, which keeps them all flat: the kept dialog added 560 windows and 560
-# pixmaps.
+# reference's, which keeps them all flat: the kept dialog added 560 windows, pixmaps, input
+# clients and sync counters and 280 shape-event selections.
 MARGINS = {"resident memory (KiB)": 4 * (ROUNDS - WARM_UP), "X resources: PICTURE": (ROUNDS - WARM_UP) // 2}
 
 
