@@ -134,7 +134,8 @@ MEASURES = [
 def static_table(a_name, a, b_name, b):
     rows = [f"| | {a_name} | {b_name} | {a_name} / {b_name} |", "|---|---:|---:|---:|"]
     for label, key in (("file size", "file_size"), ("stripped file", "stripped_size"),
-                       ("code and data (stripped, without .rsrc)", "code_data"), (".rsrc", "rsrc")):
+                       ("code and data (stripped, without .rsrc)", "code_data"),
+                       ("resources (`.rsrc`)", "rsrc")):
         rows.append(f"| {label} | {kib(a[key])} ({a[key]:,} B) | {kib(b[key])} ({b[key]:,} B) "
                     f"| {ratio(a[key], b[key])} |")
     names = sorted(set(a["sections"]) | set(b["sections"]), key=lambda s: (-max(a["sections"].get(s, 0),
@@ -227,9 +228,10 @@ def render(facts, when, a_name, a, b_name, b, pairs, warmup, runtime, descriptio
                  f"Wine: {facts['wine']}; cross compiler: {facts['compiler']}")
     out += ["Produced by `bench/run_bench.sh`; targets are reported here, never asserted.", "",
             "## Executables", "",
-            "Code and data: the file after `x86_64-w64-mingw32-strip`, less the raw size of its `.rsrc` "
-            "section (icon, manifest, stored description). Section sizes are raw "
-            "(file) sizes of the stripped file.", ""]
+            "Both files are linked stripped, as a user receives them. Code and data: the file after "
+            "`x86_64-w64-mingw32-strip`, less the raw size of its `.rsrc` section, the resources: the same "
+            "icon group `MAINICON` and the same manifest (`resources/hellobutton.manifest`) in both, and the "
+            "program's stored description. Section sizes are raw (file) sizes of the stripped file.", ""]
     out += static_table(a_name, a, b_name, b)
     if runtime:
         rows, stats = runtime

@@ -1,6 +1,7 @@
 /* Reference program: the smallest plain Win32 implementation of the window,
-   button and message that hellobutton.exe shows. It doubles as the baseline
-   for start-up and memory measurements, so it does no work beyond that. */
+   button and message that hellobutton.exe shows, with the same manifest and
+   icon. It doubles as the baseline for start-up and memory measurements, so it
+   does no work beyond that. */
 #define WIN32_LEAN_AND_MEAN
 #define UNICODE
 #define _UNICODE
@@ -63,7 +64,7 @@ static LRESULT CALLBACK wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show)
 {
-    WNDCLASSW wc = {0};
+    WNDCLASSEXW wc = {0};
     NONCLIENTMETRICSW ncm = {0};
     RECT rc;
     HWND hwnd;
@@ -82,12 +83,18 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show)
     if (ppi <= 0)
         ppi = 96;
 
+    /* The window's icon is the icon group MAINICON in the sizes the system draws it at. */
+    wc.cbSize = sizeof wc;
     wc.lpfnWndProc = wndproc;
     wc.hInstance = inst;
+    wc.hIcon = (HICON)LoadImageW(inst, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                 GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR | LR_SHARED);
+    wc.hIconSm = (HICON)LoadImageW(inst, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                   GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED);
     wc.hCursor = LoadCursorW(NULL, (LPCWSTR)IDC_ARROW);
     wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
     wc.lpszClassName = L"TForm1";
-    if (!RegisterClassW(&wc))
+    if (!RegisterClassExW(&wc))
         return 1;
 
     SetRect(&rc, 0, 0, scale(320, ppi), scale(240, ppi));

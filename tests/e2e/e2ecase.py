@@ -11,6 +11,9 @@ Environment:
                     (its tests skip if unset)
     HB_SEAM_EXE     test-only program that changes its windows from code after they
                     are shown (its tests skip if unset)
+    HB_REFERENCE_EXE  the plain-C reference program, bench/reference (default
+                    build/windows/bench/reference/reference.exe): what Wine does for any
+                    program, measured beside the program under test
     HB_PROBE_EXE    e2eprobe.exe (default build/windows/tests/e2e/e2eprobe.exe)
     HB_SCREENSHOTS  where PNG screenshots go
     HB_WINEPREFIX   the Wine prefix shared by the run
@@ -22,7 +25,7 @@ from pathlib import Path
 
 import harness
 from harness import HarnessError, holds_for, wait_for  # noqa: F401  (re-exported for the tests)
-from waiting import BUTTON_TEXT, LAYOUT, MESSAGE_TEXT, PPIS, grown, title_for  # noqa: F401  (likewise)
+from waiting import BUTTON_TEXT, LAYOUT, MESSAGE_TEXT, PPIS, outgrown, title_for  # noqa: F401  (likewise)
 
 MESSAGE_TEXT_ID = 0xFFFF
 MESSAGE_ICON_ID = 0x440
@@ -39,6 +42,15 @@ def program():
     exe = Path(value) if value is not None else harness.DEFAULT_BUILD / "hellobutton.exe"
     if not exe.is_file():
         raise HarnessError(f"program under test not found: {exe} (set HB_EXE)")
+    return exe
+
+
+def reference_program():
+    """The plain-C reference program (bench/reference), which shows the same window, button
+    and message: what it does under Wine, any program does. Never the program under test."""
+    exe = Path(os.environ.get("HB_REFERENCE_EXE") or harness.DEFAULT_BUILD / "bench" / "reference" / "reference.exe")
+    if not exe.is_file():
+        raise HarnessError(f"reference program not found: {exe} (set HB_REFERENCE_EXE)")
     return exe
 
 

@@ -1,20 +1,27 @@
 """300 rounds of pressing the button and dismissing the message: exactly one
-message each time, nothing piles up, and the program still closes cleanly."""
+message each time, nothing piles up, and the program still closes cleanly.
+
+What piling up means is told by the plain-C reference program (bench/reference), which
+goes through the same rounds in the same test first: whatever Wine itself keeps while a
+program opens and closes message boxes, it keeps for the reference too."""
 
 import unittest
 
-from e2ecase import E2ECase, grown, setUpModule, tearDownModule  # noqa: F401
+from e2ecase import E2ECase, outgrown, program, reference_program, setUpModule, tearDownModule  # noqa: F401
 
 ROUNDS = 300
 WARM_UP = 20  # rounds before the early measure: first use loads code and fonts
 
-# How much each figure may grow from round 20 to round 300, as a share of what it was at
-# round 20; the program stays exactly flat here (a working set of 22,912 KiB, 3 windows and
-# 110 live GDI handles in one run). A bitmap of the button's size left behind each click
-# grew the working set by 9% and the live GDI handles by 280; one leaked window per click
-# adds 280 windows.
-GROWTH_LIMITS = {"working set (KiB)": 0.05, "windows": 0.5, "live GDI handles": 0.1,
-                 "USER objects": 0.5, "GDI objects": 0.1}
+# From round 20 to round 300 the program may grow by no more than the reference does over
+# the same rounds, with one margin: its working set may grow by up to one page (4 KiB) a
+# round more, 1,120 KiB in all. The windows and the live GDI handles are exact counts and
+# may grow by no more than the reference's. In a clean run both programs stay flat (the
+# program at 24,112 KiB, 3 windows and 110 live GDI handles; the reference, which loads the
+# same icon, at 23,964 KiB, 3 windows and 110 handles), though the working set may move by
+# a page. A bitmap of the button's size left behind each click grew the program's working
+# set by 2,060 KiB (the reference's by 4) and its live GDI handles by 280; a hidden window
+# created each click added 280 windows.
+MARGINS = {"working set (KiB)": 4 * (ROUNDS - WARM_UP)}
 
 
 def figures(mem, count):
@@ -28,26 +35,34 @@ def figures(mem, count):
 
 class Soak(E2ECase):
 
-    def test_many_rounds(self):
-        self.s.set_ppi(96)
-        app = self.launch()
+    def soak(self, exe):
+        """Runs the rounds on exe and closes it; returns its figures after round WARM_UP
+        and after the last round."""
+        app = self.launch(exe)
         button = self.the_button(app.main_window())["rect"]
         first = None
         for n in range(1, ROUNDS + 1):
             self.s.click_center(button)
-            app.wait_message(f"the message in round {n}")
+            app.wait_message(f"the message of {exe.name} in round {n}")
             shown = app.messages()
-            self.assertEqual(len(shown), 1, f"round {n}: expected exactly one message, got {shown}")
+            self.assertEqual(len(shown), 1, f"{exe.name}, round {n}: expected exactly one message, got {shown}")
             self.s.key("Return" if n % 2 else "Escape")
             app.wait_no_message()
             if n == WARM_UP:
                 first = figures(app.mem(), app.count())
         last = figures(app.mem(), app.count())
-        print(f"\nsoak: after round {WARM_UP}: {first}")
-        print(f"soak: after round {ROUNDS}: {last}")
-        problems = grown(first, last, GROWTH_LIMITS)
-        self.assertFalse(problems, f"from round {WARM_UP} to round {ROUNDS}: " + "; ".join(problems))
+        print(f"\nsoak of {exe.name}: after round {WARM_UP}: {first}")
+        print(f"soak of {exe.name}: after round {ROUNDS}: {last}")
         self.close_and_expect(app)
+        return first, last
+
+    def test_many_rounds(self):
+        self.s.set_ppi(96)
+        reference = self.soak(reference_program())
+        measured = self.soak(program())
+        problems = outgrown(measured, reference, MARGINS)
+        self.assertFalse(problems, f"from round {WARM_UP} to round {ROUNDS}, against the reference: "
+                         + "; ".join(problems))
 
 
 if __name__ == "__main__":

@@ -8,15 +8,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-import harness
-from e2ecase import E2ECase, HarnessError, program, setUpModule, tearDownModule  # noqa: F401
-
-
-def reference_program():
-    exe = Path(os.environ.get("HB_REFERENCE_EXE") or harness.DEFAULT_BUILD / "bench" / "reference" / "reference.exe")
-    if not exe.is_file():
-        raise HarnessError(f"reference program not found: {exe} (set HB_REFERENCE_EXE)")
-    return exe
+from e2ecase import E2ECase, program, reference_program, setUpModule, tearDownModule  # noqa: F401
 
 
 def files_under(root):

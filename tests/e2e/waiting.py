@@ -1,6 +1,7 @@
 """What both end-to-end harnesses (Windows under Wine, and GTK) and the test desktop share:
 the error a harness raises, its log line, waiting with a deadline, finding a tool, the
-soaks' measure of growth, and the program's expected look at each resolution."""
+soaks' comparison with the reference program, and the program's expected look at each
+resolution."""
 
 import shutil
 import signal
@@ -70,17 +71,26 @@ def holds_for(poll, duration, interval=0.05):
     return bool(poll())
 
 
-def grown(early, late, limits, default=None):
+def outgrown(program, reference, margins, default=0):
     """What the soaks look for: each figure (memory, windows, handles, X resources, by name)
-    that grew from an early round to a late one by more than its limit, a share of its early
-    value, so that a leak of anything each round shows whatever the machine's own sizes.
-    A figure without a limit of its own gets `default`, or is not judged when that is None."""
+    that grew in the program under test, from an early round to a late one, by more than
+    the reference program's figure grew over the same rounds, plus the figure's margin.
+    `program` and `reference` are (early, late) pairs of {name: value}, measured in the same
+    test, so what the system itself grows by (its caches, its own bookkeeping) is set
+    against the same system's growth, whatever the machine. A figure without a margin of
+    its own gets `default`: 0, so that an exact count may grow by no more than the
+    reference's. A reference figure that shrank allows just the margin: the system may take
+    memory back from one process and not from the other."""
+    (early, late), (ref_early, ref_late) = program, reference
     found = []
-    for name in sorted(set(early) | set(late)):
-        limit = limits.get(name, default)
-        a, b = early.get(name, 0), late.get(name, 0)
-        if limit is not None and b > a * (1 + limit):
-            found.append(f"{name} grew from {a} to {b}, by more than {limit * 100:g}%")
+    for name in sorted(set(early) | set(late) | set(ref_early) | set(ref_late)):
+        margin = margins.get(name, default)
+        grew = late.get(name, 0) - early.get(name, 0)
+        ref_grew = ref_late.get(name, 0) - ref_early.get(name, 0)
+        if grew > max(ref_grew, 0) + margin:
+            found.append(f"{name} grew by {grew} ({early.get(name, 0)} to {late.get(name, 0)}), the reference's "
+                         f"by {ref_grew} ({ref_early.get(name, 0)} to {ref_late.get(name, 0)}): more than the "
+                         f"reference's growth and a margin of {margin:g}")
     return found
 
 

@@ -11,6 +11,8 @@ Environment:
                     is not valid UTF-8 (required by the modules that start them)
     HB_SEAM_EXE     the test-only program that changes its windows from code after they
                     are shown (tests/programs/seam)
+    HB_REFERENCE_EXE  the plain GTK reference program, bench/gtk_reference (required by
+                    the soak, which measures it beside the program)
     HB_LOCPATH      compiled locales (es_ES.UTF-8, fr_FR.UTF-8) for the language checks
     HB_SCREENSHOTS  where PNG screenshots go (default build/linux/screenshots/e2e)
     HB_KEEP_SCRATCH keep the desktop's scratch folder (programs' standard error and
@@ -23,7 +25,7 @@ from pathlib import Path
 
 import harness
 from harness import HarnessError, find_all, holds_for, wait_for  # noqa: F401  (re-exported for the tests)
-from waiting import BUTTON_TEXT, LAYOUT, MESSAGE_TEXT, PPIS, grown, title_for  # noqa: F401  (likewise)
+from waiting import BUTTON_TEXT, LAYOUT, MESSAGE_TEXT, PPIS, outgrown, title_for  # noqa: F401  (likewise)
 
 # Every resolution at scale 1, and 96 at the doubled scale of a high-density screen.
 RESOLUTIONS = [(ppi, 1) for ppi in PPIS] + [(96, 2)]
@@ -62,6 +64,12 @@ def _required(variable, what):
 
 def program():
     return _required("HB_EXE", "the program under test")
+
+
+def reference_program():
+    """The plain GTK reference program (bench/gtk_reference), which shows the same window,
+    button and message: what it does on this desktop, any GTK program does."""
+    return _required("HB_REFERENCE_EXE", "the plain GTK reference program")
 
 
 def nores_program():

@@ -1,26 +1,37 @@
 """300 rounds of pressing the button and dismissing the message: exactly one message
 each time, nothing piles up in the program's memory or in the X server, and the
-program still closes cleanly."""
+program still closes cleanly.
+
+What piling up means is told by the plain GTK reference program (bench/gtk_reference),
+which goes through the same rounds in the same test first: whatever GTK, cairo, the
+accessibility bridge and the X server keep while a program opens and closes messages,
+they keep for the reference too."""
 
 import unittest
 
-from e2ecase import E2ECase, find_all, grown, setUpModule, tearDownModule, wait_for  # noqa: F401
+from e2ecase import (E2ECase, find_all, outgrown, program, reference_program, setUpModule,  # noqa: F401
+                     tearDownModule, wait_for)
 
 ROUNDS = 300
 WARM_UP = 20  # rounds before the early measure: the first messages load fonts, themes and code
 
-# How much each figure may grow from round 20 to round 300, as a share of what it was at
-# round 20: a leak of anything each round grows it by more. Resident memory (about 84 MiB
-# here, with the accessibility bridge) grows by 0.5% to 0.8% (not at all from round 100 to
-# round 1000); a 48-pixel pixbuf left behind each round grew it by 3.3%, a message dialog
-# kept each round by 26%, and the dialog also left 560 windows and pixmaps in the X server.
-# X resources come back exactly, with one exception: XRender pictures. A plain GTK program
-# that opens and closes the same message (Python, GtkMessageDialog) also gains pictures for
-# its first few hundred messages, from 60-90 to a level of about 270 that it keeps after
-# round 800, as does this program (50 to 66 at round 20, 136 to 141 at round 300, 263 at
-# round 1000): cairo's and GTK's caches, not ours. One picture leaked each round adds 280.
-GROWTH_LIMITS = {"resident memory (KiB)": 0.012, "X resources: PICTURE": 3.0}
-X_RESOURCE_GROWTH = 0.5  # every other kind of X resource
+# From round 20 to round 300 the program may grow by no more than the reference does over
+# the same rounds, plus a margin for what two GTK programs do not do alike:
+# - Resident memory: up to one page (4 KiB) a round more, 1,120 KiB in all. GTK's caches
+#   keep filling until about round 100 in both programs, by 200 to 600 KiB from round 20,
+#   and in six runs the program's growth and the reference's differed by -196 to +372 KiB.
+#   A 48-pixel pixbuf left behind each round grew the program by 2,408 KiB (the reference
+#   by 236); a message dialog kept (hidden) each round by 21,680 KiB (the reference by 304).
+# - XRender pictures: up to half a picture a round more, 140 in all. cairo's and GTK's
+#   caches gain pictures in any GTK program for the first few hundred messages, towards a
+#   level of about 230 to 260 here: 101 to 173 of them from round 20 to round 300, the
+#   program's and the reference's growth differing by -19 to +58 in one run. A solid-fill
+#   picture left behind each round grew the program's pictures by 393 (the reference's by
+#   127); the kept dialog by 687 (the reference's by 136).
+# Every other kind of X resource is an exact count and may grow by no more than the
+# reference's, which keeps them all flat: the kept dialog added 560 windows, pixmaps, input
+# clients and sync counters and 280 shape-event selections.
+MARGINS = {"resident memory (KiB)": 4 * (ROUNDS - WARM_UP), "X resources: PICTURE": (ROUNDS - WARM_UP) // 2}
 
 
 class Soak(E2ECase):
@@ -30,33 +41,49 @@ class Soak(E2ECase):
         figures["resident memory (KiB)"] = app.rss_kib()
         return figures
 
-    def test_many_rounds(self):
-        self.d.set_ppi(96)
-        app = self.launch()
+    def soak(self, exe):
+        """Runs the rounds on exe, which stays open; returns it and its figures after round
+        WARM_UP and after the last round."""
+        app = self.launch(exe)
         button = app.to_screen(app.main_window(), self.the_button(app.tree())["window"])
         first = None
         for n in range(1, ROUNDS + 1):
             self.d.click(*button)
-            app.wait_dialog(f"the message in round {n}")
+            app.wait_dialog(f"the message of {exe.name} in round {n}")
             shown = app.dialogs()
-            self.assertEqual(len(shown), 1, f"round {n}: expected exactly one message, got {shown}")
+            self.assertEqual(len(shown), 1, f"{exe.name}, round {n}: expected exactly one message, got {shown}")
             if n % 50 == 1:
                 tree = app.tree()
-                self.assertEqual(len(find_all(tree, "alert")), 1, f"round {n}: messages in the accessibility tree")
+                self.assertEqual(len(find_all(tree, "alert")), 1, f"{exe.name}, round {n}: messages in the "
+                                 "accessibility tree")
             self.d.key("Return" if n % 2 else "Escape")
-            app.wait_no_dialog(f"the message to close in round {n}")
-            wait_for(f"the window to be active again after round {n}", lambda: self.d.x.active() == app.main)
+            app.wait_no_dialog(f"the message of {exe.name} to close in round {n}")
+            wait_for(f"the window of {exe.name} to be active again after round {n}",
+                     lambda: self.d.x.active() == app.main)
             if n == WARM_UP:
-                self.wait_button_focused(app, f"the focus back on the button after round {n}")
+                self.wait_button_focused(app, f"the focus back on the button of {exe.name} after round {n}")
                 first = self.measure(app)
-        self.wait_button_focused(app, "the focus back on the button after the last round")
+        self.wait_button_focused(app, f"the focus back on the button of {exe.name} after the last round")
         last = self.measure(app)
+        print(f"\nsoak of {exe.name}: after round {WARM_UP}: {first}")
+        print(f"soak of {exe.name}: after round {ROUNDS}: {last}")
+        return app, (first, last)
+
+    def test_many_rounds(self):
+        self.d.set_ppi(96)
+        # The reference goes first. The first GTK program on a display also sets up OpenGL
+        # once, to choose its visuals, which maps some 55 MiB of Mesa and LLVM for good, and
+        # leaves its choice on the root window (GDK_VISUALS) for every later program: the
+        # reference pays that, and the soak compares growth, not size.
+        reference_app, reference = self.soak(reference_program())
+        self.d.wm_close(reference_app.main)
+        self.assert_exit(reference_app, 0, "closing the reference's window after the rounds")
+        app, measured = self.soak(program())
         self.d.move_away()
         self.d.screenshot(f"soak-after-{ROUNDS}-rounds.png", app.main_window()["frame"])
-        print(f"\nsoak: after round {WARM_UP}: {first}")
-        print(f"soak: after round {ROUNDS}: {last}")
-        problems = grown(first, last, GROWTH_LIMITS, default=X_RESOURCE_GROWTH)
-        self.assertFalse(problems, f"from round {WARM_UP} to round {ROUNDS}: " + "; ".join(problems))
+        problems = outgrown(measured, reference, MARGINS)
+        self.assertFalse(problems, f"from round {WARM_UP} to round {ROUNDS}, against the reference: "
+                         + "; ".join(problems))
         self.d.wm_close(app.main)
         self.assert_exit(app, 0, "closing the window after the rounds")
         self.assert_finalised(app)

@@ -549,12 +549,16 @@ std::string cmd_mem(const std::vector<std::string> &args)
     if (!p)
         return error_json("mem: cannot open process " + std::to_string(pid) + ", error " +
                           std::to_string(GetLastError()));
+    // The handle table is read first. Reading its 1.5 MiB from another process makes the
+    // pages the program has never touched resident, and they count in its working set
+    // from then on: a working set read before the first reading of the table would be
+    // smaller than every later one by that much, a growth of the probe's own making.
+    long long table = gdi_table_count(p);
     PROCESS_MEMORY_COUNTERS pmc{};
     pmc.cb = sizeof pmc;
     BOOL ok = GetProcessMemoryInfo(p, &pmc, sizeof pmc);
     DWORD user = GetGuiResources(p, GR_USEROBJECTS);
     DWORD gdi = GetGuiResources(p, GR_GDIOBJECTS);
-    long long table = gdi_table_count(p);
     DWORD code = 0;
     GetExitCodeProcess(p, &code);
     CloseHandle(p);
