@@ -22,6 +22,7 @@ Command line (used by CTest and run.sh):
 Run with Debian's /usr/bin/python3, which sees python3-xlib and python3-pil.
 """
 
+import contextlib
 import json
 import os
 import shutil
@@ -363,6 +364,23 @@ class Session(desktop.Desktop):
         if seen != ppi:
             raise HarnessError(f"asked Wine for {ppi} PPI but a new process reads {seen}")
         self.ppi = ppi
+
+    @contextlib.contextmanager
+    def wine_stopped(self):
+        """Stops the probe and the prefix's wineserver for the block, and starts both again
+        after it. The server keeps the registry in memory and writes it to the prefix's
+        files (system.reg, user.reg) only when it stops: inside the block they are up to
+        date, and nothing of Wine runs in the prefix."""
+        self.kill_all()
+        if self.probe:
+            self.probe.stop()
+        self.prefix.kill_server()
+        try:
+            yield self.prefix.path
+        finally:
+            self.prefix.start_server()
+            self.probe = Probe(self.probe_exe, self.prefix.env())
+            self.probe.start()
 
     def kill_all(self):
         """Kills every program this session started and waits for their windows to go."""
