@@ -5,6 +5,10 @@
 # sets up CPack, before include(CPack); `cpack -G External` makes the MSI alone, and
 # `cpack -G External -R <version>` a package of another version (the tests make a later one).
 include_guard(DIRECTORY)
+# msitools is a Linux tool: a build on Windows itself makes the zip alone.
+if(CMAKE_HOST_WIN32)
+  return()
+endif()
 
 # The package's identity. The upgrade code never changes: it is how a later version finds
 # an earlier one to replace. The product code is derived from it and the version.

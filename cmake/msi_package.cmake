@@ -6,17 +6,19 @@
 # Two builds of one commit give the same bytes. Left alone, wixl takes a fresh package code
 # and stamps the current time into the summary information, and the cabinet inside keeps each
 # file's modification time. So here the product code is derived from the upgrade code and the
-# version (a name-based UUID: the same version is always the same product, which is what a
-# major upgrade expects); the package code from the commit's time, the version and the bytes
-# packed (so that a package with other contents never reuses a code); the files' times and the
-# summary's are the commit's time, and the summary is written with msitools' msibuild.
+# version (a name-based UUID: each version is a product of its own, as a major upgrade needs,
+# and every build of one version the same product); the package code from the commit's time,
+# the version and the bytes packed (so that a package with other contents never reuses a
+# code); the files' times and the summary's are the commit's time, and msitools' msibuild
+# writes the package code into the summary.
 
-foreach(tool WIXL:wixl MSIBUILD:msibuild FAKETIME:faketime)
+foreach(tool WIXL:wixl:wixl MSIBUILD:msibuild:msitools FAKETIME:faketime:faketime)
   string(REPLACE ":" ";" tool ${tool})
   list(GET tool 0 var)
   list(GET tool 1 name)
+  list(GET tool 2 package)
   if(NOT CPACK_HB_${var})
-    message(FATAL_ERROR "The Windows installer needs ${name} (Debian package ${name}; "
+    message(FATAL_ERROR "The Windows installer needs ${name} (Debian package ${package}; "
                         "scripts/packages.sh installs it): configure the build again once it is there.")
   endif()
 endforeach()
@@ -44,7 +46,7 @@ endif()
 set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 string(TIMESTAMP frozen_time "%Y-%m-%d %H:%M:%S" UTC)
 set(ENV{TZ} UTC)
-# wixl and msibuild see the clock stopped at the commit's time and the files' real times.
+# wixl sees the clock stopped at the commit's time, and the files' real times.
 set(ENV{NO_FAKE_STAT} 1)
 
 # wixl takes the files the WiX source names relative to its working folder: the staged files
@@ -78,10 +80,10 @@ execute_process(
   COMMAND_ECHO NONE
   WORKING_DIRECTORY ${work}
   COMMAND_ERROR_IS_FATAL ANY)
-# The summary: subject, author, platform and language, and the package code.
+# The summary: subject, author, platform and language, and the package code; msibuild
+# keeps the times wixl wrote.
 execute_process(
-  COMMAND ${CPACK_HB_FAKETIME} -f "${frozen_time}"
-          ${CPACK_HB_MSIBUILD} ${msi} -s "${name} ${version}" "${manufacturer}" "x64;1033" "{${package_code}}"
+  COMMAND ${CPACK_HB_MSIBUILD} ${msi} -s "${name} ${version}" "${manufacturer}" "x64;1033" "{${package_code}}"
   WORKING_DIRECTORY ${work}
   COMMAND_ERROR_IS_FATAL ANY)
 

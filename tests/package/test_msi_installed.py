@@ -166,13 +166,24 @@ class InstalledPackage(e2ecase.E2ECase):
         starts it, because only a Windows process sees the whole exit code (the shell sees
         the code's low byte)."""
         msiexec = "C:\\windows\\system32\\msiexec.exe"
-        starter = subprocess.Popen([harness.WINE, str(self.s.probe_exe), "run", msiexec, "/i", windows_path(msi)],
+        log = WORK / "downgrade.log"
+        starter = subprocess.Popen([harness.WINE, str(self.s.probe_exe), "run", msiexec, "/i", windows_path(msi),
+                                    "/l*v", windows_path(log)],
                                    env=self.s.prefix.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL)
         try:
-            box = e2ecase.wait_for("the refusal's message box",
-                                   lambda: [w for w in self.s.windows() if w["class"] == harness.MESSAGE_CLASS],
-                                   timeout=60)[0]
+            seen = []
+
+            def shown():
+                if starter.poll() is not None:
+                    raise harness.HarnessError(f"msiexec ended before it showed a message: {starter.stdout.read()}; "
+                                               f"the end of its log:\n{read_log(log)[-3000:]}")
+                seen[:] = self.s.windows()
+                return [w for w in seen if w["class"] == harness.MESSAGE_CLASS]
+            try:
+                box = e2ecase.wait_for("the refusal's message box", shown, timeout=60)[0]
+            except harness.HarnessError as e:
+                raise harness.HarnessError(f"{e}; every window shown: {seen}") from None
             texts = [c["text"] for c in box["children"] if c["class"].lower() == "static" and c["text"]]
             self.assertEqual(texts, [DOWNGRADE_MESSAGE], "the text of the refusal")
             self.s.screenshot("refused-downgrade.png", box["rect"])
