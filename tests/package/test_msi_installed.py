@@ -29,6 +29,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 import e2ecase  # noqa: E402  (the Windows end-to-end suite's session and checks)
 import harness  # noqa: E402
 import wine_registry  # noqa: E402
+from msi_packaging import later, make_package  # noqa: E402
 
 SOURCE = Path(__file__).resolve().parents[2]
 PRODUCT_NAME = "Hello Button"
@@ -71,13 +72,6 @@ VERSION = setting("HB_VERSION")
 UPGRADE_CODE = uuid.UUID(setting("HB_MSI_UPGRADE_CODE"))
 WORK = BUILD / "msi-test"
 PREFIX = WORK / "wineprefix"
-
-
-def later(version):
-    """The version a later package carries: the last field one higher."""
-    fields = version.split(".")
-    fields[-1] = str(int(fields[-1]) + 1)
-    return ".".join(fields)
 
 
 def product_code(version):
@@ -323,7 +317,7 @@ class InstalledPackage(e2ecase.E2ECase):
         earlier, newer = VERSION, later(VERSION)
         self.step(f"packaging {earlier} (the build's cpack) and a later version, {newer}")
         first = make_package(BUILD, earlier)
-        second = make_package(WORK / "later", newer)
+        second = make_package(BUILD, newer, WORK / "later")
 
         self.step("snapshot of the fresh prefix")
         registry_before, files_before = self.snapshot()
@@ -364,16 +358,6 @@ class InstalledPackage(e2ecase.E2ECase):
         self.assertEqual(sorted(installer.iterdir()) if installer.is_dir() else [], [],
                          "Windows Installer's folder still holds something")
         self.step(None)
-
-
-def make_package(folder, version):
-    """The MSI of `version`, made by the build's packaging step into `folder`."""
-    command = ["cpack", "-G", "External", "-B", str(folder)] + (["-R", version] if version != VERSION else [])
-    subprocess.run(command, cwd=BUILD, check=True, stdout=subprocess.DEVNULL)
-    msi = folder / f"hellobutton-{version}-x64.msi"
-    if not msi.is_file():
-        raise AssertionError(f"{' '.join(command)} made no {msi}")
-    return msi
 
 
 def read_log(path):

@@ -10,31 +10,18 @@ last commit's unless SOURCE_DATE_EPOCH said otherwise).
 import datetime
 import os
 import shutil
-import subprocess
 import time
 import unittest
 from pathlib import Path
 
 import olefile  # python3-olefile: reads the summary information of an OLE compound file (an MSI)
 
+from msi_packaging import later, make_package
+
 BUILD = Path(os.environ.get("HB_BUILD", ""))
 VERSION = os.environ.get("HB_VERSION", "")
 WORK = BUILD / "msi-reproducible"
 A_DAY = 24 * 3600
-
-
-def package(folder=None, version=None, clock_offset=None):
-    """Runs the packaging step that makes the MSI, into `folder` (by default the build, as
-    `cpack` there does), with the clock moved by `clock_offset` (faketime's syntax) for the
-    whole run; returns the MSI's path."""
-    command = ["cpack", "-G", "External"] + (["-B", str(folder)] if folder else []) + (["-R", version] if version else [])
-    if clock_offset:
-        command = ["faketime", "-f", clock_offset] + command
-    subprocess.run(command, cwd=BUILD, check=True, stdout=subprocess.DEVNULL)
-    msi = (folder or BUILD) / f"hellobutton-{version or VERSION}-x64.msi"
-    if not msi.is_file():
-        raise AssertionError(f"cpack made no {msi}")
-    return msi
 
 
 def summary(msi):
@@ -51,17 +38,16 @@ class ReproducibleInstaller(unittest.TestCase):
     def setUpClass(cls):
         for name, value in (("HB_BUILD", str(BUILD)), ("HB_VERSION", VERSION), ("HB_EXE", os.environ.get("HB_EXE"))):
             if not value or value == ".":
-                raise unittest.SkipTest(f"{name} is not set: run this test through `ctest --preset windows`")
+                raise RuntimeError(f"{name} is not set: run this test through `ctest --preset windows`")
         shutil.rmtree(WORK, ignore_errors=True)
         # The build's own packaging, and another a day later by the clock with the program's
         # file time moved too: neither may reach the package.
-        cls.first = package()
+        cls.first = make_package(BUILD, VERSION)
         now = time.time()
         os.utime(os.environ["HB_EXE"], (now, now))
-        cls.second = package(WORK / "later-clock", clock_offset=f"+{A_DAY}")
-        fields = VERSION.split(".")
-        cls.other_version = ".".join(fields[:-1] + [str(int(fields[-1]) + 1)])
-        cls.other = package(WORK / "other-version", version=cls.other_version)
+        cls.second = make_package(BUILD, VERSION, WORK / "later-clock", clock_offset=f"+{A_DAY}")
+        cls.other_version = later(VERSION)
+        cls.other = make_package(BUILD, cls.other_version, WORK / "other-version")
 
     def test_two_packagings_give_the_same_bytes(self):
         self.assertEqual(summary(self.first), summary(self.second), "the two packages' summaries")
