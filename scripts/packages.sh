@@ -20,8 +20,14 @@ HB_GTK_PACKAGES=("${HB_GTK_BUILD_PACKAGES[@]}" "${HB_GTK_DESKTOP_PACKAGES[@]}")
 HB_WAYLAND_PACKAGES=(weston gsettings-desktop-schemas)
 # What checks the Debian package: the ecosystem's own validators.
 HB_DEB_CHECK_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream file)
+# The Windows installer: wixl builds it from the WiX source, msibuild (msitools) writes its
+# summary, faketime holds the clock at the commit's time while they run; its tests read it
+# (python3-olefile) and the shortcut it installs (python3-liblnk).
+HB_MSI_PACKAGES=(wixl msitools faketime)
+HB_MSI_CHECK_PACKAGES=(python3-olefile python3-liblnk)
 # ImageMagick draws the icon's previews (the icon_previews target), for a person to look at.
 HB_TEST_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}" "${HB_DEB_CHECK_PACKAGES[@]}"
+  "${HB_MSI_PACKAGES[@]}" "${HB_MSI_CHECK_PACKAGES[@]}"
   "${HB_GTK_PACKAGES[@]}" "${HB_WAYLAND_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3-pefile locales
   imagemagick)
 HB_RUN_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}")

@@ -92,9 +92,11 @@ FINALISATION = ["free application object", "free Form1", "free Button1", "free b
 _session = None
 
 
-def setUpModule():
+def setUpModule(**session):
+    """Starts the module's session; `session` goes to harness.Session (a module that needs a
+    Wine prefix of its own names it as prefix=...)."""
     global _session
-    _session = harness.Session()
+    _session = harness.Session(**session)
     _session.start()
 
 

@@ -365,6 +365,23 @@ class Session(desktop.Desktop):
             raise HarnessError(f"asked Wine for {ppi} PPI but a new process reads {seen}")
         self.ppi = ppi
 
+    @contextlib.contextmanager
+    def wine_stopped(self):
+        """Stops the probe and the prefix's wineserver for the block, and starts both again
+        after it. The server keeps the registry in memory and writes it to the prefix's
+        files (system.reg, user.reg) only when it stops: inside the block they are up to
+        date, and nothing of Wine runs in the prefix."""
+        self.kill_all()
+        if self.probe:
+            self.probe.stop()
+        self.prefix.kill_server()
+        try:
+            yield self.prefix.path
+        finally:
+            self.prefix.start_server()
+            self.probe = Probe(self.probe_exe, self.prefix.env())
+            self.probe.start()
+
     def kill_all(self):
         """Kills every program this session started and waits for their windows to go."""
         pids = {app.pid for app in self.apps if app.pid and app.proc.poll() is None}
