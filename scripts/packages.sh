@@ -18,8 +18,9 @@ HB_GTK_PACKAGES=("${HB_GTK_BUILD_PACKAGES[@]}" "${HB_GTK_DESKTOP_PACKAGES[@]}")
 # The test desktop's Wayland session: the weston compositor (and weston-debug, which reads
 # its windows), and the GSettings schema whose text-scaling-factor sets GTK's resolution.
 HB_WAYLAND_PACKAGES=(weston gsettings-desktop-schemas)
-# What checks the Debian package: the ecosystem's own validators.
-HB_DEB_CHECK_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream file)
+# What checks the Debian package: the ecosystem's own validators, hardening-check (devscripts)
+# and the ELF reader that reads what the program needs of the C library.
+HB_DEB_CHECK_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream file devscripts python3-pyelftools)
 # ImageMagick draws the icon's previews (the icon_previews target), for a person to look at.
 HB_TEST_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}" "${HB_DEB_CHECK_PACKAGES[@]}"
   "${HB_GTK_PACKAGES[@]}" "${HB_WAYLAND_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3-pefile locales
