@@ -51,13 +51,36 @@ endif()
 # string literals refused. And the two that dpkg 1.22 (Debian 13) adds on amd64: a probe of
 # every page of a large stack frame, so that the stack cannot be made to jump over its guard
 # page, and Intel's control-flow enforcement (indirect branch targets marked, shadow stack
-# allowed).
+# allowed) where it can take effect (below).
 add_compile_options(
   -fstack-protector-strong
   -fstack-clash-protection
-  -fcf-protection
   -Wformat
   -Werror=format-security)
+# Control-flow enforcement needs the program marked as built for it, and the linker marks it
+# only when every object it links is marked, the C library's start files (crt1.o, crti.o)
+# included. Debian 12's are not, so there the program is never run with the enforcement on,
+# and the marks on every function (an endbr64 each, some 2 KiB here) would only cost space.
+# The option is used where a program built with it comes out marked.
+set(_hb_cet_probe ${CMAKE_BINARY_DIR}/CMakeFiles/cet_probe)
+file(WRITE ${_hb_cet_probe}/probe.c "int main(void) { return 0; }\n")
+try_compile(_hb_cet_links ${_hb_cet_probe}/build SOURCES ${_hb_cet_probe}/probe.c
+            COMPILE_DEFINITIONS -fcf-protection COPY_FILE ${_hb_cet_probe}/probe)
+set(HB_CET_MARKED OFF)
+if(_hb_cet_links)
+  file(READ ${_hb_cet_probe}/probe _hb_cet_bytes HEX)
+  # The GNU property that marks a program: X86_FEATURE_1_AND (0xc0000002), four bytes of
+  # data, IBT and SHSTK (3).
+  string(FIND "${_hb_cet_bytes}" "020000c00400000003000000" _hb_cet_at)
+  if(NOT _hb_cet_at EQUAL -1)
+    set(HB_CET_MARKED ON)
+  endif()
+endif()
+if(HB_CET_MARKED)
+  add_compile_options(-fcf-protection)
+else()
+  message(STATUS "The C library's start files carry no CET mark: no -fcf-protection")
+endif()
 if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE" AND NOT CMAKE_C_FLAGS MATCHES "_FORTIFY_SOURCE")
   add_compile_definitions(_FORTIFY_SOURCE=2)
 endif()

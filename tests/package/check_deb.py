@@ -44,9 +44,9 @@ HARDENING_EXCEPTIONS = {
         "nothing to probe"),
     "Control flow integrity": (
         "no, not found!",
-        "the linker marks a program as CET-enabled only when every input is marked, and Debian 12's C "
-        "library start files (Scrt1.o, crti.o, crtn.o) are not; the program's own code is compiled with "
-        "-fcf-protection all the same"),
+        "the linker marks a program as CET-enabled only when every object it links is marked, and Debian "
+        "12's C library start files (Scrt1.o, crti.o, crtn.o) are not; the build then leaves -fcf-protection "
+        "out (cmake/hardening.cmake)"),
 }
 # The features that must be there whatever the program contains.
 HARDENING_REQUIRED = ("Position Independent Executable", "Stack protected", "Read-only relocations",
