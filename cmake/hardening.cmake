@@ -28,10 +28,13 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
 endif()
 
-# A position-independent executable, loaded at a random address.
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-include(CheckPIESupported)
-check_pie_supported()
+# A position-independent executable, loaded at a random address (Debian's compiler does this
+# by default; said here for any other). Everything this tree compiles ends up in an
+# executable, its static libraries too, so all of it is compiled for one (-fPIE), never as
+# for a shared library (-fPIC, which CMake's POSITION_INDEPENDENT_CODE would give the static
+# libraries and which reaches even the program's own functions through the GOT).
+add_compile_options(-fPIE)
+add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>)
 
 # Full RELRO: the dynamic linker resolves every symbol at start (-z now) and then makes the
 # relocated data, the GOT included, read-only (-z relro).
