@@ -13,8 +13,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Self-contained executables: no libstdc++, libgcc or libwinpthread DLLs beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-# Small executables: unused functions and data are dropped at link time. The toolkit runs
-# on one thread, so function-local statics need no locks (which would pull in the thread
-# library).
-set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
-set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections -fno-threadsafe-statics")
+# The toolkit runs on one thread, so function-local statics need no locks (which would
+# pull in the thread library).
+#
+# No -ffunction-sections or -fdata-sections: on PE they make the executable larger, not
+# smaller. The linker script keeps every unwind entry (.pdata), and with it every function
+# that has one, so unused functions are not dropped anyway; each function's own section is
+# aligned to 16 bytes; and a zero-initialised variable in a section of its own is written
+# into the file as .data instead of taking no room in .bss. Without them the program is
+# 3.5 KiB smaller.
+set(CMAKE_CXX_FLAGS_INIT "-fno-threadsafe-statics")

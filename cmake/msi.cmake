@@ -46,5 +46,6 @@ foreach(test installed reproducible)
   add_test(NAME package_msi_${test}
     COMMAND ${CMAKE_COMMAND} -E env ${_hb_msi_test_env} /usr/bin/python3 -m unittest -v test_msi_${test}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/package)
-  set_tests_properties(package_msi_${test} PROPERTIES LABELS package TIMEOUT 300)
+  # cpack runs in this build directory for the zip, the installer and the second build too.
+  set_tests_properties(package_msi_${test} PROPERTIES LABELS package TIMEOUT 300 RESOURCE_LOCK cpack)
 endforeach()

@@ -18,8 +18,9 @@ HB_GTK_PACKAGES=("${HB_GTK_BUILD_PACKAGES[@]}" "${HB_GTK_DESKTOP_PACKAGES[@]}")
 # The test desktop's Wayland session: the weston compositor (and weston-debug, which reads
 # its windows), and the GSettings schema whose text-scaling-factor sets GTK's resolution.
 HB_WAYLAND_PACKAGES=(weston gsettings-desktop-schemas)
-# What checks the Debian package: the ecosystem's own validators.
-HB_DEB_CHECK_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream file)
+# What checks the Debian package: the ecosystem's own validators, hardening-check (devscripts)
+# and the ELF reader that reads what the program needs of the C library.
+HB_DEB_CHECK_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream file devscripts python3-pyelftools)
 # The Windows installer: wixl builds it from the WiX source, msibuild (msitools) writes its
 # summary, faketime holds the clock at the commit's time while they run; its tests read it
 # (python3-olefile) and the shortcut it installs (python3-liblnk).

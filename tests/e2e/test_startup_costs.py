@@ -11,6 +11,10 @@ from pathlib import Path
 from e2ecase import E2ECase, program, reference_program, setUpModule, tearDownModule  # noqa: F401
 
 
+# What libssp, linked in for the stack protector, imports to seed its canary at start-up.
+STACK_PROTECTOR_SEED = ["CryptAcquireContextA", "CryptGenRandom", "CryptReleaseContext"]
+
+
 def files_under(root):
     """Every file with its size and modification time. The registry files at the top are
     left out: the wineserver, not a program, writes them when it saves its registry."""
@@ -71,7 +75,10 @@ class StartupCosts(E2ECase):
         pe.parse_data_directories([pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IMPORT"]])
         imports = {entry.dll.decode().lower(): [i.name.decode() for i in entry.imports if i.name]
                    for entry in pe.DIRECTORY_ENTRY_IMPORT}
-        self.assertNotIn("advapi32.dll", imports, "the program links the registry functions")
+        # advapi32 holds the registry functions, and the program takes nothing from it but the
+        # random numbers that seed the stack protector's canary (GCC's libssp).
+        self.assertEqual(sorted(imports.get("advapi32.dll", [])), STACK_PROTECTOR_SEED,
+                         "functions taken from advapi32.dll, the registry's DLL")
         registry = [f"{dll}!{name}" for dll, names in imports.items() for name in names if name.startswith(("RegCreate", "RegSet", "RegDelete", "RegOpen", "RegSave", "RegRestore", "RegLoad", "RegCopy", "RegRename"))]
         self.assertEqual(registry, [], "registry functions imported")
 

@@ -1,18 +1,22 @@
 """Makes the Debian package a Linux user receives and checks it as Debian would: its
 control fields, its files in the freedesktop layout under one application id, the
-ecosystem's validators (desktop-file-validate, appstreamcli, lintian), and the extracted
-program itself, started on the Linux end-to-end suite's private desktop: the window,
-the message and the exit code.
+ecosystem's validators (desktop-file-validate, appstreamcli, lintian), the packaged
+program's hardening (hardening-check) and the C library its Depends promise, and the
+extracted program itself, started on the Linux end-to-end suite's private desktop: the
+window, the message and the exit code.
 
 Usage: check_deb.py BUILD_DIR APP_ID
 """
 
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 from pathlib import Path
+
+from elftools.elf.elffile import ELFFile  # Debian's python3-pyelftools
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e" / "gtk"))
 import e2ecase  # noqa: E402  (the Linux end-to-end suite's desktop and checks)
@@ -24,6 +28,32 @@ ICON_SIZES = (16, 32, 48, 64, 96, 128, 256)
 # Lintian warnings that stay, each with the reason it is right for this package. None today;
 # a new warning fails the test until it is mended or explained here.
 ACCEPTED_LINTIAN_WARNINGS = {}
+
+# What hardening-check (devscripts) must say of the packaged program: "yes" for every feature,
+# except these, each with the only other answer that is right for this program and why.
+HARDENING_EXCEPTIONS = {
+    "Fortify Source functions": (
+        "no, only unprotected functions found!",
+        "FORTIFY checks a call only where the compiler knows the size of the buffer written. The program's "
+        "one protectable C library import, memmove, is called by libstdc++'s own vector and copy code "
+        "(__builtin_memmove on heap storage of run-time size), which _FORTIFY_SOURCE leaves unchecked at "
+        "level 2 and at level 3 alike"),
+    "Stack clash protection": (
+        "unknown, no -fstack-clash-protection instructions found",
+        "no function has a stack frame larger than a page or one that grows at run time, so there is "
+        "nothing to probe"),
+    "Control flow integrity": (
+        "no, not found!",
+        "the linker marks a program as CET-enabled only when every object it links is marked, and Debian "
+        "12's C library start files (Scrt1.o, crti.o, crtn.o) are not; the build then leaves -fcf-protection "
+        "out (cmake/hardening.cmake)"),
+}
+# The features that must be there whatever the program contains.
+HARDENING_REQUIRED = ("Position Independent Executable", "Stack protected", "Read-only relocations",
+                      "Immediate binding")
+
+# The C library version that a version need of the program's stands for.
+GLIBC_VERSION_NEEDS = {"GLIBC_ABI_DT_RELR": "2.36"}
 
 
 def run(*args, **kwargs):
@@ -103,6 +133,35 @@ class DebianPackage(unittest.TestCase):
         for line in licence.splitlines()[4:]:
             if line.strip():
                 self.assertIn(" " + line.strip(), text)
+
+    def test_hardening_as_debian_builds_its_programs(self):
+        program = self.root / "usr/bin/hellobutton"
+        result = subprocess.run(["hardening-check", str(program)], capture_output=True, text=True)
+        found = dict(re.findall(r"^ ([^:\n]+): (.*)$", result.stdout, re.M))
+        for feature in HARDENING_REQUIRED:
+            self.assertEqual(found.get(feature), "yes", f"hardening-check: {feature}\n{result.stdout}")
+        for feature, verdict in found.items():
+            if verdict == "yes":
+                continue
+            expected, reason = HARDENING_EXCEPTIONS.get(feature, ("yes", None))
+            self.assertEqual(verdict, expected, f"hardening-check: {feature}; accepted only because {reason}"
+                             if reason else f"hardening-check: {feature}")
+
+    def test_depends_promise_the_c_library_the_program_needs(self):
+        # dpkg-shlibdeps derives the libc6 version from the symbols a program imports; a version
+        # that the program needs without importing a symbol of it must still be promised.
+        with open(self.root / "usr/bin/hellobutton", "rb") as f:
+            verneed = ELFFile(f).get_section_by_name(".gnu.version_r")
+            needed = [aux.name for library, auxes in verneed.iter_versions()
+                      if library.name == "libc.so.6" for aux in auxes]
+        versions = [GLIBC_VERSION_NEEDS.get(n) or n.removeprefix("GLIBC_") for n in needed]
+        newest = max(versions, key=lambda v: tuple(int(part) for part in v.split(".")))
+        promised = re.findall(r"(?:^|, )libc6 \(>= ([^)]+)\)", self.field("Depends"))
+        self.assertTrue(promised, "Depends names no libc6 version")
+        self.assertTrue(any(subprocess.run(["dpkg", "--compare-versions", v, "ge", newest]).returncode == 0
+                            for v in promised),
+                        f"the program needs glibc {newest} ({', '.join(needed)}), Depends promise libc6 >= "
+                        f"{' and '.join(promised)}")
 
     def test_validators_of_the_ecosystem(self):
         usr = self.root / "usr"

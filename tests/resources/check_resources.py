@@ -3,6 +3,9 @@
 
 Reads the executable with pefile and checks, group by group:
   image     PE32+ for x86-64, a GUI-subsystem executable
+  security  the flags Windows' own linker sets (ASLR over the 64-bit range with
+            the relocations it needs, no execution of data, terminal-server
+            aware), the stack protector linked in, and no link time stamp
   imports   only Windows system DLLs (the C++ runtime is linked in)
   resources exactly the manifest, the icon group with its icons, and the
             main form's stored description -- nothing else, all language 0
@@ -54,6 +57,15 @@ FORM_SIZE = 227
 FORM_SIGNATURE = b"TPF0"
 
 IMAGE_FILE_MACHINE_AMD64 = 0x8664
+# DllCharacteristics that Windows' own linker sets for a GUI program, and the executable
+# must have: ASLR over the whole 64-bit range, no execution of data pages, and
+# TERMINAL_SERVER_AWARE (without it Remote Desktop Services gives the program a per-user
+# Windows folder and a rewritten registry, as it does for programs older than it).
+SECURITY_FLAGS = {"HIGH_ENTROPY_VA": 0x0020, "DYNAMIC_BASE": 0x0040, "NX_COMPAT": 0x0100,
+                  "TERMINAL_SERVER_AWARE": 0x8000}
+# What libssp's __stack_chk_fail writes before it ends the process. With unused functions
+# dropped at link time it is in the file only if some function checks its stack canary.
+STACK_PROTECTOR_REPORT = b"*** stack smashing detected ***"
 IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
 IMAGE_FILE_EXECUTABLE_IMAGE = 0x0002
 IMAGE_FILE_DLL = 0x2000
@@ -196,6 +208,20 @@ def check_image(pe, resources):
            (True, False),
            (bool(characteristics & IMAGE_FILE_EXECUTABLE_IMAGE),
             bool(characteristics & IMAGE_FILE_DLL)))
+
+
+def check_security(pe, resources):
+    flags = pe.OPTIONAL_HEADER.DllCharacteristics
+    yield ("DllCharacteristics security flags (0x%04x)" % flags, sorted(SECURITY_FLAGS),
+           sorted(name for name, bit in SECURITY_FLAGS.items() if flags & bit))
+    relocations = pe.OPTIONAL_HEADER.DATA_DIRECTORY[
+        pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_BASERELOC"]]
+    yield ("base relocations present (the loader cannot move an image without them, "
+           "whatever DYNAMIC_BASE says)", True, relocations.Size > 0)
+    yield ("stack protector linked in (libssp's report of a smashed stack is in the file)",
+           True, STACK_PROTECTOR_REPORT in bytes(pe.__data__))
+    # The link's time would make every build a different file; the checksum covers it.
+    yield ("PE time stamp (0: none)", 0, pe.FILE_HEADER.TimeDateStamp)
 
 
 def check_imports(pe, resources):
@@ -425,6 +451,7 @@ def check_form(pe, resources):
 
 GROUPS = [
     ("image", check_image),
+    ("security", check_security),
     ("imports", check_imports),
     ("resources", check_resource_directory),
     ("manifest", check_manifest),

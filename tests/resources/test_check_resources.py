@@ -5,7 +5,8 @@ Takes a good build of hellobutton.exe, first confirms the checker passes it,
 then writes broken copies into a temporary directory -- each with one fault
 patched into the bytes (a manifest one byte short, the icon group missing,
 an icon image blank or with a mask that disagrees with its alpha, version
-information present, a console subsystem, a non-system DLL import, ...) --
+information present, a console subsystem, a non-system DLL import, a security
+flag cleared, the stack protector missing, ...) --
 and requires the checker to fail on each with the failing check named in its
 report.  A copy that is not a PE image at all must be refused with
 exit status 2, not a crash.
@@ -110,6 +111,29 @@ def console_subsystem(layout, buf):
 
 def x86_machine(layout, buf):
     put(buf, layout.pe.FILE_HEADER.get_field_absolute_offset("Machine"), "<H", 0x14C)
+
+
+def without_flag(name):
+    def patch(layout, buf):
+        header = layout.pe.OPTIONAL_HEADER
+        put(buf, header.get_field_absolute_offset("DllCharacteristics"), "<H",
+            header.DllCharacteristics & ~checker.SECURITY_FLAGS[name])
+    return patch
+
+
+def relocations_stripped(layout, buf):
+    directory = layout.pe.OPTIONAL_HEADER.DATA_DIRECTORY[
+        pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_BASERELOC"]]
+    put(buf, directory.get_field_absolute_offset("Size"), "<I", 0)
+
+
+def no_stack_protector(layout, buf):
+    replace_in(buf, 0, len(buf), checker.STACK_PROTECTOR_REPORT,
+               b"*" * len(checker.STACK_PROTECTOR_REPORT))
+
+
+def time_stamped(layout, buf):
+    put(buf, layout.pe.FILE_HEADER.get_field_absolute_offset("TimeDateStamp"), "<I", 1765800000)
 
 
 def imports_runtime_dll(layout, buf):
@@ -219,6 +243,14 @@ FAULTS = [
      "version information (RT_VERSION) absent"),
     ("console subsystem", console_subsystem, "subsystem (2 = Windows GUI)"),
     ("x86 machine", x86_machine, "machine (0x8664 = x86-64)"),
+    ("not terminal-server aware", without_flag("TERMINAL_SERVER_AWARE"),
+     "DllCharacteristics security flags"),
+    ("ASLR only within 4 GiB", without_flag("HIGH_ENTROPY_VA"), "DllCharacteristics security flags"),
+    ("data pages executable", without_flag("NX_COMPAT"), "DllCharacteristics security flags"),
+    ("no ASLR", without_flag("DYNAMIC_BASE"), "DllCharacteristics security flags"),
+    ("base relocations stripped", relocations_stripped, "base relocations present"),
+    ("built without the stack protector", no_stack_protector, "stack protector linked in"),
+    ("stamped with the link time", time_stamped, "PE time stamp"),
     ("imports a compiler runtime DLL", imports_runtime_dll,
      "['libgcc.dll']"),
     ("16x16 image has 24 bits per pixel", icon_bits(16, 24),
