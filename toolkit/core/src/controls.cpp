@@ -21,13 +21,13 @@ TControl::~TControl() { SetParent(nullptr); }
 
 const TClassInfo& TControl::StaticClass() {
   static const TClassInfo info = ClassBuilder<TControl>("TControl", TComponent::StaticClass())
-                                     .Integer("Left", kCoordMin, kCoordMax, &TControl::SetLeft)
-                                     .Integer("Top", kCoordMin, kCoordMax, &TControl::SetTop)
-                                     .Integer("Width", 0, kCoordMax, &TControl::SetWidth)
-                                     .Integer("Height", 0, kCoordMax, &TControl::SetHeight)
-                                     .String("Caption", &TControl::SetCaption)
-                                     .Integer("Font.Height", kCoordMin, kCoordMax, &TControl::SetFontHeight)
-                                     .String("Font.Name", &TControl::SetFontName)
+                                     .Integer<&TControl::SetLeft>("Left", kCoordMin, kCoordMax)
+                                     .Integer<&TControl::SetTop>("Top", kCoordMin, kCoordMax)
+                                     .Integer<&TControl::SetWidth>("Width", 0, kCoordMax)
+                                     .Integer<&TControl::SetHeight>("Height", 0, kCoordMax)
+                                     .String<&TControl::SetCaption>("Caption")
+                                     .Integer<&TControl::SetFontHeight>("Font.Height", kCoordMin, kCoordMax)
+                                     .String<&TControl::SetFontName>("Font.Name")
                                      .Build();
   return info;
 }
@@ -127,8 +127,8 @@ TButton::TButton(TComponent* AOwner) : TControl(AOwner) {}
 const TClassInfo& TButton::StaticClass() {
   static const TClassInfo info = ClassBuilder<TButton>("TButton", TControl::StaticClass())
                                      .Creatable()
-                                     .Integer("TabOrder", -1, kCoordMax, &TButton::SetTabOrder)
-                                     .Event("OnClick", &TButton::OnClick)
+                                     .Integer<&TButton::SetTabOrder>("TabOrder", -1, kCoordMax)
+                                     .Event<&TButton::OnClick>("OnClick")
                                      .Build();
   return info;
 }
@@ -146,10 +146,10 @@ TForm::~TForm() {
 const TClassInfo& TForm::StaticClass() {
   static const TClassInfo info = ClassBuilder<TForm>("TForm", TControl::StaticClass())
                                      .Creatable()
-                                     .Integer("ClientWidth", 0, kCoordMax, &TForm::SetClientWidth)
-                                     .Integer("ClientHeight", 0, kCoordMax, &TForm::SetClientHeight)
-                                     .Integer("DesignTimePPI", 24, 2400, &TForm::SetDesignTimePPI)
-                                     .Boolean("Scaled", &TForm::SetScaled)
+                                     .Integer<&TForm::SetClientWidth>("ClientWidth", 0, kCoordMax)
+                                     .Integer<&TForm::SetClientHeight>("ClientHeight", 0, kCoordMax)
+                                     .Integer<&TForm::SetDesignTimePPI>("DesignTimePPI", 24, 2400)
+                                     .Boolean<&TForm::SetScaled>("Scaled")
                                      // The version of the tool that wrote the description:
                                      // read and checked, but nothing depends on it.
                                      .Ignored("LCLVersion", PropertyType::String)

@@ -23,12 +23,8 @@ GtkWidget* MakeButton(FormWindow& window, TControl& control) {
 // The label the button made keeps its font, its ellipsis and its link to the button as
 // its mnemonic widget; only its text and mnemonic change.
 void SetButtonCaption(GtkWidget* button, const std::string& caption) {
-  GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
-  if (GTK_IS_LABEL(label)) {
-    gtk_label_set_text_with_mnemonic(GTK_LABEL(label), MnemonicLabel(caption).c_str());
-  } else {
-    gtk_button_set_label(GTK_BUTTON(button), MnemonicLabel(caption).c_str());
-  }
+  gtk_label_set_text_with_mnemonic(GTK_LABEL(gtk_bin_get_child(GTK_BIN(button))),
+                                   MnemonicLabel(caption).c_str());
 }
 
 }  // namespace

@@ -68,9 +68,7 @@ std::optional<DialogButton> GtkBackend::ShowDialog(const DialogRequest& request)
   // The owner takes no close request while the dialog is open; the count goes down on the
   // same record it went up on, and only if that window is still here.
   if (owner != nullptr) ++owner->openDialogs;
-  dialogs_.push_back(dialog);
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-  dialogs_.pop_back();
   if (owner != nullptr) {
     if (FormWindow* still = LiveWindow(owner)) --still->openDialogs;
   }

@@ -126,7 +126,6 @@ class GtkBackend : public Backend {
   GMainLoopPtr loop_;
   GObjectPtr<GtkCssProvider> css_;
   Windows windows_;
-  std::vector<GtkWidget*> dialogs_;  // the open dialogs, innermost last
   SignalWatch signals_[3];
   guint displayWatch_ = 0;  // the Wayland connection's hang-up
 };

@@ -82,17 +82,16 @@ std::string DisplayVariable(const char* variable) {
   return std::string(variable) + (value != nullptr && *value != '\0' ? "=" + std::string(value) : " unset");
 }
 
-// The display the program runs on, for the message if it goes away.
-std::string& DisplayName() {
-  static std::string name;
-  return name;
-}
+// The display the program runs on, for the message if it goes away; GDK keeps the name for
+// as long as the display is open.
+const char* displayName = "";
 
 // The X server or the Wayland compositor ended under the program. GTK cannot go on, nor
 // can anything be freed through it: the program says so in one line and ends at once, with
 // the exit code of a start that found no display.
 [[noreturn]] void DisplayLost() {
-  const std::string line = "lost the connection to the display " + DisplayName() + "; the program ends";
+  const std::string line =
+      std::string("lost the connection to the display ") + displayName + "; the program ends";
   debuglog::Write(line);
   std::fputs((line + "\n").c_str(), stderr);
   std::_Exit(kUnhandledErrorExitCode);
@@ -159,7 +158,7 @@ void GtkBackend::WatchEndSignals() {
 
 void GtkBackend::WatchDisplay() {
   GdkDisplay* display = gdk_display_get_default();
-  DisplayName() = display != nullptr ? gdk_display_get_name(display) : "";
+  if (display != nullptr) displayName = gdk_display_get_name(display);
   if (GDK_IS_X11_DISPLAY(display)) {
     XSetIOErrorHandler(&OnXConnectionLost);
   } else if (GDK_IS_WAYLAND_DISPLAY(display)) {
@@ -179,7 +178,12 @@ gboolean GtkBackend::OnEndSignal(gpointer data) {
 }
 
 void GtkBackend::EndSession(const char* why) {
-  for (GtkWidget* dialog : dialogs_) gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+  // The program's only dialogs are the ones it runs (ShowDialog): each returns as closed
+  // without a button.
+  const GListPtr toplevels(gtk_window_list_toplevels());
+  for (GList* w = toplevels.get(); w != nullptr; w = w->next) {
+    if (GTK_IS_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_DELETE_EVENT);
+  }
   RunEventHandler([why] { Application->EndSession(why); });
 }
 

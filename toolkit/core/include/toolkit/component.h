@@ -95,8 +95,8 @@ struct PropertyInfo {
   std::int32_t min = 0;  // inclusive range of an integer property
   std::int32_t max = 0;
   // Sets a checked value. Event properties receive the bound handler instead.
-  std::function<void(TComponent&, const PropertyValue&)> set;
-  std::function<void(TComponent&, const TNotifyEvent&)> setEvent;
+  void (*set)(TComponent&, const PropertyValue&) = nullptr;
+  void (*setEvent)(TComponent&, const TNotifyEvent&) = nullptr;
 };
 
 struct FieldInfo {
@@ -147,49 +147,36 @@ class ClassBuilder {
     info_.create = [](TComponent* owner) -> TComponent* { return new C(owner); };
     return *this;
   }
-  ClassBuilder& Integer(std::string name, std::int32_t min, std::int32_t max,
-                        void (C::*setter)(std::int32_t)) {
-    info_.properties.push_back(
-        {std::move(name),
-         PropertyType::Integer,
-         min,
-         max,
-         [setter](TComponent& c, const PropertyValue& v) { (static_cast<C&>(c).*setter)(v.integer); },
-         {}});
-    return *this;
+  // Published properties, each with its setter as a template argument:
+  // .Integer<&TControl::SetLeft>("Left", -32768, 32767).
+  template <auto Setter>
+  ClassBuilder& Integer(std::string name, std::int32_t min, std::int32_t max) {
+    return Add(std::move(name), PropertyType::Integer, min, max,
+               [](TComponent& c, const PropertyValue& v) { (static_cast<C&>(c).*Setter)(v.integer); });
   }
-  ClassBuilder& String(std::string name, void (C::*setter)(const std::string&)) {
-    info_.properties.push_back(
-        {std::move(name),
-         PropertyType::String,
-         0,
-         0,
-         [setter](TComponent& c, const PropertyValue& v) { (static_cast<C&>(c).*setter)(v.text); },
-         {}});
-    return *this;
+  template <auto Setter>
+  ClassBuilder& String(std::string name) {
+    return Add(std::move(name), PropertyType::String, 0, 0,
+               [](TComponent& c, const PropertyValue& v) { (static_cast<C&>(c).*Setter)(v.text); });
   }
-  ClassBuilder& Boolean(std::string name, void (C::*setter)(bool)) {
-    info_.properties.push_back(
-        {std::move(name),
-         PropertyType::Boolean,
-         0,
-         0,
-         [setter](TComponent& c, const PropertyValue& v) { (static_cast<C&>(c).*setter)(v.boolean); },
-         {}});
-    return *this;
+  template <auto Setter>
+  ClassBuilder& Boolean(std::string name) {
+    return Add(std::move(name), PropertyType::Boolean, 0, 0,
+               [](TComponent& c, const PropertyValue& v) { (static_cast<C&>(c).*Setter)(v.boolean); });
   }
-  ClassBuilder& Event(std::string name, TNotifyEvent C::*event) {
-    info_.properties.push_back(
-        {std::move(name), PropertyType::Event, 0, 0, {}, [event](TComponent& c, const TNotifyEvent& handler) {
-           static_cast<C&>(c).*event = handler;
-         }});
+  template <auto Handler>
+  ClassBuilder& Event(std::string name) {
+    PropertyInfo property{std::move(name), PropertyType::Event};
+    property.setEvent = [](TComponent& c, const TNotifyEvent& handler) {
+      static_cast<C&>(c).*Handler = handler;
+    };
+    info_.properties.push_back(std::move(property));
     return *this;
   }
   // A property a description may set, whose value is checked against its type and then
   // dropped: it records something nothing reads.
   ClassBuilder& Ignored(std::string name, PropertyType type) {
-    info_.properties.push_back({std::move(name), type, 0, 0, [](TComponent&, const PropertyValue&) {}, {}});
-    return *this;
+    return Add(std::move(name), type, 0, 0, [](TComponent&, const PropertyValue&) {});
   }
   template <class F>
   ClassBuilder& Field(std::string name, F* C::*field) {
@@ -205,6 +192,12 @@ class ClassBuilder {
   TClassInfo Build() { return std::move(info_); }
 
  private:
+  ClassBuilder& Add(std::string name, PropertyType type, std::int32_t min, std::int32_t max,
+                    void (*set)(TComponent&, const PropertyValue&)) {
+    info_.properties.push_back({std::move(name), type, min, max, set, nullptr});
+    return *this;
+  }
+
   TClassInfo info_;
 };
 

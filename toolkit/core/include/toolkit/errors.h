@@ -31,7 +31,7 @@ class EResNotFound : public Exception {
 // component and property.
 class EReadError : public Exception {
  public:
-  EReadError(const std::string& message, std::size_t offset) : Exception(message), offset_(offset) {}
+  EReadError(std::string message, std::size_t offset) : Exception(std::move(message)), offset_(offset) {}
   std::size_t Offset() const { return offset_; }
 
  private:
