@@ -124,7 +124,7 @@ DialogButton TApplication::ShowDialog(DialogKind kind, std::string_view text,
 void ReportHandlerError(const std::exception* error) noexcept {
   if (Application == nullptr) return;
   try {
-    const std::string what = error != nullptr ? error->what() : "An unknown error occurred.";
+    const std::string what = error != nullptr ? error->what() : kUnknownErrorText;
     debuglog::Write("error in an event handler: " + what);
     Application->ShowDialog(DialogKind::Error, what, {DialogButton::OK});
     return;

@@ -110,7 +110,11 @@ TFont TControl::ShownFont() const {
     if (font.Name.empty()) font.Name = form->Font().Name;
     if (font.Height == 0) font.Height = form->Font().Height;
   }
-  font.Height = ScaleValue(font.Height, form->PixelsPerInch(), form->DesignTimePPI());
+  // Rescaled by the one rule of the bounds, which scales a font height alike for a form
+  // and a control.
+  font.Height = RescaleGeometry({0, 0, 0, 0, font.Height}, GeometryOf::Control, form->DesignTimePPI(),
+                                form->PixelsPerInch())
+                    .fontHeight;
   return font;
 }
 

@@ -12,8 +12,6 @@ namespace toolkit {
 
 namespace {
 
-constexpr char kUnknownError[] = "An unknown error occurred.";
-
 // Until a back-end exists nothing can be shown; the standard error stream is all there is.
 void ReportToStandardError(const std::string& what) {
   std::fputs(what.c_str(), stderr);
@@ -29,7 +27,7 @@ bool Attempt(const std::function<void()>& step, std::string& what) {
   } catch (const std::exception& error) {
     what = error.what();
   } catch (...) {
-    what = kUnknownError;
+    what = kUnknownErrorText;
   }
   return false;
 }
@@ -182,7 +180,7 @@ int RunProgram(void (*mainSequence)(), const ProgramStart& start, const BackendF
     // The toolkit's own state could not be set up (the memory ran out, say).
     ReportToStandardError(error.what());
   } catch (...) {
-    ReportToStandardError(kUnknownError);
+    ReportToStandardError(kUnknownErrorText);
   }
   return kUnhandledErrorExitCode;
 }

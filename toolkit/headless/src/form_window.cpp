@@ -43,6 +43,23 @@ ControlRecord HeadlessBackend::Record(const TControl& control) const {
   return r;
 }
 
+// The form's own part of its record, as its window would show it now.
+FormRecord HeadlessBackend::FormFields(const TForm& form) const {
+  const TBounds bounds = form.ShownBounds();
+  const TFont font = form.ShownFont();
+  FormRecord r;
+  r.className = form.ClassInfo().name;
+  r.name = form.Name();
+  r.caption = form.Caption();
+  r.left = bounds.Left;
+  r.top = bounds.Top;
+  r.clientWidth = bounds.Width;
+  r.clientHeight = bounds.Height;
+  r.fontHeight = font.Height;
+  r.fontName = font.Name;
+  return r;
+}
+
 // Puts the control's record where the tab sequence has it.
 void HeadlessBackend::Place(Window& window, TControl& control) {
   const std::vector<TControl*> sequence = window.form->TabSequence();
@@ -59,19 +76,8 @@ void HeadlessBackend::ShowForm(TForm& form) {
     auto made = std::make_unique<Window>();
     made->form = &form;
     for (TControl* c : form.TabSequence()) Place(*made, *c);
-    FormRecord& shown = made->shown;
-    const TBounds bounds = form.ShownBounds();
-    const TFont font = form.ShownFont();
-    shown.className = form.ClassInfo().name;
-    shown.name = form.Name();
-    shown.caption = form.Caption();
-    shown.left = bounds.Left;
-    shown.top = bounds.Top;
-    shown.clientWidth = bounds.Width;
-    shown.clientHeight = bounds.Height;
-    shown.fontHeight = font.Height;
-    shown.fontName = font.Name;
-    if (!made->controls.empty()) shown.focused = made->controls.front().shown.name;
+    made->shown = FormFields(form);
+    if (!made->controls.empty()) made->shown.focused = made->controls.front().shown.name;
     windows_.push_back(std::move(made));
     window = windows_.back().get();
   }
@@ -105,35 +111,34 @@ void HeadlessBackend::AddControl(TControl& control) {
 }
 
 void HeadlessBackend::UpdateControl(const TControl& control, ControlChange change) {
-  const char* what = "";
+  static const char* const kChanges[] = {"caption", "bounds", "font", "visible"};
   if (Window* window = control.Form() == &control ? WindowOf(control.Form()) : nullptr) {
+    // A form's visibility goes through ShowForm and HideForm.
+    if (change == ControlChange::Visible) return;
+    const FormRecord now = FormFields(*window->form);
     FormRecord& shown = window->shown;
-    const TBounds bounds = control.ShownBounds();
     switch (change) {
       case ControlChange::Caption:
-        shown.caption = control.Caption();
-        what = "caption";
+        shown.caption = now.caption;
         break;
       case ControlChange::Bounds:
-        shown.left = bounds.Left;
-        shown.top = bounds.Top;
-        shown.clientWidth = bounds.Width;
-        shown.clientHeight = bounds.Height;
-        what = "bounds";
+        shown.left = now.left;
+        shown.top = now.top;
+        shown.clientWidth = now.clientWidth;
+        shown.clientHeight = now.clientHeight;
         break;
       case ControlChange::Font:
+        shown.fontHeight = now.fontHeight;
+        shown.fontName = now.fontName;
         // The form's font is also that of each control that sets none of its own.
-        shown.fontHeight = control.ShownFont().Height;
-        shown.fontName = control.ShownFont().Name;
         for (Window::Control& c : window->controls) {
           const TFont font = c.control->ShownFont();
           c.shown.fontHeight = font.Height;
           c.shown.fontName = font.Name;
         }
-        what = "font";
         break;
       case ControlChange::Visible:
-        return;  // a form's visibility goes through ShowForm and HideForm
+        break;
     }
   } else if (Window::Control* c = ControlOf(control)) {
     const ControlRecord now = Record(control);
@@ -141,29 +146,25 @@ void HeadlessBackend::UpdateControl(const TControl& control, ControlChange chang
     switch (change) {
       case ControlChange::Caption:
         shown.text = now.text;
-        what = "caption";
         break;
       case ControlChange::Bounds:
         shown.left = now.left;
         shown.top = now.top;
         shown.width = now.width;
         shown.height = now.height;
-        what = "bounds";
         break;
       case ControlChange::Font:
         shown.fontHeight = now.fontHeight;
         shown.fontName = now.fontName;
-        what = "font";
         break;
       case ControlChange::Visible:
         shown.visible = now.visible;
-        what = "visible";
         break;
     }
   } else {
     return;  // no window yet: it is made from the values as they are then
   }
-  session_.events.push_back("update " + control.Name() + " " + what);
+  session_.events.push_back("update " + control.Name() + " " + kChanges[static_cast<int>(change)]);
 }
 
 void HeadlessBackend::ReleaseControl(const TControl& control) {

@@ -56,6 +56,7 @@ class HeadlessBackend : public Backend {
   Window* WindowOf(const TForm* form);
   Window::Control* ControlOf(const TControl& control);
   ControlRecord Record(const TControl& control) const;
+  FormRecord FormFields(const TForm& form) const;
   void Place(Window& window, TControl& control);
   // The first window made is the one the script's clicks and closes reach by default.
   Window* MainWindow() { return windows_.empty() ? nullptr : windows_.front().get(); }

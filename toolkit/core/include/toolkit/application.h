@@ -109,6 +109,8 @@ void ShowMessage(const std::string& text);
 
 // The exit code of a start that failed with an unhandled error.
 inline constexpr int kUnhandledErrorExitCode = 217;
+// What an error that is no standard exception reports, having no message of its own.
+inline constexpr char kUnknownErrorText[] = "An unknown error occurred.";
 
 // What the process was started with, in UTF-8.
 struct ProgramStart {
