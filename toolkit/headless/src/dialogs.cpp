@@ -20,9 +20,10 @@ std::optional<DialogButton> HeadlessBackend::ShowDialog(const DialogRequest& req
   } ownerDisabled{disabled_};
   disabled_.push_back(request.owner);
   std::optional<DialogButton> answer;
-  const auto next = std::find_if(session_.actions.begin(), session_.actions.end(), [](const Session::Action& a) {
-    return a.kind == Session::Action::Answer || a.kind == Session::Action::EndSession;
-  });
+  const auto next =
+      std::find_if(session_.actions.begin(), session_.actions.end(), [](const Session::Action& a) {
+        return a.kind == Session::Action::Answer || a.kind == Session::Action::EndSession;
+      });
   if (next != session_.actions.end()) {
     for (;;) {
       const Session::Action action = session_.actions.front();
