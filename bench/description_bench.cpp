@@ -68,8 +68,10 @@ const TClassInfo& BenchFormClass(std::int64_t buttons) {
     const auto index = static_cast<std::size_t>(i);
     info.fields.push_back({ButtonName(i), &TButton::StaticClass(),
                            [index](TComponent& form, TComponent* value) {
-                             static_cast<TBenchForm&>(form).Buttons[index] =
-                                 dynamic_cast<TButton*>(value);
+                             static_cast<TBenchForm&>(form).Buttons[index] = dynamic_cast<TButton*>(value);
+                           },
+                           [index](const TComponent& form) -> TComponent* {
+                             return static_cast<const TBenchForm&>(form).Buttons[index];
                            }});
   }
   info.methods.push_back({"ButtonClick", static_cast<TMethodCode>(&TBenchForm::ButtonClick)});
@@ -95,10 +97,14 @@ const std::vector<std::uint8_t>& BenchDescription(std::int64_t buttons) {
   StoredObject root;
   root.className = kFormClass;
   root.name = "BenchForm";
-  root.properties = {Integer("Left", 0),          Integer("Top", 0),
-                     Integer("Width", 1000),      Integer("Height", 800),
-                     String("Caption", "Bench"),  Integer("ClientWidth", 1000),
-                     Integer("ClientHeight", 800), Integer("DesignTimePPI", 96),
+  root.properties = {Integer("Left", 0),
+                     Integer("Top", 0),
+                     Integer("Width", 1000),
+                     Integer("Height", 800),
+                     String("Caption", "Bench"),
+                     Integer("ClientWidth", 1000),
+                     Integer("ClientHeight", 800),
+                     Integer("DesignTimePPI", 96),
                      ::toolkit::StoredProperty{"Scaled", {ValueKind::True, 0, {}}, 0}};
   root.children.reserve(static_cast<std::size_t>(buttons));
   for (std::int64_t i = 0; i < buttons; ++i) {
@@ -157,9 +163,9 @@ void Report(benchmark::State& state, std::int64_t buttons) {
   state.SetItemsProcessed(state.iterations() * buttons);
   state.SetComplexityN(buttons);
   // Seconds per button: buttons per second, inverted.
-  state.counters["per_button"] = benchmark::Counter(
-      static_cast<double>(buttons),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_button"] =
+      benchmark::Counter(static_cast<double>(buttons),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["buttons"] = static_cast<double>(buttons);
   state.counters["bytes"] = static_cast<double>(BenchDescription(buttons).size());
 }

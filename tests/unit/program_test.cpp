@@ -129,7 +129,7 @@ TEST_F(Program, ShowsTheScaledWindowAndOneMessagePerClick) {
       EXPECT_EQ(dialog.request.defaultButton, DialogButton::OK);
       EXPECT_EQ(dialog.owner, "Form1") << "the message is modal to the main window";
     }
-    EXPECT_EQ(session.events, (std::vector<std::string>{"show Form1", "loop start", "click Button1", "dialog",
+    EXPECT_EQ(session.events, (std::vector<std::string>{"show Form1", "focus Button1", "loop start", "click Button1", "dialog",
                                                         "click Button1", "dialog", "close Form1", "loop end",
                                                         "release Form1"}));
   }
@@ -147,7 +147,7 @@ TEST_F(Program, WhileTheMessageIsOpenTheWindowTakesNoInput) {
 
   ASSERT_EQ(session.dialogs.size(), 2u) << "one message per click that the window took";
   EXPECT_EQ(session.events,
-            (std::vector<std::string>{"show Form1", "loop start", "click Button1", "dialog",
+            (std::vector<std::string>{"show Form1", "focus Button1", "loop start", "click Button1", "dialog",
                                       "ignored click Button1", "ignored close Form1", "click Button1",
                                       "dialog", "close Form1", "loop end", "release Form1"}));
   ASSERT_GE(session.snapshots.size(), 3u);
@@ -200,7 +200,7 @@ TEST_F(Program, TheEndOfTheSessionClosesTheMessageAndTheWindowAndEndsWithZero) {
 
     EXPECT_EQ(Run(), 0);
 
-    std::vector<std::string> events = {"show Form1", "loop start"};
+    std::vector<std::string> events = {"show Form1", "focus Button1", "loop start"};
     if (messageOpen) events.insert(events.end(), {"click Button1", "dialog"});
     events.insert(events.end(), {"end session", "loop end", "release Form1"});
     EXPECT_EQ(session.events, events);
@@ -389,9 +389,9 @@ TEST(ControlTable, FindsTheNearestBaseClassAndRefusesAClassWithNone) {
   round->SetName("Round1");
   auto* odd = new TOddControl(&owner);
   odd->SetName("Odd1");
-  EXPECT_EQ(table.MakerFor(*round, "test"), 1);
+  EXPECT_EQ(table.NativeFor(*round, "test"), 1);
   try {
-    table.MakerFor(*odd, "test");
+    table.NativeFor(*odd, "test");
     FAIL() << "a class without an entry got a maker";
   } catch (const Exception& error) {
     EXPECT_STREQ(error.what(),

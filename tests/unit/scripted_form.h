@@ -21,12 +21,14 @@ class TScriptedForm : public toolkit::TForm {
             .Creatable()
             .Field("Button1", &TScriptedForm::Button1)
             .Field("Button2", &TScriptedForm::Button2)
+            .Field("Button3", &TScriptedForm::Button3)
             .Method("Button1Click", &TScriptedForm::Button1Click)
             .Build();
     return info;
   }
   toolkit::TButton* Button1 = nullptr;
   toolkit::TButton* Button2 = nullptr;  // if the description has one
+  toolkit::TButton* Button3 = nullptr;  // if the description has one
   toolkit::TForm* Second = nullptr;     // a second form the script may open
 
   // What Button1 does: set by the test before the program runs.

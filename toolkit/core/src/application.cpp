@@ -1,9 +1,11 @@
 #include "toolkit/application.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <stdexcept>
 
+#include "toolkit/backend.h"
 #include "toolkit/description.h"
 #include "toolkit/scaling.h"
 
@@ -27,8 +29,67 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
 TApplication::~TApplication() {
   debuglog::Write("free application object");
+  FreeReleased();
   // The forms go while this is still an application: they tell it they are going.
   DestroyComponents();
+}
+
+// Counts a handler the program runs for a back-end's input; once the outermost one has
+// returned, what the program released is freed.
+class HandlerScope {
+ public:
+  explicit HandlerScope(TApplication& application) : application_(application) {
+    ++application_.runningHandlers_;
+  }
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+  ~HandlerScope() {
+    if (--application_.runningHandlers_ == 0) application_.FreeReleased();
+  }
+
+ private:
+  TApplication& application_;
+};
+
+// Counts an open dialog, however it closes.
+class DialogScope {
+ public:
+  explicit DialogScope(TApplication& application) : application_(application) { ++application_.openDialogs_; }
+  DialogScope(const DialogScope&) = delete;
+  DialogScope& operator=(const DialogScope&) = delete;
+  ~DialogScope() { --application_.openDialogs_; }
+
+ private:
+  TApplication& application_;
+};
+
+void TApplication::ReleaseLater(TControl& control) {
+  if (runningHandlers_ == 0) {
+    delete &control;
+    return;
+  }
+  if (std::find(released_.begin(), released_.end(), &control) == released_.end())
+    released_.push_back(&control);
+}
+
+void TApplication::ForgetReleased(const TControl& control) {
+  released_.erase(std::remove(released_.begin(), released_.end(), &control), released_.end());
+}
+
+void TApplication::FreeReleased() {
+  // Each goes off the list before it is freed; freeing one may free others on it (its
+  // children), which leave the list as they go.
+  while (!released_.empty()) {
+    TControl* control = released_.front();
+    released_.erase(released_.begin());
+    delete control;
+  }
+}
+
+void TApplication::FormDestroyed(const TForm& form) {
+  if (mainForm_ != &form) return;
+  mainForm_ = nullptr;
+  Terminate();
 }
 
 const TClassInfo& TApplication::StaticClass() {
@@ -82,7 +143,7 @@ void TApplication::Run() {
 void TApplication::Terminate() {
   if (terminated_) return;
   terminated_ = true;
-  GetBackend().Terminate();
+  if (backend_ != nullptr) backend_->Terminate();
 }
 
 void TApplication::EndSession(std::string_view why) {
@@ -113,8 +174,9 @@ DialogButton TApplication::ShowDialog(DialogKind kind, std::string_view text,
   request.text = DisplayText(text);
   request.defaultButton = buttons.front();
   request.buttons = std::move(buttons);
-  // Modal to the main form while it is on screen; the back-ends take this as it is.
+  // Over the main form while it is on screen; the back-ends take this as it is.
   if (mainForm_ != nullptr && mainForm_->Visible()) request.owner = mainForm_;
+  const DialogScope open(*this);
   const std::optional<DialogButton> answer = GetBackend().ShowDialog(request);
   // Closed without a button (Escape, the close box): the last button, the one that
   // cancels, as on every desktop.
@@ -147,6 +209,34 @@ void ReportHandlerError(const std::exception* error) noexcept {
   } catch (...) {
     // Nothing is left to report with; the event loop carries on regardless.
   }
+}
+
+namespace {
+
+// Whether a person's input for `form` counts now: not while a dialog is open, which every
+// shown form waits for, nor for a disabled form.
+bool TakesInput(const TForm* form) {
+  return Application != nullptr && !Application->ModalDialogOpen() && (form == nullptr || form->Enabled());
+}
+
+}  // namespace
+
+void DeliverClick(TControl& control) noexcept {
+  if (!TakesInput(control.Form()) || !control.Enabled() || !control.Visible()) return;
+  const HandlerScope handler(*Application);
+  RunEventHandler([&control] { control.Click(); });
+}
+
+void DeliverCloseRequest(TForm& form) noexcept {
+  if (!TakesInput(&form)) return;
+  const HandlerScope handler(*Application);
+  RunEventHandler([&form] { form.Close(); });
+}
+
+void DeliverEndSession(std::string_view why) noexcept {
+  if (Application == nullptr) return;
+  const HandlerScope handler(*Application);
+  RunEventHandler([why] { Application->EndSession(why); });
 }
 
 void ShowMessage(const std::string& text) {

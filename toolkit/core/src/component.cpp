@@ -40,9 +40,11 @@ TComponent::~TComponent() {
   if (owner_ != nullptr) {
     // A component freed while its owner lives leaves no published field pointing at it:
     // the field of its name, which reading the owner's description bound to it, is
-    // cleared. While the owner itself goes, its class is no longer the one with the fields.
+    // cleared, unless the program has since put another component there. While the owner
+    // itself goes, its class is no longer the one with the fields.
     if (!name_.empty()) {
-      if (const FieldInfo* field = owner_->ClassInfo().FindField(name_)) field->assign(*owner_, nullptr);
+      const FieldInfo* field = owner_->ClassInfo().FindField(name_);
+      if (field != nullptr && field->read(*owner_) == this) field->assign(*owner_, nullptr);
     }
     // Owners free from the back, so searching from the back finds this at once.
     auto& siblings = owner_->components_;

@@ -5,6 +5,7 @@
 
 #include "toolkit/application.h"
 #include "toolkit/backend.h"
+#include "toolkit/errors.h"
 #include "toolkit/scaling.h"
 #include "toolkit/text.h"
 
@@ -17,7 +18,10 @@ constexpr std::int32_t kCoordMax = 32767;
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
-TControl::~TControl() { SetParent(nullptr); }
+TControl::~TControl() {
+  if (Application != nullptr) Application->ForgetReleased(*this);
+  SetParent(nullptr);
+}
 
 const TClassInfo& TControl::StaticClass() {
   static const TClassInfo info = ClassBuilder<TControl>("TControl", TComponent::StaticClass())
@@ -45,6 +49,7 @@ void TControl::Changed(ControlChange change) {
 void TControl::SetParent(TForm* parent) {
   if (parent_ == parent) return;
   if (parent_ != nullptr) {
+    parent_->PassFocusOn(*this);
     // Its native control goes first, while the back-end can still find it by its form.
     if (parent_->backend_ != nullptr) parent_->backend_->ReleaseControl(*this);
     auto& list = parent_->controls_;
@@ -53,7 +58,18 @@ void TControl::SetParent(TForm* parent) {
   parent_ = parent;
   if (parent_ != nullptr) {
     parent_->controls_.push_back(this);
-    if (parent_->backend_ != nullptr) parent_->backend_->AddControl(*this);
+    if (parent_->backend_ != nullptr) {
+      try {
+        parent_->backend_->AddControl(*this);
+      } catch (...) {
+        // All or nothing: a control the window cannot show is in no form, rather than a
+        // child that every later change silently misses.
+        auto& list = parent_->controls_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        parent_ = nullptr;
+        throw;
+      }
+    }
   }
 }
 
@@ -118,13 +134,49 @@ TFont TControl::ShownFont() const {
   return font;
 }
 
+void TControl::SetTabOrder(int value) {
+  if (value == tabOrder_) return;
+  tabOrder_ = value;
+  Changed(ControlChange::TabOrder);
+}
+
 void TControl::SetVisible(bool value) {
   if (value == visible_) return;
+  if (!value && parent_ != nullptr) parent_->PassFocusOn(*this);
   visible_ = value;
   Changed(ControlChange::Visible);
 }
 
+void TControl::SetEnabled(bool value) {
+  if (value == enabled_) return;
+  if (!value && parent_ != nullptr) parent_->PassFocusOn(*this);
+  enabled_ = value;
+  Changed(ControlChange::Enabled);
+}
+
+bool TControl::CanFocus() const { return parent_ != nullptr && visible_ && enabled_; }
+
+bool TControl::Focused() const { return parent_ != nullptr && parent_->ActiveControl() == this; }
+
+void TControl::SetFocus() {
+  if (parent_ == nullptr || parent_->backend_ == nullptr || !parent_->Visible()) {
+    throw EInvalidOperation("cannot focus " + Name() + ": it is in no shown form");
+  }
+  if (!visible_ || !enabled_) {
+    throw EInvalidOperation("cannot focus " + Name() + ": it is " + (visible_ ? "disabled" : "hidden"));
+  }
+  parent_->backend_->FocusControl(*parent_, this);
+}
+
 void TControl::Click() { OnClick(this); }
+
+void TControl::Release() {
+  if (Application != nullptr) {
+    Application->ReleaseLater(*this);
+  } else {
+    delete this;
+  }
+}
 
 TButton::TButton(TComponent* AOwner) : TControl(AOwner) {}
 
@@ -143,8 +195,8 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner) { visible_ = false; }
 TForm::~TForm() {
   // The real window goes before the components that its child windows stand for.
   if (backend_ != nullptr) backend_->ReleaseForm(*this);
-  if (Application != nullptr) Application->FormDestroyed(*this);
   for (TControl* c : controls_) c->parent_ = nullptr;
+  if (Application != nullptr) Application->FormDestroyed(*this);
 }
 
 const TClassInfo& TForm::StaticClass() {
@@ -178,11 +230,65 @@ std::vector<TControl*> TForm::TabSequence() const {
   return sequence;
 }
 
+TControl* TForm::ActiveControl() const {
+  return backend_ != nullptr ? backend_->FocusedControl(*this) : nullptr;
+}
+
+void TForm::PassFocusOn(const TControl& leaving) {
+  if (backend_ == nullptr || backend_->FocusedControl(*this) != &leaving) return;
+  const std::vector<TControl*> sequence = TabSequence();
+  const auto at = std::find(sequence.begin(), sequence.end(), &leaving);
+  TControl* next = nullptr;
+  if (at != sequence.end()) {
+    const std::size_t from = static_cast<std::size_t>(at - sequence.begin());
+    for (std::size_t step = 1; step < sequence.size() && next == nullptr; ++step) {
+      TControl* c = sequence[(from + step) % sequence.size()];
+      if (c->CanFocus()) next = c;
+    }
+  }
+  backend_->FocusControl(*this, next);
+}
+
 void TForm::Show() {
   // Only a form that made it onto the screen counts as shown: a dialog raised because the
   // system refused its window must not be made modal to it.
-  if (backend_ != nullptr) backend_->ShowForm(*this);
+  if (backend_ == nullptr) {
+    visible_ = true;
+    return;
+  }
+  backend_->ShowForm(*this);
   visible_ = true;
+  TControl* focus = backend_->FocusedControl(*this);
+  if (focus == nullptr || !focus->CanFocus()) {
+    const std::vector<TControl*> sequence = TabSequence();
+    const auto first =
+        std::find_if(sequence.begin(), sequence.end(), [](const TControl* c) { return c->CanFocus(); });
+    focus = first != sequence.end() ? *first : nullptr;
+  }
+  backend_->FocusControl(*this, focus);
+}
+
+void TForm::Changed(ControlChange change) {
+  if (backend_ == nullptr) return;
+  switch (change) {
+    case ControlChange::Caption:
+      backend_->UpdateForm(*this, FormChange::Caption);
+      break;
+    case ControlChange::Bounds:
+      backend_->UpdateForm(*this, FormChange::Bounds);
+      break;
+    case ControlChange::Font:
+      backend_->UpdateForm(*this, FormChange::Font);
+      // The form's font is each control's too, as far as the control sets none of its own.
+      for (TControl* c : controls_) {
+        if (c->Font().Name.empty() || c->Font().Height == 0) backend_->UpdateControl(*c, ControlChange::Font);
+      }
+      break;
+    case ControlChange::Visible:  // a form's own goes through Show and Hide
+    case ControlChange::Enabled:  // a disabled form's input is dropped by the core
+    case ControlChange::TabOrder:
+      break;
+  }
 }
 
 void TForm::Hide() {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "toolkit/application.h"
+#include "toolkit/backend.h"
 
 namespace toolkit {
 

@@ -3,12 +3,7 @@
 #include "native.h"
 
 namespace toolkit::headless {
-namespace {
 
-std::string MakeButton(const TControl&) { return "push button"; }
-
-}  // namespace
-
-void AddButton(ControlTable<MakeControl>& table) { table.Add(TButton::StaticClass(), &MakeButton); }
+void AddButton(ControlTable<NativeControl>& table) { table.Add(TButton::StaticClass(), {"push button"}); }
 
 }  // namespace toolkit::headless

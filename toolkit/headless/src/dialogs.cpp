@@ -12,13 +12,12 @@ std::optional<DialogButton> HeadlessBackend::ShowDialog(const DialogRequest& req
   record.request.owner = nullptr;
   if (request.owner != nullptr) record.owner = request.owner->Name();
   session_.events.push_back("dialog");
-  // The dialog's own loop: its owner takes no input until the dialog closes, however it
+  // The dialog's own loop: no window takes input until the dialog closes, however it
   // closes (a scripted step may throw out of it).
-  struct OwnerDisabled {
-    std::vector<const TForm*>& disabled;
-    ~OwnerDisabled() { disabled.pop_back(); }
-  } ownerDisabled{disabled_};
-  disabled_.push_back(request.owner);
+  struct Open {
+    int& count;
+    ~Open() { --count; }
+  } open{++openDialogs_};
   std::optional<DialogButton> answer;
   const auto next =
       std::find_if(session_.actions.begin(), session_.actions.end(), [](const Session::Action& a) {

@@ -8,18 +8,23 @@
 
 namespace toolkit::headless {
 
-Window* HeadlessBackend::WindowOf(const TForm* form) {
-  for (const auto& window : windows_) {
-    if (window->form == form) return window.get();
+FormWindow::Control* FormWindow::EntryOf(const TControl& control) {
+  for (Control& c : controls) {
+    if (c.control == &control) return &c;
   }
   return nullptr;
 }
 
-Window::Control* HeadlessBackend::ControlOf(const TControl& control) {
-  Window* window = WindowOf(control.Parent());
-  if (window == nullptr) return nullptr;
-  for (Window::Control& c : window->controls) {
-    if (c.control == &control) return &c;
+FormWindow::Control* FormWindow::EntryNamed(const std::string& name) {
+  for (Control& c : controls) {
+    if (SameName(c.shown.name, name)) return &c;
+  }
+  return nullptr;
+}
+
+FormWindow* HeadlessBackend::WindowOf(const TForm* form) {
+  for (const auto& window : windows_) {
+    if (window->form == form) return window.get();
   }
   return nullptr;
 }
@@ -28,7 +33,7 @@ ControlRecord HeadlessBackend::Record(const TControl& control) const {
   const TBounds bounds = control.ShownBounds();
   const TFont font = control.ShownFont();
   ControlRecord r;
-  r.kind = controls_.MakerFor(control, "headless")(control);
+  r.kind = controls_.NativeFor(control, "headless").kind;
   r.className = control.ClassInfo().name;
   r.name = control.Name();
   r.text = control.Caption();
@@ -40,6 +45,7 @@ ControlRecord HeadlessBackend::Record(const TControl& control) const {
   r.fontName = font.Name;
   r.tabOrder = control.TabOrder();
   r.visible = control.Visible();
+  r.enabled = control.Enabled();
   return r;
 }
 
@@ -60,34 +66,35 @@ FormRecord HeadlessBackend::FormFields(const TForm& form) const {
   return r;
 }
 
-// Puts the control's record where the tab sequence has it.
-void HeadlessBackend::Place(Window& window, TControl& control) {
+void HeadlessBackend::SortByTabOrder(FormWindow& window) {
   const std::vector<TControl*> sequence = window.form->TabSequence();
-  const auto rank = [&](const TControl* c) { return std::find(sequence.begin(), sequence.end(), c); };
-  auto at = window.controls.begin();
-  while (at != window.controls.end() && rank(at->control) < rank(&control)) ++at;
-  window.controls.insert(at, {&control, Record(control)});
+  const auto rank = [&](const FormWindow::Control& c) {
+    return std::find(sequence.begin(), sequence.end(), c.control) - sequence.begin();
+  };
+  std::stable_sort(
+      window.controls.begin(), window.controls.end(),
+      [&](const FormWindow::Control& a, const FormWindow::Control& b) { return rank(a) < rank(b); });
 }
 
 void HeadlessBackend::ShowForm(TForm& form) {
-  Window* window = WindowOf(&form);
+  FormWindow* window = WindowOf(&form);
   if (window == nullptr) {
     // Every control must have a native kind before the window counts as made.
-    auto made = std::make_unique<Window>();
+    auto made = std::make_unique<FormWindow>();
     made->form = &form;
-    for (TControl* c : form.TabSequence()) Place(*made, *c);
+    for (TControl* c : form.TabSequence()) made->controls.push_back({c, Record(*c)});
     made->shown = FormFields(form);
-    if (!made->controls.empty()) made->shown.focused = made->controls.front().shown.name;
     windows_.push_back(std::move(made));
     window = windows_.back().get();
   }
   window->shown.visible = true;
   session_.events.push_back("show " + form.Name());
-  SnapshotAll();
+  // The window as shown is recorded once the core has given it its focus.
+  snapshotOnFocus_ = true;
 }
 
 void HeadlessBackend::HideForm(TForm& form) {
-  Window* window = WindowOf(&form);
+  FormWindow* window = WindowOf(&form);
   if (window == nullptr) return;
   window->shown.visible = false;
   session_.events.push_back("hide " + form.Name());
@@ -103,86 +110,107 @@ void HeadlessBackend::ReleaseForm(TForm& form) {
   windows_.erase(it);
 }
 
+void HeadlessBackend::UpdateForm(const TForm& form, FormChange change) {
+  static const char* const kChanges[] = {"caption", "bounds", "font"};
+  FormWindow* window = WindowOf(&form);
+  if (window == nullptr) return;  // no window yet: it is made from the values as they are then
+  const FormRecord now = FormFields(form);
+  FormRecord& shown = window->shown;
+  switch (change) {
+    case FormChange::Caption:
+      shown.caption = now.caption;
+      break;
+    case FormChange::Bounds:
+      shown.left = now.left;
+      shown.top = now.top;
+      shown.clientWidth = now.clientWidth;
+      shown.clientHeight = now.clientHeight;
+      break;
+    case FormChange::Font:
+      shown.fontHeight = now.fontHeight;
+      shown.fontName = now.fontName;
+      break;
+  }
+  session_.events.push_back("update " + form.Name() + " " + kChanges[static_cast<int>(change)]);
+}
+
 void HeadlessBackend::AddControl(TControl& control) {
-  Window* window = WindowOf(control.Parent());
+  FormWindow* window = WindowOf(control.Parent());
   if (window == nullptr) return;
-  Place(*window, control);
+  window->controls.push_back({&control, Record(control)});
+  SortByTabOrder(*window);
   session_.events.push_back("add " + control.Name());
 }
 
 void HeadlessBackend::UpdateControl(const TControl& control, ControlChange change) {
-  static const char* const kChanges[] = {"caption", "bounds", "font", "visible"};
-  if (Window* window = control.Form() == &control ? WindowOf(control.Form()) : nullptr) {
-    // A form's visibility goes through ShowForm and HideForm.
-    if (change == ControlChange::Visible) return;
-    const FormRecord now = FormFields(*window->form);
-    FormRecord& shown = window->shown;
-    switch (change) {
-      case ControlChange::Caption:
-        shown.caption = now.caption;
-        break;
-      case ControlChange::Bounds:
-        shown.left = now.left;
-        shown.top = now.top;
-        shown.clientWidth = now.clientWidth;
-        shown.clientHeight = now.clientHeight;
-        break;
-      case ControlChange::Font:
-        shown.fontHeight = now.fontHeight;
-        shown.fontName = now.fontName;
-        // The form's font is also that of each control that sets none of its own.
-        for (Window::Control& c : window->controls) {
-          const TFont font = c.control->ShownFont();
-          c.shown.fontHeight = font.Height;
-          c.shown.fontName = font.Name;
-        }
-        break;
-      case ControlChange::Visible:
-        break;
-    }
-  } else if (Window::Control* c = ControlOf(control)) {
-    const ControlRecord now = Record(control);
-    ControlRecord& shown = c->shown;
-    switch (change) {
-      case ControlChange::Caption:
-        shown.text = now.text;
-        break;
-      case ControlChange::Bounds:
-        shown.left = now.left;
-        shown.top = now.top;
-        shown.width = now.width;
-        shown.height = now.height;
-        break;
-      case ControlChange::Font:
-        shown.fontHeight = now.fontHeight;
-        shown.fontName = now.fontName;
-        break;
-      case ControlChange::Visible:
-        shown.visible = now.visible;
-        break;
-    }
-  } else {
-    return;  // no window yet: it is made from the values as they are then
+  static const char* const kChanges[] = {"caption", "bounds", "font", "visible", "enabled", "tab order"};
+  FormWindow* window = WindowOf(control.Parent());
+  FormWindow::Control* entry = window != nullptr ? window->EntryOf(control) : nullptr;
+  if (entry == nullptr) return;  // no window yet: it is made from the values as they are then
+  const ControlRecord now = Record(control);
+  ControlRecord& shown = entry->shown;
+  switch (change) {
+    case ControlChange::Caption:
+      shown.text = now.text;
+      break;
+    case ControlChange::Bounds:
+      shown.left = now.left;
+      shown.top = now.top;
+      shown.width = now.width;
+      shown.height = now.height;
+      break;
+    case ControlChange::Font:
+      shown.fontHeight = now.fontHeight;
+      shown.fontName = now.fontName;
+      break;
+    case ControlChange::Visible:
+      shown.visible = now.visible;
+      break;
+    case ControlChange::Enabled:
+      shown.enabled = now.enabled;
+      break;
+    case ControlChange::TabOrder:
+      shown.tabOrder = now.tabOrder;
+      SortByTabOrder(*window);
+      break;
   }
   session_.events.push_back("update " + control.Name() + " " + kChanges[static_cast<int>(change)]);
 }
 
 void HeadlessBackend::ReleaseControl(const TControl& control) {
-  Window* window = WindowOf(control.Parent());
+  FormWindow* window = WindowOf(control.Parent());
   if (window == nullptr) return;
   auto& list = window->controls;
-  const auto it =
-      std::find_if(list.begin(), list.end(), [&](const Window::Control& c) { return c.control == &control; });
+  const auto it = std::find_if(list.begin(), list.end(),
+                               [&](const FormWindow::Control& c) { return c.control == &control; });
   if (it == list.end()) return;
-  if (window->shown.focused == it->shown.name) window->shown.focused.clear();
+  // Like a real window, this one does not move its focus itself: the core has done so.
   list.erase(it);
   session_.events.push_back("release " + control.Name());
 }
 
-FormRecord HeadlessBackend::Snapshot(const Window& window) const {
+TControl* HeadlessBackend::FocusedControl(const TForm& form) {
+  FormWindow* window = WindowOf(&form);
+  if (window == nullptr || window->shown.focused.empty()) return nullptr;
+  FormWindow::Control* entry = window->EntryNamed(window->shown.focused);
+  return entry != nullptr ? entry->control : nullptr;
+}
+
+void HeadlessBackend::FocusControl(TForm& form, TControl* control) {
+  FormWindow* window = WindowOf(&form);
+  if (window == nullptr) return;
+  window->shown.focused = control != nullptr ? control->Name() : std::string();
+  session_.events.push_back("focus " + (control != nullptr ? control->Name() : form.Name()));
+  if (snapshotOnFocus_) {
+    snapshotOnFocus_ = false;
+    SnapshotAll();
+  }
+}
+
+FormRecord HeadlessBackend::Snapshot(const FormWindow& window) const {
   FormRecord r = window.shown;
-  r.enabled = !Disabled(window.form);
-  for (const Window::Control& c : window.controls) {
+  r.enabled = TakesInput();
+  for (const FormWindow::Control& c : window.controls) {
     ControlRecord shown = c.shown;
     shown.hasClickHandler = static_cast<bool>(c.control->OnClick);
     r.controls.push_back(std::move(shown));
@@ -192,7 +220,7 @@ FormRecord HeadlessBackend::Snapshot(const Window& window) const {
 
 void HeadlessBackend::SnapshotAll() {
   for (const auto& window : windows_) session_.windows[window->shown.name] = Snapshot(*window);
-  if (Window* main = MainWindow()) session_.snapshots.push_back(Snapshot(*main));
+  if (FormWindow* main = MainWindow()) session_.snapshots.push_back(Snapshot(*main));
 }
 
 }  // namespace toolkit::headless

@@ -1,7 +1,7 @@
 #pragma once
 // The headless back-end's own declarations: the back-end object, which plays the session's
-// script and records what a real back-end would show, its windows and its table of
-// controls.
+// script and records what a real back-end would show, the record of each form's window
+// and its table of native controls.
 
 #include <memory>
 #include <string>
@@ -12,13 +12,16 @@
 
 namespace toolkit::headless {
 
-// Makes the record of what a control stands for: the kind of native control.
-using MakeControl = std::string (*)(const TControl& control);
+// What the back-end makes for one control class: here only the kind of native control the
+// record stands for ("push button").
+struct NativeControl {
+  const char* kind;
+};
 // button.cpp
-void AddButton(ControlTable<MakeControl>& table);
+void AddButton(ControlTable<NativeControl>& table);
 
 // One form's window: what it shows, and the controls it stands for, in tab order.
-struct Window {
+struct FormWindow {
   TForm* form = nullptr;
   FormRecord shown;  // without its controls, which are below
   struct Control {
@@ -26,6 +29,10 @@ struct Window {
     ControlRecord shown;
   };
   std::vector<Control> controls;
+
+  // The entry of a control of this window, or null.
+  Control* EntryOf(const TControl& control);
+  Control* EntryNamed(const std::string& name);
 };
 
 class HeadlessBackend : public Backend {
@@ -44,35 +51,41 @@ class HeadlessBackend : public Backend {
   void ShowForm(TForm& form) override;
   void HideForm(TForm& form) override;
   void ReleaseForm(TForm& form) override;
+  void UpdateForm(const TForm& form, FormChange change) override;
   void AddControl(TControl& control) override;
   void UpdateControl(const TControl& control, ControlChange change) override;
   void ReleaseControl(const TControl& control) override;
+  TControl* FocusedControl(const TForm& form) override;
+  void FocusControl(TForm& form, TControl* control) override;
 
   // dialogs.cpp
   std::optional<DialogButton> ShowDialog(const DialogRequest& request) override;
 
  private:
   // form_window.cpp
-  Window* WindowOf(const TForm* form);
-  Window::Control* ControlOf(const TControl& control);
+  FormWindow* WindowOf(const TForm* form);
   ControlRecord Record(const TControl& control) const;
   FormRecord FormFields(const TForm& form) const;
-  void Place(Window& window, TControl& control);
+  // Puts the window's records in the order of its form's tab sequence.
+  static void SortByTabOrder(FormWindow& window);
   // The first window made is the one the script's clicks and closes reach by default.
-  Window* MainWindow() { return windows_.empty() ? nullptr : windows_.front().get(); }
-  FormRecord Snapshot(const Window& window) const;
+  FormWindow* MainWindow() { return windows_.empty() ? nullptr : windows_.front().get(); }
+  FormRecord Snapshot(const FormWindow& window) const;
   // Records every window as it appears now, and the main one in the session's snapshots.
   void SnapshotAll();
 
   // startup.cpp
-  bool Disabled(const TForm* form) const;
+  // While a dialog is open no window takes input: every dialog is application-modal.
+  bool TakesInput() const { return openDialogs_ == 0; }
   void Play(const Session::Action& action);
-  Window& Target(const std::string& formName);
+  FormWindow& Target(const std::string& formName);
+  void PlayKey(const Session::Action& action);
 
   Session& session_;
-  ControlTable<MakeControl> controls_;
-  std::vector<std::unique_ptr<Window>> windows_;
-  std::vector<const TForm*> disabled_;  // the owners of the open dialogs, innermost last
+  ControlTable<NativeControl> controls_;
+  std::vector<std::unique_ptr<FormWindow>> windows_;
+  int openDialogs_ = 0;
+  bool snapshotOnFocus_ = false;  // a window was shown: snapshot it once it has its focus
   bool terminated_ = false;
 };
 

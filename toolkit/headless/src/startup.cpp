@@ -33,7 +33,7 @@ bool ControlRecord::operator==(const ControlRecord& o) const {
   return kind == o.kind && className == o.className && name == o.name && text == o.text && left == o.left &&
          top == o.top && width == o.width && height == o.height && fontHeight == o.fontHeight &&
          tabOrder == o.tabOrder && hasClickHandler == o.hasClickHandler && visible == o.visible &&
-         fontName == o.fontName;
+         fontName == o.fontName && enabled == o.enabled;
 }
 
 bool FormRecord::operator==(const FormRecord& o) const {
@@ -85,12 +85,8 @@ void HeadlessBackend::RunEventLoop() {
 
 void HeadlessBackend::Terminate() { terminated_ = true; }
 
-bool HeadlessBackend::Disabled(const TForm* form) const {
-  return std::find(disabled_.begin(), disabled_.end(), form) != disabled_.end();
-}
-
-Window& HeadlessBackend::Target(const std::string& formName) {
-  Window* window = MainWindow();
+FormWindow& HeadlessBackend::Target(const std::string& formName) {
+  FormWindow* window = MainWindow();
   if (!formName.empty()) {
     window = nullptr;
     for (const auto& w : windows_) {
@@ -105,44 +101,77 @@ Window& HeadlessBackend::Target(const std::string& formName) {
 }
 
 void HeadlessBackend::Play(const Session::Action& action) {
-  if (action.kind == Session::Action::EndSession) {
-    // Not input: the session ends whatever a dialog holds the windows to.
-    session_.events.push_back("end session");
-    const std::string why = action.target;
-    RunEventHandler([why] { Application->EndSession(why); });
-    return;
-  }
-  if (action.kind == Session::Action::Close) {
-    Window& window = Target(action.target);
-    TForm* form = window.form;
-    if (Disabled(form)) {
-      session_.events.push_back("ignored close " + form->Name());
+  switch (action.kind) {
+    case Session::Action::EndSession:
+      // Not input: the session ends whatever a dialog holds the windows to.
+      session_.events.push_back("end session");
+      DeliverEndSession(action.target);
+      return;
+    case Session::Action::Close: {
+      TForm* form = Target(action.target).form;
+      if (!TakesInput()) {
+        session_.events.push_back("ignored close " + form->Name());
+        return;
+      }
+      session_.events.push_back("close " + form->Name());
+      DeliverCloseRequest(*form);
       return;
     }
-    session_.events.push_back("close " + form->Name());
-    RunEventHandler([form] { form->Close(); });
-    return;
+    case Session::Action::Tab:
+    case Session::Action::Space:
+      PlayKey(action);
+      return;
+    case Session::Action::Click:
+    case Session::Action::Answer:
+      break;
   }
   const std::size_t dot = action.target.find('.');
   const std::string formName = dot == std::string::npos ? std::string() : action.target.substr(0, dot);
   const std::string controlName = dot == std::string::npos ? action.target : action.target.substr(dot + 1);
-  Window& window = Target(formName);
-  for (Window::Control& c : window.controls) {
-    if (SameName(c.shown.name, controlName)) {
-      if (!c.shown.visible) throw std::logic_error("headless event loop: " + controlName + " is hidden");
-      if (Disabled(window.form)) {
-        session_.events.push_back("ignored click " + c.shown.name);
-        return;
-      }
-      session_.events.push_back("click " + c.shown.name);
-      window.shown.focused = c.shown.name;
-      TControl* control = c.control;
-      RunEventHandler([control] { control->Click(); });
-      return;
-    }
+  FormWindow& window = Target(formName);
+  FormWindow::Control* entry = window.EntryNamed(controlName);
+  // A script naming no control, or one a person cannot see, is a mistake in the test.
+  if (entry == nullptr) throw std::logic_error("headless event loop: no control named " + action.target);
+  if (!entry->shown.visible) throw std::logic_error("headless event loop: " + controlName + " is hidden");
+  if (!TakesInput() || !entry->shown.enabled) {
+    session_.events.push_back("ignored click " + entry->shown.name);
+    return;
   }
-  // A script naming no control is a mistake in the test, not something a user can do.
-  throw std::logic_error("headless event loop: no control named " + action.target);
+  session_.events.push_back("click " + entry->shown.name);
+  // A click focuses what it presses, as on every desktop.
+  window.shown.focused = entry->shown.name;
+  DeliverClick(*entry->control);
+}
+
+// Keys as a dialog manager takes them, on what the window itself shows: a hidden or
+// disabled control is skipped by Tab, but a focus left on one is where Space goes.
+void HeadlessBackend::PlayKey(const Session::Action& action) {
+  FormWindow& window = Target(action.target);
+  if (!TakesInput()) {
+    session_.events.push_back("ignored key " + window.shown.name);
+    return;
+  }
+  if (action.kind == Session::Action::Tab) {
+    const auto focused =
+        std::find_if(window.controls.begin(), window.controls.end(),
+                     [&](const FormWindow::Control& c) { return c.shown.name == window.shown.focused; });
+    const std::size_t count = window.controls.size();
+    const std::size_t from = focused != window.controls.end()
+                                 ? static_cast<std::size_t>(focused - window.controls.begin())
+                                 : count - 1;
+    for (std::size_t step = 1; step <= count; ++step) {
+      const FormWindow::Control& c = window.controls[(from + step) % count];
+      if (c.shown.visible && c.shown.enabled) {
+        window.shown.focused = c.shown.name;
+        break;
+      }
+    }
+    session_.events.push_back("tab " + window.shown.name);
+    return;
+  }
+  FormWindow::Control* entry = window.EntryNamed(window.shown.focused);
+  session_.events.push_back("space " + (entry != nullptr ? entry->shown.name : window.shown.name));
+  if (entry != nullptr) DeliverClick(*entry->control);
 }
 
 }  // namespace toolkit::headless

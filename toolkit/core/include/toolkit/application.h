@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/backend.h"
 #include "toolkit/component.h"
 #include "toolkit/controls.h"
 #include "toolkit/debuglog.h"
@@ -15,6 +14,13 @@
 #include "toolkit/text.h"
 
 namespace toolkit {
+
+class Backend;
+
+// The kinds of dialog, each with the system's symbol for it (the plain one has none), and
+// the buttons a dialog can offer.
+enum class DialogKind { Plain, Warning, Error, Information, Confirmation };
+enum class DialogButton { OK, Cancel, Abort, Retry, Ignore, Yes, No };
 
 // The desktop as the toolkit sees it.
 class TScreen : public TComponent {
@@ -76,22 +82,36 @@ class TApplication : public TComponent {
   Backend& GetBackend() const;
   void SetBackend(Backend* backend) { backend_ = backend; }
 
-  // A form is going away: it is no longer the main form.
-  void FormDestroyed(const TForm& form) {
-    if (mainForm_ == &form) mainForm_ = nullptr;
-  }
+  // A form is going away: it is no longer the main form, and freeing the main form ends
+  // the program as closing it does.
+  void FormDestroyed(const TForm& form);
 
-  // Shows a modal dialog titled with Title(), with `text` (as DisplayText makes it), the
-  // buttons in order and the first one the default, modal to the main form if it is shown.
-  // Returns the button that closed it; a dialog closed without one (Escape, its close box)
-  // answers with its last button. Throws std::invalid_argument if `buttons` is empty or
-  // names a button twice.
+  // Shows a dialog titled with Title(), with `text` (as DisplayText makes it), the buttons
+  // in order and the first one the default, over the main form if it is shown. The dialog
+  // is application-modal: until it closes, no shown form takes input. Returns the button
+  // that closed it; a dialog closed without one (Escape, its close box) answers with its
+  // last button. Throws Exception if `buttons` is empty or names a button twice.
   DialogButton ShowDialog(DialogKind kind, std::string_view text, std::vector<DialogButton> buttons);
+  // Whether a dialog is open, so that no form takes input.
+  bool ModalDialogOpen() const { return openDialogs_ > 0; }
+
+  // Frees `control` (a form or a control) once the event handler running now has
+  // returned, or at once if none is running. See TControl::Release.
+  void ReleaseLater(TControl& control);
+  // `control` is being freed: it is no longer waiting to be.
+  void ForgetReleased(const TControl& control);
 
  private:
+  friend class HandlerScope;  // runs the program's handlers for the back-ends' input
+  friend class DialogScope;   // counts the open dialogs
+  void FreeReleased();
+
   Backend* backend_ = nullptr;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
+  int openDialogs_ = 0;
+  int runningHandlers_ = 0;
+  std::vector<TControl*> released_;  // freed once no handler runs, first released first
   std::string title_;
   std::string exeName_;
 };
@@ -112,25 +132,16 @@ inline constexpr int kUnhandledErrorExitCode = 217;
 // What an error that is no standard exception reports, having no message of its own.
 inline constexpr char kUnknownErrorText[] = "An unknown error occurred.";
 
-// What the process was started with, in UTF-8.
-struct ProgramStart {
-  std::vector<std::string> arguments;  // without the program's own name
-  std::string executablePath;
-};
-
 // Runs a program on the toolkit: configures the diagnostic log, creates the screen object,
-// the application object and, last, the back-end; runs `mainSequence`; then frees the
-// application object (with its forms), the back-end, and the screen object. An error
-// escaping the main sequence is shown in an error box and ends the program with
-// kUnhandledErrorExitCode. Returns the exit code. The first form takes the process's own
-// command line and the back-end the executable links; the second is for tests.
+// the application object and, last, the back-end the executable links; runs
+// `mainSequence`; then frees the application object (with its forms), the back-end, and
+// the screen object. An error escaping the main sequence is shown in an error box and ends
+// the program with kUnhandledErrorExitCode. Returns the exit code.
 int RunProgram(void (*mainSequence)(), int argc, char** argv);
 // Ends the process with `exitCode` from wherever it is called, after the finalisation
 // RunProgram would have done (the application object with its forms, the back-end, the
 // screen object, the log): for a system that ends the process as soon as control returns
 // to it. Never returns.
 [[noreturn]] void Halt(int exitCode);
-using BackendFactory = std::function<std::unique_ptr<Backend>()>;
-int RunProgram(void (*mainSequence)(), const ProgramStart& start, const BackendFactory& makeBackend);
 
 }  // namespace toolkit

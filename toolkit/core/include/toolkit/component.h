@@ -50,7 +50,7 @@ class TNotifyEvent {
 
 // A component is owned by at most one other component. The owner frees what it owns,
 // in reverse order of creation; a component freed first leaves its owner's list, and the
-// owner's published field of the component's name is cleared.
+// owner's published field of the component's name is cleared if it still refers to it.
 class TComponent : public TObject {
  public:
   explicit TComponent(TComponent* AOwner);
@@ -103,6 +103,7 @@ struct FieldInfo {
   std::string name;
   const TClassInfo* type;  // the field holds a reference to this class or a descendant
   std::function<void(TComponent& self, TComponent* value)> assign;
+  std::function<TComponent*(const TComponent& self)> read;
 };
 
 struct MethodInfo {
@@ -180,9 +181,12 @@ class ClassBuilder {
   }
   template <class F>
   ClassBuilder& Field(std::string name, F* C::*field) {
-    info_.fields.push_back({std::move(name), &F::StaticClass(), [field](TComponent& self, TComponent* value) {
-                              static_cast<C&>(self).*field = dynamic_cast<F*>(value);
-                            }});
+    info_.fields.push_back(
+        {std::move(name), &F::StaticClass(),
+         [field](TComponent& self, TComponent* value) {
+           static_cast<C&>(self).*field = dynamic_cast<F*>(value);
+         },
+         [field](const TComponent& self) -> TComponent* { return static_cast<const C&>(self).*field; }});
     return *this;
   }
   ClassBuilder& Method(std::string name, void (C::*method)(TObject*)) {

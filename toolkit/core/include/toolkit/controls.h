@@ -43,7 +43,7 @@ struct TBounds {
 };
 
 // What about a control changed after its form's window was made.
-enum class ControlChange { Caption, Bounds, Font, Visible };
+enum class ControlChange { Caption, Bounds, Font, Visible, Enabled, TabOrder };
 
 // A visible element with a position and size in its parent's client area.
 class TControl : public TComponent {
@@ -59,7 +59,10 @@ class TControl : public TComponent {
   // The form whose window shows the control: its parent, or a form itself.
   virtual const TForm* Form() const { return parent_; }
   // Moves the control into `parent`'s client area (null: out of any). On a form that is
-  // shown, the control appears at once, last in the tab sequence among equal orders.
+  // shown, the control appears at once in its place in the tab sequence (last among equal
+  // orders). If the form's window cannot show it (a class the back-end has no native
+  // control for, a window the system refuses), raises the error and leaves the control in
+  // no form. Leaving a form, a control that has the focus passes it on first.
   void SetParent(TForm* parent);
 
   int Left() const { return bounds_.Left; }
@@ -83,8 +86,9 @@ class TControl : public TComponent {
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& value);
 
+  // The control's place in its form's tab sequence; see TForm::TabSequence.
   int TabOrder() const { return tabOrder_; }
-  void SetTabOrder(int value) { tabOrder_ = value; }
+  void SetTabOrder(int value);
 
   // The control's own font settings.
   const TFont& Font() const { return font_; }
@@ -101,14 +105,36 @@ class TControl : public TComponent {
   // until it is hidden or closed.
   bool Visible() const { return visible_; }
   virtual void SetVisible(bool value);
+  // Whether the control takes input (a click, the focus) while it is shown.
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+
+  // Keyboard focus. A form, when shown, gives its focus to the first control of its tab
+  // sequence that can take it: visible and enabled. A control about to be hidden, disabled,
+  // freed or moved out of its form while it has the focus passes it to the next such
+  // control of the sequence (after the last, the first again), or to the form itself when
+  // there is none.
+  bool CanFocus() const;
+  // Whether the control has its form's focus (or will have it when the window is next
+  // activated).
+  bool Focused() const;
+  // Gives the control its shown form's focus. Throws EInvalidOperation if it cannot take it
+  // (hidden, disabled, in no shown form).
+  void SetFocus();
 
   TNotifyEvent OnClick;
   // Raises OnClick with this control as the sender.
   virtual void Click();
 
+  // Frees the control (or form) once the event handler running now has returned, or at
+  // once if none is running: for a handler that frees its own control or form, which must
+  // not be freed while the handler still runs on it. Freeing the main form ends the
+  // program as closing it does.
+  void Release();
+
  protected:
   // Tells the back-end of the form that shows this control what changed.
-  void Changed(ControlChange change);
+  virtual void Changed(ControlChange change);
   bool visible_ = true;
 
  private:
@@ -120,6 +146,7 @@ class TControl : public TComponent {
   std::string caption_;
   int tabOrder_ = -1;
   TFont font_;
+  bool enabled_ = true;
 };
 
 // A push button.
@@ -160,10 +187,15 @@ class TForm : public TControl {
   // Child controls in the order they were added.
   const std::vector<TControl*>& Controls() const { return controls_; }
   // Child controls sorted by TabOrder; a negative order sorts after the others, ties keep
-  // the order of creation.
+  // the order in which they joined the form.
   std::vector<TControl*> TabSequence() const;
+  // The control with the focus of the form's window (or the one that gets it when the
+  // window is next activated); null when the form itself has it or it is not shown.
+  TControl* ActiveControl() const;
 
-  // Shows the form's window, making it first if need be. Throws if the back-end cannot.
+  // Shows the form's window, making it first if need be, and gives the focus to the control
+  // that had it if it still can take it, else to the first that can. Throws if the
+  // back-end cannot show it.
   void Show();
   // Hides the window; it keeps its controls for the next Show.
   void Hide();
@@ -176,8 +208,14 @@ class TForm : public TControl {
   // object that creates it. A form without one is never shown on screen.
   void SetBackend(Backend* backend) { backend_ = backend; }
 
+ protected:
+  void Changed(ControlChange change) override;
+
  private:
   friend class TControl;
+  // Before `leaving` stops being able to take the focus: if it has it, the focus goes to
+  // the next control of the tab sequence that can take it, or to the form.
+  void PassFocusOn(const TControl& leaving);
   bool scaled_ = true;
   int designTimePPI_ = 96;
   int pixelsPerInch_ = 96;

@@ -58,6 +58,13 @@ class EOSError : public Exception {
   unsigned long code_;
 };
 
+// A call that the object's state does not allow: focusing a control that is hidden,
+// disabled or in no shown form.
+class EInvalidOperation : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // A description cannot be written in the binary form (a string over 255 bytes, a value
 // that does not fit its kind, nesting too deep).
 class EWriteError : public Exception {

@@ -29,6 +29,7 @@ struct ControlRecord {
   bool hasClickHandler = false;
   bool visible = true;
   std::string fontName;
+  bool enabled = true;
 
   bool operator==(const ControlRecord& o) const;
 };
@@ -40,8 +41,8 @@ struct FormRecord {
   std::string caption;
   int left = 0, top = 0, clientWidth = 0, clientHeight = 0;
   int fontHeight = 0;
-  bool enabled = true;
-  std::string focused;                  // name of the control with keyboard focus
+  bool enabled = true;                  // false while a dialog is open: it takes no input
+  std::string focused;                  // the control with the window's focus; empty: the window's own
   std::vector<ControlRecord> controls;  // in tab order
   bool visible = true;
   std::string fontName;
@@ -51,7 +52,7 @@ struct FormRecord {
 
 struct DialogRecord {
   DialogRequest request;               // its owner pointer is cleared: the form is gone once a test reads it
-  std::string owner;                   // the name of the form the dialog was modal to, if any
+  std::string owner;                   // the name of the form the dialog stood over, if any
   std::optional<DialogButton> answer;  // none: closed without a button
 };
 
@@ -63,11 +64,16 @@ struct Session {
   std::map<std::string, std::vector<std::uint8_t>> descriptions;  // by resource name
 
   // The script, played in order by the event loop and by the modal loop of an open dialog.
-  // A dialog plays the actions up to the next answer (clicks and closes then reach a form
-  // that may be disabled under it), and closes with that answer; with no answer left in the
-  // script, it closes at once with its default. A control is named alone on the main
-  // window, or as "Form2.Button1" on another window.
+  // A dialog plays the actions up to the next answer (clicks, keys and closes then reach
+  // forms that are disabled under it), and closes with that answer; with no answer left in
+  // the script, it closes at once with its default. A control is named alone on the main
+  // window, or as "Form2.Button1" on another window. A click gives the control the focus.
   void Click(const std::string& control) { actions.push_back({Action::Click, control, std::nullopt}); }
+  // Keys on a window (the main one, or another by its form's name), as a dialog manager
+  // takes them: Tab moves the focus to the next visible, enabled control in the window's
+  // order (after the last, the first), Space presses the focused control.
+  void PressTab(const std::string& form = {}) { actions.push_back({Action::Tab, form, std::nullopt}); }
+  void PressSpace(const std::string& form = {}) { actions.push_back({Action::Space, form, std::nullopt}); }
   void CloseMainWindow() { actions.push_back({Action::Close, {}, std::nullopt}); }
   // Closes another window by its form's name, as its close box does.
   void CloseWindow(const std::string& form) { actions.push_back({Action::Close, form, std::nullopt}); }
@@ -79,9 +85,12 @@ struct Session {
   void EndSession(const std::string& why) { actions.push_back({Action::EndSession, why, std::nullopt}); }
 
   // What happened, in order ("show Form1", "click Button1", "dialog", "close Form1", ...);
-  // input that a disabled form did not take is "ignored click Button1" or "ignored close
-  // Form1"; the end of the session is "end session"; what the core told the back-end after a window was made is "update Button1
-  // caption" (bounds, font, visible), "add Button2", "release Button2" and "hide Form2".
+  // input that a disabled form did not take is "ignored click Button1", "ignored close
+  // Form1" or "ignored key Form1"; a key is "tab Form1" or "space Button1"; the end of the
+  // session is "end session"; what the core told the back-end after a window was made is
+  // "update Button1 caption" (bounds, font, visible, enabled, tab order), "update Form1
+  // caption" (bounds, font), "focus Button2" ("focus Form1": the window's own),
+  // "add Button2", "release Button2" and "hide Form2".
   std::vector<std::string> events;
   std::vector<DialogRecord> dialogs;
   // The main form as shown, and again after every scripted action (inside dialogs too).
@@ -93,7 +102,7 @@ struct Session {
   bool backendFreed = false;
 
   struct Action {
-    enum Kind { Click, Close, Answer, EndSession } kind;
+    enum Kind { Click, Close, Answer, EndSession, Tab, Space } kind;
     std::string target;
     std::optional<DialogButton> answer;
   };
