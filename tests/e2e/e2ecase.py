@@ -81,6 +81,10 @@ def seam_program():
     return test_build("HB_SEAM_EXE", "that changes its windows from code after they are shown")
 
 
+def rules_program():
+    return test_build("HB_RULES_EXE", "of the toolkit's rules (focus, modal messages, frees, changes)")
+
+
 # The diagnostic log's account of the process's life: the screen object and the
 # application object before the back-end, then at shutdown the application object with
 # the window and its button, the back-end, and the screen object last.

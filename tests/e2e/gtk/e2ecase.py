@@ -92,6 +92,10 @@ def seam_program():
     return _required("HB_SEAM_EXE", "the test-only program that changes its windows from code")
 
 
+def rules_program():
+    return _required("HB_RULES_EXE", "the test-only program of the toolkit's rules")
+
+
 # One desktop (Xvfb, D-Bus session, accessibility bus, openbox, xsettingsd) per module.
 _desktop = None
 

@@ -7,9 +7,7 @@ namespace toolkit::gtk {
 namespace {
 
 void OnClicked(GtkWidget* button, FormWindow* window) {
-  TControl* control = window->ControlOf(button);
-  if (control == nullptr) return;
-  RunEventHandler([control] { control->Click(); });
+  if (TControl* control = window->ControlOfWidget(button)) DeliverClick(*control);
 }
 
 GtkWidget* MakeButton(FormWindow& window, TControl& control) {

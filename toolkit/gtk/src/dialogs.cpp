@@ -1,5 +1,5 @@
-// Dialogs on GTK 3: message dialogs modal to their owner's window, with GTK's own button
-// labels in the desktop's language.
+// Dialogs on GTK 3: application-modal message dialogs over their owner's window, with
+// GTK's own button labels in the desktop's language.
 
 #include "native.h"
 
@@ -65,12 +65,17 @@ std::optional<DialogButton> GtkBackend::ShowDialog(const DialogRequest& request)
       gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), ResponseOf(request.defaultButton));
   if (defaultButton != nullptr) gtk_widget_grab_focus(defaultButton);
 
-  // The owner takes no close request while the dialog is open; the count goes down on the
-  // same record it went up on, and only if that window is still here.
-  if (owner != nullptr) ++owner->openDialogs;
+  // The dialog's grab holds every window's input; their close boxes, which the window
+  // manager sends, are held here. Each count goes down on the record it went up on, and
+  // only if that window is still here.
+  std::vector<FormWindow*> held;
+  for (auto& [widget, window] : windows_) {
+    ++window->openDialogs;
+    held.push_back(window.get());
+  }
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-  if (owner != nullptr) {
-    if (FormWindow* still = LiveWindow(owner)) --still->openDialogs;
+  for (FormWindow* window : held) {
+    if (FormWindow* still = LiveWindow(window)) --still->openDialogs;
   }
   gtk_widget_destroy(dialog);
 

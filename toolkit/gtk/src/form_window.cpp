@@ -38,9 +38,16 @@ void SetBounds(const FormWindow& window, GtkWidget* widget, const TBounds& bound
 
 }  // namespace
 
-TControl* FormWindow::ControlOf(GtkWidget* widget) const {
+TControl* FormWindow::ControlOfWidget(GtkWidget* widget) const {
   for (const Control& c : controls) {
     if (c.widget == widget) return c.control;
+  }
+  return nullptr;
+}
+
+FormWindow::Control* FormWindow::EntryOf(const TControl& control) {
+  for (Control& c : controls) {
+    if (c.control == &control) return &c;
   }
   return nullptr;
 }
@@ -102,8 +109,6 @@ FormWindow* GtkBackend::CreateFormWindow(TForm& form) {
     gtk_container_add(GTK_CONTAINER(window), raw->fixed);
     for (TControl* control : form.TabSequence()) PlaceControl(*raw, *control);
     SetFocusChain(*raw);
-    // The first of the tab sequence, which the controls were made in, has the focus.
-    if (!raw->controls.empty()) gtk_window_set_focus(GTK_WINDOW(window), raw->controls.front().widget);
   } catch (...) {
     DestroyWindow(it);
     throw;
@@ -112,7 +117,7 @@ FormWindow* GtkBackend::CreateFormWindow(TForm& form) {
 }
 
 void GtkBackend::PlaceControl(FormWindow& window, TControl& control) {
-  const NativeControl native = controls_.MakerFor(control, "GTK");
+  const NativeControl native = controls_.NativeFor(control, "GTK");
   GtkWidget* widget = native.make(window, control);
   gtk_fixed_put(GTK_FIXED(window.fixed), widget, 0, 0);
   window.controls.push_back({&control, widget, native});
@@ -125,6 +130,7 @@ void GtkBackend::PlaceControl(FormWindow& window, TControl& control) {
   gtk_widget_show_all(widget);
   gtk_widget_set_no_show_all(widget, TRUE);
   gtk_widget_set_visible(widget, control.Visible());
+  gtk_widget_set_sensitive(widget, control.Enabled());
 }
 
 // Tab moves through the controls in their tab order, not in GTK's order by position.
@@ -147,46 +153,60 @@ void GtkBackend::AddControl(TControl& control) {
   SetFocusChain(*window);
 }
 
-void GtkBackend::UpdateControl(const TControl& control, ControlChange change) {
-  if (FormWindow* window = control.Form() == &control ? WindowOf(control.Form()) : nullptr) {
-    const TBounds bounds = control.ShownBounds();
-    switch (change) {
-      case ControlChange::Caption:
-        gtk_window_set_title(GTK_WINDOW(window->window), control.Caption().c_str());
-        break;
-      case ControlChange::Bounds:
-        gtk_window_resize(GTK_WINDOW(window->window), bounds.Width, bounds.Height);
-        gtk_window_move(GTK_WINDOW(window->window), bounds.Left, bounds.Top);
-        break;
-      case ControlChange::Font:
-        // The form's font is also that of each control that sets none of its own.
-        for (const FormWindow::Control& c : window->controls) SetFont(c.widget, c.control->ShownFont());
-        break;
-      case ControlChange::Visible:
-        break;  // a form's visibility goes through ShowForm and HideForm
-    }
-    return;
-  }
-  FormWindow* window = WindowOf(control.Parent());
+void GtkBackend::UpdateForm(const TForm& form, FormChange change) {
+  FormWindow* window = WindowOf(&form);
   if (window == nullptr) return;
-  for (const FormWindow::Control& c : window->controls) {
-    if (c.control != &control) continue;
-    switch (change) {
-      case ControlChange::Caption:
-        c.native.setCaption(c.widget, control.Caption());
-        break;
-      case ControlChange::Bounds:
-        SetBounds(*window, c.widget, control.ShownBounds());
-        break;
-      case ControlChange::Font:
-        SetFont(c.widget, control.ShownFont());
-        break;
-      case ControlChange::Visible:
-        gtk_widget_set_visible(c.widget, control.Visible());
-        break;
-    }
-    return;
+  const TBounds bounds = form.ShownBounds();
+  switch (change) {
+    case FormChange::Caption:
+      gtk_window_set_title(GTK_WINDOW(window->window), form.Caption().c_str());
+      break;
+    case FormChange::Bounds:
+      gtk_window_resize(GTK_WINDOW(window->window), bounds.Width, bounds.Height);
+      gtk_window_move(GTK_WINDOW(window->window), bounds.Left, bounds.Top);
+      break;
+    case FormChange::Font:
+      break;  // a form draws no text of its own: its controls are told one by one
   }
+}
+
+void GtkBackend::UpdateControl(const TControl& control, ControlChange change) {
+  FormWindow* window = WindowOf(control.Parent());
+  FormWindow::Control* c = window != nullptr ? window->EntryOf(control) : nullptr;
+  if (c == nullptr) return;  // made from the values as they are when its form is shown
+  switch (change) {
+    case ControlChange::Caption:
+      c->native.setCaption(c->widget, control.Caption());
+      break;
+    case ControlChange::Bounds:
+      SetBounds(*window, c->widget, control.ShownBounds());
+      break;
+    case ControlChange::Font:
+      SetFont(c->widget, control.ShownFont());
+      break;
+    case ControlChange::Visible:
+      gtk_widget_set_visible(c->widget, control.Visible());
+      break;
+    case ControlChange::Enabled:
+      gtk_widget_set_sensitive(c->widget, control.Enabled());
+      break;
+    case ControlChange::TabOrder:
+      SetFocusChain(*window);
+      break;
+  }
+}
+
+TControl* GtkBackend::FocusedControl(const TForm& form) {
+  FormWindow* window = WindowOf(&form);
+  return window != nullptr ? window->ControlOfWidget(gtk_window_get_focus(GTK_WINDOW(window->window)))
+                           : nullptr;
+}
+
+void GtkBackend::FocusControl(TForm& form, TControl* control) {
+  FormWindow* window = WindowOf(&form);
+  if (window == nullptr) return;
+  FormWindow::Control* c = control != nullptr ? window->EntryOf(*control) : nullptr;
+  gtk_window_set_focus(GTK_WINDOW(window->window), c != nullptr ? c->widget : nullptr);
 }
 
 void GtkBackend::ReleaseControl(const TControl& control) {
@@ -215,12 +235,11 @@ void GtkBackend::DestroyWindow(Windows::iterator it) {
 }
 
 gboolean GtkBackend::OnDeleteEvent(GtkWidget*, GdkEvent*, FormWindow* window) {
-  // A window under a modal dialog takes no input, the close box included.
+  // While a dialog is open no window takes input, the close box included.
   if (window->openDialogs > 0) return TRUE;
   // Closing hides the window or ends the program, through the core; the record may be
   // gone by the time it returns.
-  TForm* form = window->form;
-  RunEventHandler([form] { form->Close(); });
+  DeliverCloseRequest(*window->form);
   return TRUE;
 }
 

@@ -55,10 +55,12 @@ struct FormWindow {
     NativeControl native;
   };
   std::vector<Control> controls;  // in the order they were made
-  int openDialogs = 0;            // dialogs modal to this window; it takes no close request meanwhile
+  int openDialogs = 0;            // open dialogs; the window takes no close request meanwhile
 
   // The control a widget stands for, or null once it has gone.
-  TControl* ControlOf(GtkWidget* widget) const;
+  TControl* ControlOfWidget(GtkWidget* widget) const;
+  // The entry of a control of this window, or null.
+  Control* EntryOf(const TControl& control);
 };
 
 // text.cpp: a caption's "&" access key as GTK's "_" mnemonic ("&&" a literal "&", a
@@ -91,9 +93,12 @@ class GtkBackend : public Backend {
   void ShowForm(TForm& form) override;
   void HideForm(TForm& form) override;
   void ReleaseForm(TForm& form) override;
+  void UpdateForm(const TForm& form, FormChange change) override;
   void AddControl(TControl& control) override;
   void UpdateControl(const TControl& control, ControlChange change) override;
   void ReleaseControl(const TControl& control) override;
+  TControl* FocusedControl(const TForm& form) override;
+  void FocusControl(TForm& form, TControl* control) override;
   FormWindow* WindowOf(const TForm* form);
   // The record of a window that is still here, or null once it has gone.
   FormWindow* LiveWindow(const FormWindow* window);

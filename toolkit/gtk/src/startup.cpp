@@ -184,7 +184,7 @@ void GtkBackend::EndSession(const char* why) {
   for (GList* w = toplevels.get(); w != nullptr; w = w->next) {
     if (GTK_IS_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_DELETE_EVENT);
   }
-  RunEventHandler([why] { Application->EndSession(why); });
+  DeliverEndSession(why);
 }
 
 std::optional<std::vector<std::uint8_t>> GtkBackend::FindDescription(std::string_view name) const {

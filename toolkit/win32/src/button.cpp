@@ -17,7 +17,7 @@ HWND MakeButton(FormWindow& window, TControl& control, int id) {
 }
 
 void ButtonCommand(TControl& control, WORD code) {
-  if (code == BN_CLICKED) control.Click();
+  if (code == BN_CLICKED) DeliverClick(control);
 }
 
 }  // namespace

@@ -60,14 +60,11 @@ const UINT kDefaultButtonStyles[] = {MB_DEFBUTTON1, MB_DEFBUTTON2, MB_DEFBUTTON3
 // The ids of a task dialog's buttons before its last, clear of the system's IDOK to IDNO.
 constexpr int kFirstTaskButtonId = 100;
 
-}  // namespace
-
 // A message box for the request's buttons: the style that shows exactly those buttons (in
 // its own order), or, for a set no style shows but that includes OK, OK and Cancel, where
 // Cancel closes without a button as Escape does. Any other set is an error rather than a
 // box whose answers were never offered.
-std::optional<DialogButton> Win32Backend::ShowMessageBox(const DialogRequest& request, HWND owner,
-                                                         UINT flags) {
+std::optional<DialogButton> ShowMessageBox(const DialogRequest& request, HWND owner, UINT flags) {
   unsigned asked = 0;
   for (DialogButton b : request.buttons) asked |= Mask(b);
   const MessageBoxButtons* box = nullptr;
@@ -98,6 +95,48 @@ std::optional<DialogButton> Win32Backend::ShowMessageBox(const DialogRequest& re
   return std::nullopt;  // closed without a button the request offered
 }
 
+using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+
+// The task dialog, which names its buttons freely and shows them in the order asked. The
+// last button takes IDCANCEL, the answer Escape and the close box give, so that closing the
+// dialog without a button answers it as the toolkit's rule has it, whichever button it is;
+// the others take ids of their own.
+std::optional<DialogButton> ShowTaskDialog(const DialogRequest& request, HWND owner, PCWSTR icon,
+                                           TaskDialogFunction taskDialog) {
+  const WideText title = Widen(request.title);
+  const WideText text = WidenWithWindowsLineBreaks(request.text);
+  const int last = static_cast<int>(request.buttons.size()) - 1;
+  const auto idOf = [last](int place) { return place == last ? IDCANCEL : kFirstTaskButtonId + place; };
+  std::vector<TASKDIALOG_BUTTON> buttons;
+  int defaultId = idOf(0);
+  for (int place = 0; place <= last; ++place) {
+    const DialogButton b = request.buttons[static_cast<std::size_t>(place)];
+    buttons.push_back({idOf(place), FaceOf(b).text});
+    if (b == request.defaultButton) defaultId = idOf(place);
+  }
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof config;
+  config.hwndParent = owner;
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  config.pszWindowTitle = title.data();
+  config.pszMainIcon = icon;
+  config.pszContent = text.data();
+  config.cButtons = static_cast<UINT>(buttons.size());
+  config.pButtons = buttons.data();
+  config.nDefaultButton = defaultId;
+  int pressed = 0;
+  const HRESULT result = taskDialog(&config, &pressed, nullptr, nullptr);
+  if (FAILED(result)) {
+    ThrowSystemError("cannot show the task dialog \"" + request.title + "\"", static_cast<DWORD>(result));
+  }
+  for (int place = 0; place <= last; ++place) {
+    if (idOf(place) == pressed) return request.buttons[static_cast<std::size_t>(place)];
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<DialogButton> Win32Backend::ShowDialog(const DialogRequest& request) {
   // The application's dialog builder refuses a request without buttons or with one twice;
   // the answers below rely on that.
@@ -125,51 +164,35 @@ std::optional<DialogButton> Win32Backend::ShowDialog(const DialogRequest& reques
       symbol = MB_ICONQUESTION;
       break;
   }
-  const UINT flags = symbol | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL);
+
+  // Every dialog is application-modal: the system's dialog disables its owner, and the
+  // other shown windows are disabled here until it closes (those that are still there
+  // then). A window already disabled by an outer dialog is left to that one.
+  std::vector<HWND> disabled;
+  for (const auto& [handle, window] : windows_) {
+    if (handle != owner && IsWindowVisible(handle) && IsWindowEnabled(handle)) {
+      EnableWindow(handle, FALSE);
+      disabled.push_back(handle);
+    }
+  }
+  struct Reenable {
+    Win32Backend& backend;
+    const std::vector<HWND>& windows;
+    ~Reenable() {
+      for (HWND handle : windows) {
+        if (backend.windows_.count(handle) != 0) EnableWindow(handle, TRUE);
+      }
+    }
+  } reenable{*this, disabled};
 
   // The plain OK message is the system's message box; other sets of buttons (OK and Abort,
-  // say) need the task dialog, which names them freely and shows them in the order asked.
-  using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-  const auto taskDialog = SystemFunction<TaskDialogFunction>(L"comctl32.dll", "TaskDialogIndirect");
+  // say) need the task dialog, where the system has it.
+  const UINT flags = symbol | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL);
   if (request.buttons.size() == 1 && request.buttons[0] == DialogButton::OK) {
     return ShowMessageBox(request, owner, flags);
   }
-  if (taskDialog != nullptr) {
-    const WideText title = Widen(request.title);
-    const WideText text = WidenWithWindowsLineBreaks(request.text);
-    // Buttons by their place in the request. The last one takes IDCANCEL, the answer
-    // Escape and the close box give, so that closing the dialog without a button answers
-    // it as the toolkit's rule has it, whichever button it is; the others take ids of
-    // their own.
-    const int last = static_cast<int>(request.buttons.size()) - 1;
-    const auto idOf = [last](int place) { return place == last ? IDCANCEL : kFirstTaskButtonId + place; };
-    std::vector<TASKDIALOG_BUTTON> buttons;
-    int defaultId = idOf(0);
-    for (int place = 0; place <= last; ++place) {
-      const DialogButton b = request.buttons[static_cast<std::size_t>(place)];
-      buttons.push_back({idOf(place), FaceOf(b).text});
-      if (b == request.defaultButton) defaultId = idOf(place);
-    }
-    TASKDIALOGCONFIG config{};
-    config.cbSize = sizeof config;
-    config.hwndParent = owner;
-    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-    config.pszWindowTitle = title.data();
-    config.pszMainIcon = taskIcon;
-    config.pszContent = text.data();
-    config.cButtons = static_cast<UINT>(buttons.size());
-    config.pButtons = buttons.data();
-    config.nDefaultButton = defaultId;
-    int pressed = 0;
-    const HRESULT result = taskDialog(&config, &pressed, nullptr, nullptr);
-    if (FAILED(result)) {
-      ThrowSystemError("cannot show the task dialog \"" + request.title + "\"", static_cast<DWORD>(result));
-    }
-    for (int place = 0; place <= last; ++place) {
-      if (idOf(place) == pressed) return request.buttons[static_cast<std::size_t>(place)];
-    }
-    return std::nullopt;
-  }
+  const auto taskDialog = SystemFunction<TaskDialogFunction>(L"comctl32.dll", "TaskDialogIndirect");
+  if (taskDialog != nullptr) return ShowTaskDialog(request, owner, taskIcon, taskDialog);
   return ShowMessageBox(request, owner, flags);
 }
 

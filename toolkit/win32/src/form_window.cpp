@@ -58,14 +58,14 @@ std::string DescribeIn(const TControl& control, const FormWindow& window) {
   return Describe(control) + " in " + Describe(*window.form);
 }
 
-FormWindow::Control* EntryOf(FormWindow& window, const TControl& control) {
-  for (auto& [id, entry] : window.controls) {
+}  // namespace
+
+FormWindow::Control* FormWindow::EntryOf(const TControl& control) {
+  for (auto& [id, entry] : controls) {
     if (entry.control == &control) return &entry;
   }
   return nullptr;
 }
-
-}  // namespace
 
 FormWindow* Win32Backend::WindowOf(const TForm* form) {
   if (form == nullptr) return nullptr;
@@ -81,7 +81,6 @@ void Win32Backend::ShowForm(TForm& form) {
   ShowWindow(window->handle, SW_SHOWNORMAL);
   UpdateWindow(window->handle);
   SetForegroundWindow(window->handle);
-  if (window->focus != nullptr) SetFocus(window->focus);
 }
 
 void Win32Backend::HideForm(TForm& form) {
@@ -136,6 +135,7 @@ FormWindow& Win32Backend::CreateFormWindow(TForm& form) {
   try {
     // Children are created in tab order, which is the order the dialog manager tabs through.
     for (TControl* control : form.TabSequence()) CreateControlWindow(*raw, *control);
+    OrderChildren(*raw);
   } catch (...) {
     DestroyFormWindow(*raw);
     throw;
@@ -144,7 +144,7 @@ FormWindow& Win32Backend::CreateFormWindow(TForm& form) {
 }
 
 void Win32Backend::CreateControlWindow(FormWindow& window, TControl& control) {
-  const NativeControl native = controls_.MakerFor(control, "Windows");
+  const NativeControl native = controls_.NativeFor(control, "Windows");
   const int id = window.nextId++;
   SetLastError(0);
   const HWND child = native.make(window, control, id);
@@ -158,8 +158,8 @@ void Win32Backend::CreateControlWindow(FormWindow& window, TControl& control) {
   entry.command = native.command;
   // From here the entry holds the child, so that an error leaves it to whoever cleans up.
   SetControlFont(window, entry, OwnFont(window, control));
+  EnableWindow(child, control.Enabled() ? TRUE : FALSE);
   if (control.Visible()) ShowWindow(child, SW_SHOWNA);
-  if (window.focus == nullptr) window.focus = child;
 }
 
 // A control whose font is its form's shares the form's (null here); others get their own.
@@ -202,43 +202,40 @@ void Win32Backend::AddControl(TControl& control) {
     }
     throw;
   }
-  // Into the dialog manager's tab order: after the control before it in the tab sequence.
-  const HWND child = window->controls[id].handle;
+  OrderChildren(*window);
+}
+
+void Win32Backend::OrderChildren(FormWindow& window) {
   HWND after = HWND_TOP;
-  for (const TControl* c : control.Parent()->TabSequence()) {
-    if (c == &control) break;
-    if (const FormWindow::Control* previous = EntryOf(*window, *c)) after = previous->handle;
+  for (const TControl* c : window.form->TabSequence()) {
+    const FormWindow::Control* entry = window.EntryOf(*c);
+    if (entry == nullptr) continue;
+    SetWindowPos(entry->handle, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    after = entry->handle;
   }
-  SetWindowPos(child, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Win32Backend::UpdateForm(const TForm& form, FormChange change) {
+  FormWindow* window = WindowOf(&form);
+  if (window == nullptr) return;
+  switch (change) {
+    case FormChange::Caption:
+      SetText(window->handle, form.Caption(), "the window of " + Describe(form));
+      break;
+    case FormChange::Bounds:
+      PlaceFormWindow(*window);
+      break;
+    case FormChange::Font:
+      // The controls that share it draw with the old one until the core tells each of
+      // them; it goes at the next change, when none does any more.
+      window->retiredFont = std::exchange(window->font, MakeFont(dpi_, form.ShownFont(), Describe(form)));
+      break;
+  }
 }
 
 void Win32Backend::UpdateControl(const TControl& control, ControlChange change) {
-  if (FormWindow* window = control.Form() == &control ? WindowOf(control.Form()) : nullptr) {
-    switch (change) {
-      case ControlChange::Caption:
-        SetText(window->handle, control.Caption(), "the window of " + Describe(control));
-        break;
-      case ControlChange::Bounds:
-        PlaceFormWindow(*window);
-        break;
-      case ControlChange::Font: {
-        // Every font is made before any is used, so that a refusal changes nothing; the
-        // controls sharing the form's font take the new one before the old one goes.
-        OwnedFont font = MakeFont(dpi_, control.ShownFont(), Describe(control));
-        std::vector<OwnedFont> own;
-        for (const auto& [id, entry] : window->controls) own.push_back(OwnFont(*window, *entry.control));
-        OwnedFont previous = std::exchange(window->font, std::move(font));
-        auto next = own.begin();
-        for (auto& [id, entry] : window->controls) SetControlFont(*window, entry, std::move(*next++));
-        break;
-      }
-      case ControlChange::Visible:
-        break;  // a form's visibility goes through ShowForm and HideForm
-    }
-    return;
-  }
   FormWindow* window = WindowOf(control.Parent());
-  FormWindow::Control* entry = window != nullptr ? EntryOf(*window, control) : nullptr;
+  FormWindow::Control* entry = window != nullptr ? window->EntryOf(control) : nullptr;
   if (entry == nullptr) return;  // made from the values as they are when its form is shown
   switch (change) {
     case ControlChange::Caption:
@@ -258,6 +255,12 @@ void Win32Backend::UpdateControl(const TControl& control, ControlChange change) 
     case ControlChange::Visible:
       ShowWindow(entry->handle, control.Visible() ? SW_SHOWNA : SW_HIDE);
       break;
+    case ControlChange::Enabled:
+      EnableWindow(entry->handle, control.Enabled() ? TRUE : FALSE);
+      break;
+    case ControlChange::TabOrder:
+      OrderChildren(*window);
+      break;
   }
 }
 
@@ -267,16 +270,37 @@ void Win32Backend::ReleaseControl(const TControl& control) {
   for (auto it = window->controls.begin(); it != window->controls.end(); ++it) {
     if (it->second.control != &control) continue;
     const HWND child = it->second.handle;
-    const bool hadFocus = GetFocus() == child;
     // The record goes first, so that nothing the child sends while it goes reaches the
-    // control; its font goes after the child, which draws with it until then.
+    // control; its font goes after the child, which draws with it until then. The core
+    // has moved the focus away from it already.
     OwnedFont font = std::move(it->second.font);
     window->controls.erase(it);
+    if (window->focus == child) window->focus = nullptr;
     DestroyWindow(child);
-    if (window->focus == child) window->focus = GetNextDlgTabItem(window->handle, nullptr, FALSE);
-    if (hadFocus && window->focus != nullptr) SetFocus(window->focus);
     return;
   }
+}
+
+TControl* Win32Backend::FocusedControl(const TForm& form) {
+  FormWindow* window = WindowOf(&form);
+  if (window == nullptr) return nullptr;
+  // The focus itself while the window is active; otherwise the control that gets it back.
+  const HWND focus = GetFocus();
+  const HWND child = focus != nullptr && IsChild(window->handle, focus) ? focus : window->focus;
+  for (const auto& [id, entry] : window->controls) {
+    if (entry.handle == child && child != nullptr) return entry.control;
+  }
+  return nullptr;
+}
+
+void Win32Backend::FocusControl(TForm& form, TControl* control) {
+  FormWindow* window = WindowOf(&form);
+  if (window == nullptr) return;
+  const FormWindow::Control* entry = control != nullptr ? window->EntryOf(*control) : nullptr;
+  window->focus = entry != nullptr ? entry->handle : nullptr;
+  // An inactive window gets it on activation (WM_ACTIVATE).
+  if (GetActiveWindow() == window->handle)
+    SetFocus(window->focus != nullptr ? window->focus : window->handle);
 }
 
 void Win32Backend::DestroyFormWindow(FormWindow& window) {
@@ -316,17 +340,19 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
     case WM_COMMAND: {
       const auto it = window.controls.find(LOWORD(wParam));
       if (it != window.controls.end()) {
-        TControl* control = it->second.control;
-        const auto command = it->second.command;
-        RunEventHandler([control, command, wParam] { command(*control, HIWORD(wParam)); });
+        // The command may free the control, or the form and this record with it.
+        it->second.command(*it->second.control, HIWORD(wParam));
         return 0;
       }
       break;
     }
     case DM_GETDEFID: {
-      // Enter presses the focused control, or else the first one.
+      // Enter presses the focused control, or else the first that takes input.
       const HWND focus = GetFocus();
-      const int id = focus != nullptr && GetParent(focus) == handle ? GetDlgCtrlID(focus) : 0;
+      const int id =
+          focus != nullptr && GetParent(focus) == handle && IsWindowVisible(focus) && IsWindowEnabled(focus)
+              ? GetDlgCtrlID(focus)
+              : 0;
       if (window.controls.count(id) != 0) return MAKELRESULT(id, DC_HASDEFID);
       const HWND first = GetNextDlgTabItem(handle, nullptr, FALSE);
       return first != nullptr ? MAKELRESULT(GetDlgCtrlID(first), DC_HASDEFID) : 0;
@@ -350,15 +376,14 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
         // The session ends. Windows may end the process as soon as this returns, so the
         // program ends here: the main window closed as its close box would, then the
         // toolkit's finalisation, with the open message going with its owner's window.
-        RunEventHandler([] { Application->EndSession("the session ends"); });
+        DeliverEndSession("the session ends");
         Halt(0);
       }
       return 0;  // the end was cancelled: nothing changes
     case WM_CLOSE: {
       // Closing hides the window or ends the program, through the core; the record may be
       // gone by the time it returns.
-      TForm* form = window.form;
-      RunEventHandler([form] { form->Close(); });
+      DeliverCloseRequest(*window.form);
       return 0;
     }
     default:

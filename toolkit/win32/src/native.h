@@ -58,7 +58,8 @@ class Win32Backend;
 struct FormWindow;
 
 // What the back-end makes for one control class: its child window, with the given control
-// id, and what it does with the notifications that window sends its form (WM_COMMAND).
+// id, and what it does with the notifications that window sends its form (WM_COMMAND):
+// a person's action goes to the core through DeliverClick, and nothing throws.
 // Caption, place, font and visibility are a child window's own (its window text,
 // MoveWindow, WM_SETFONT, ShowWindow), the same for every class.
 struct NativeControl {
@@ -75,6 +76,9 @@ struct FormWindow {
   TForm* form = nullptr;
   HWND handle = nullptr;
   OwnedFont font;  // the form's, which controls that set no font of their own share
+  // The form's font before its last change, kept until the controls that shared it have
+  // been given the new one: the core tells them right after the form.
+  OwnedFont retiredFont;
   struct Control {
     TControl* control = nullptr;
     HWND handle = nullptr;
@@ -84,6 +88,9 @@ struct FormWindow {
   std::map<int, Control> controls;  // by control id
   int nextId = 100;
   HWND focus = nullptr;  // the control to give focus back to on activation
+
+  // The entry of a control of this window, or null.
+  Control* EntryOf(const TControl& control);
 };
 
 class Win32Backend : public Backend {
@@ -102,14 +109,16 @@ class Win32Backend : public Backend {
   void ShowForm(TForm& form) override;
   void HideForm(TForm& form) override;
   void ReleaseForm(TForm& form) override;
+  void UpdateForm(const TForm& form, FormChange change) override;
   void AddControl(TControl& control) override;
   void UpdateControl(const TControl& control, ControlChange change) override;
   void ReleaseControl(const TControl& control) override;
+  TControl* FocusedControl(const TForm& form) override;
+  void FocusControl(TForm& form, TControl* control) override;
   FormWindow* WindowOf(const TForm* form);
 
   // dialogs.cpp
   std::optional<DialogButton> ShowDialog(const DialogRequest& request) override;
-  std::optional<DialogButton> ShowMessageBox(const DialogRequest& request, HWND owner, UINT flags);
 
  private:
   void RegisterFormClass();
@@ -117,6 +126,8 @@ class Win32Backend : public Backend {
   void CreateControlWindow(FormWindow& window, TControl& control);
   OwnedFont OwnFont(const FormWindow& window, const TControl& control) const;
   void SetControlFont(FormWindow& window, FormWindow::Control& entry, OwnedFont own);
+  // Puts the child windows in the form's tab order, which the dialog manager follows.
+  static void OrderChildren(FormWindow& window);
   void PlaceFormWindow(const FormWindow& window);
   void DestroyFormWindow(FormWindow& window);
   void ForgetFailedWindow(const FormWindow* window);

@@ -156,9 +156,12 @@ void Win32Backend::RunEventLoop() {
   }
 }
 
+// The loop ends once control is back in it. A quit message would end an open message box's
+// loop too, and with it the box, before anyone could read it; a message of no meaning only
+// wakes the outer loop to look at the flag.
 void Win32Backend::Terminate() {
   terminated_ = true;
-  PostQuitMessage(0);
+  PostMessageW(nullptr, WM_NULL, 0, 0);
 }
 
 }  // namespace toolkit::win32
