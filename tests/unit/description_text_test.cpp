@@ -232,6 +232,26 @@ std::vector<RoundTripRow> RoundTripRows() {
        WithProperty(Bytes().S("Caption", "x\xC2\x85y\xC2\xA0z")),
        "  Caption = 'x'#194#133'y\xC2\xA0z'\n",
        {}},
+      // The edges of the control characters written by their codes: DEL, U+0080 and U+009F;
+      // U+00A0, the first character past them, stays inside the quotes.
+      {"caption with DEL",
+       WithProperty(Bytes().S("Caption",
+                              "a\x7F"
+                              "b")),
+       "  Caption = 'a'#127'b'\n",
+       {}},
+      {"caption with U+0080 and U+009F",
+       WithProperty(Bytes().S("Caption",
+                              "a\xC2\x80"
+                              "b\xC2\x9F"
+                              "c")),
+       "  Caption = 'a'#194#128'b'#194#159'c'\n",
+       {}},
+      {"name of a class with DEL", empty(Root("TForm\x7F")), "object Form1: 'TForm'#127\n", {}},
+      {"identifier with U+009F",
+       WithProperty(Bytes().Id("OnClick", "Click\xC2\x9F")),
+       "  OnClick = &'Click'#194#159\n",
+       {}},
       {"component and class names beyond ASCII",
        empty(Root("TFen\xC3\xAAtre", "Fen\xC3\xAAtre1")),
        "object 'Fen\xC3\xAAtre1': 'TFen\xC3\xAAtre'\n",
