@@ -353,29 +353,40 @@ TEST(DescriptionText, AFailedRunLeavesNoOutputBehind) {
   const std::string dir = ::testing::TempDir() + "/formtool_failures";
   std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str());
   const std::string bad = dir + "/bad.form", truncated = dir + "/truncated.bin", out = dir + "/out";
-  const std::string err = dir + "/stderr";
   std::ofstream(bad) << "object Form1: TForm1\n  Left = x'\nend\n";
   const auto golden = Form1Description();
   std::ofstream(truncated, std::ios::binary).write(reinterpret_cast<const char*>(golden.data()), 100);
   const std::string tool = HB_FORMTOOL_PATH;
+  // A file size limit of zero, with the signal that would end the process ignored: each
+  // write then fails as on a full disk.
+  const std::string noRoom = "trap '' XFSZ; ulimit -f 0; ";
   const struct {
     const char* why;
     std::string command;
     const char* says;
+    std::string shell = "";  // set-up before the tool starts
   } rows[] = {
       {"a text with an error", " compile " + bad + " " + out, "bad.form:2:11: "},
       {"a binary that runs short", " dump " + truncated + " " + out, "stored description truncated.bin: "},
       {"an input that is a folder", " dump " + dir + " " + out, "cannot read "},
       {"an output in a missing folder",
        " compile " + std::string(HB_FORM_SOURCE_PATH) + " " + dir + "/no/out", "cannot write "},
+      {"a compiled output that cannot be written", " compile " + std::string(HB_FORM_SOURCE_PATH) + " " + out,
+       "cannot write ", noRoom},
+      {"a dump that cannot be written", " dump " + std::string(HB_TFORM1_PATH) + " " + out, "cannot write ",
+       noRoom},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
     std::ofstream(out) << "what an earlier run left";
-    const int status = std::system((tool + row.command + " 2>" + err).c_str());
-    ASSERT_TRUE(WIFEXITED(status));
+    // The tool's standard error through a pipe, which no file size limit touches.
+    std::FILE* pipe = popen((row.shell + "exec " + tool + row.command + " 2>&1 >/dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    for (int c; (c = std::fgetc(pipe)) != EOF;) said += static_cast<char>(c);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string said = ReadText(err);
     EXPECT_EQ(said.rfind("formtool: error: ", 0), 0u) << said;
     EXPECT_NE(said.find(row.says), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
