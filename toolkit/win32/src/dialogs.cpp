@@ -130,7 +130,11 @@ std::optional<DialogButton> Win32Backend::ShowDialog(const DialogRequest& reques
   // The plain OK message is the system's message box; other sets of buttons (OK and Abort,
   // say) need the task dialog, which names them freely and shows them in the order asked.
   using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+#ifdef HB_WITHOUT_TASK_DIALOG
+  const TaskDialogFunction taskDialog = nullptr;  // a test build: as on a system without one
+#else
   const auto taskDialog = SystemFunction<TaskDialogFunction>(L"comctl32.dll", "TaskDialogIndirect");
+#endif
   if (request.buttons.size() == 1 && request.buttons[0] == DialogButton::OK) {
     return ShowMessageBox(request, owner, flags);
   }
