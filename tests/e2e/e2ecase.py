@@ -5,6 +5,8 @@ Environment:
     HB_EXE          program under test (default build/windows/hellobutton.exe;
                     set but empty: the build has none, and the tests fail)
     HB_NORES_EXE    build without the stored layout (its tests skip if unset)
+    HB_NOTASKDIALOG_EXE  build without the stored layout whose back-end acts as on a
+                    system without the task dialog (its tests skip if unset)
     HB_BUTTONFONT_EXE  build whose Button1 sets a font of its own (its tests
                     skip if unset)
     HB_ACCESSKEY_EXE   build whose Button1 caption marks an access key, "&Button1 A&&B_c"
@@ -67,6 +69,10 @@ def test_build(variable, what):
 
 def nores_program():
     return test_build("HB_NORES_EXE", "without the stored layout")
+
+
+def notaskdialog_program():
+    return test_build("HB_NOTASKDIALOG_EXE", "without the task dialog")
 
 
 def buttonfont_program():

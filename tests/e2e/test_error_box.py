@@ -8,7 +8,7 @@ import unittest
 from pathlib import Path
 
 import harness
-from e2ecase import (E2ECase, nores_program, program, setUpModule, tearDownModule, title_for,  # noqa: F401
+from e2ecase import (E2ECase, nores_program, notaskdialog_program, program, setUpModule, tearDownModule, title_for,  # noqa: F401
                      wait_for)
 
 ERROR_TEXTS = [
@@ -110,6 +110,39 @@ class ErrorBoxWithoutStoredLayout(ErrorBoxCase):
                 app, box = self.open_error_box(nores_program(), args=["--debug-log=Z:" + str(log).replace("/", "\\")])
                 if how == "close box":
                     self.s.click(*self.s.closebox(box["hwnd"]))
+                else:
+                    self.s.key(how)
+                self.assertEqual(app.exit_code(), 217, f"exit code after {how}")
+                answers = [line for line in log.read_text().splitlines() if line.startswith("unhandled error")]
+                self.assertEqual(answers, [f"unhandled error: {answer}"], f"the answer {how} gave")
+
+
+class ErrorBoxWithoutTheTaskDialog(ErrorBoxCase):
+    """Where the system has no task dialog (no common-controls-6 manifest on Windows), the
+    error box is the system's message box with buttons of its own: OK and Cancel, since no
+    message box shows OK and Abort. Cancel, Escape and the close box close it without a
+    button the error offered, which answers Abort, the last one."""
+
+    @classmethod
+    def setUpClass(cls):
+        notaskdialog_program()  # skips these tests when there is no such build
+
+    def test_each_way_of_answering(self):
+        self.s.set_ppi(96)
+        for how, answer in (("OK", "OK"), ("Cancel", "Abort"), ("Return", "OK"), ("Escape", "Abort"),
+                            ("close box", "Abort")):
+            with self.subTest(how=how), tempfile.TemporaryDirectory(prefix="hb-e2e-log-") as tmp:
+                log = Path(tmp) / "debug.log"
+                app, box = self.open_error_box(notaskdialog_program(),
+                                               args=["--debug-log=Z:" + str(log).replace("/", "\\")])
+                self.assertEqual(self.box_buttons(box), ["OK", "Cancel"], "the message box's own buttons")
+                self.assert_texts_in_order(self.box_text(box), ERROR_TEXTS)
+                if how == "close box":
+                    self.s.click(*self.s.closebox(box["hwnd"]))
+                elif how in ("OK", "Cancel"):
+                    button = [c for c in box["children"]
+                              if c["class"].lower() == "button" and c["text"].replace("&", "") == how]
+                    self.s.click_center(button[0]["rect"])
                 else:
                     self.s.key(how)
                 self.assertEqual(app.exit_code(), 217, f"exit code after {how}")

@@ -15,13 +15,14 @@ Reads the executable with pefile and checks, group by group:
             (BI_RGB bitmaps), each with a matching RT_ICON image; each bitmap
             shows something, and its AND mask hides exactly its pixels of
             alpha 0
-  form      RCDATA TFORM1, 227 bytes, starting with the stream signature
+  form      RCDATA TFORM1, starting with the stream signature and holding exactly
+            the stored form the build compiled (the file given with --form)
 
 Every check is a row (what, expected, found); a failing row is printed with
 all three.  Exit status: 0 all checks pass, 1 some check failed, 2 the file
 could not be read as a PE image (or pefile is missing).
 
-Usage: /usr/bin/python3 check_resources.py [--verbose] path/to/hellobutton.exe
+Usage: /usr/bin/python3 check_resources.py [--verbose] --form path/to/TFORM1 path/to/hellobutton.exe
 """
 
 import argparse
@@ -53,7 +54,6 @@ MANIFEST_SIZE = 1193
 ICON_GROUP_NAME = "MAINICON"
 ICON_SIZES = [256, 128, 96, 64, 48, 32, 16]     # directory order
 FORM_NAME = "TFORM1"
-FORM_SIZE = 227
 FORM_SIGNATURE = b"TPF0"
 
 IMAGE_FILE_MACHINE_AMD64 = 0x8664
@@ -443,10 +443,22 @@ def check_icon(pe, resources):
                        [], shown)
 
 
-def check_form(pe, resources):
+def form_difference(data, compiled):
+    """The same N bytes, or how the resource differs from the compiled form."""
+    if data == compiled:
+        return "the same %d bytes" % len(compiled)
+    at = next((i for i, (a, b) in enumerate(zip(data, compiled)) if a != b),
+              min(len(data), len(compiled)))
+    return "%d bytes, the first differing from the compiled form at offset 0x%X" % (len(data), at)
+
+
+def check_form(pe, resources, compiled):
     data = resource(resources, RT_RCDATA, FORM_NAME, "RT_RCDATA")
-    yield ("RCDATA %s size in bytes" % FORM_NAME, FORM_SIZE, len(data))
     yield ("RCDATA %s starts with" % FORM_NAME, repr(FORM_SIGNATURE), repr(data[:4]))
+    # The form's own content is pinned by the unit tests, which say which property
+    # changed; here it must only be what the build compiled from resources/unit1.form.
+    yield ("RCDATA %s is the stored form the build compiled" % FORM_NAME,
+           "the same %d bytes" % len(compiled), form_difference(data, compiled))
 
 
 GROUPS = [
@@ -464,7 +476,7 @@ GROUPS = [
 
 STOPPED = "cannot check further"
 
-def run(path, verbose=False, out=sys.stdout):
+def run(path, form_path, verbose=False, out=sys.stdout):
     if pefile is None:
         print("error: the Python module pefile is missing; run this with "
               "Debian's /usr/bin/python3 (package python3-pefile)", file=out)
@@ -480,9 +492,16 @@ def run(path, verbose=False, out=sys.stdout):
         print("error: cannot read the resources of %s: %s" % (path, error), file=out)
         return 2
 
+    try:
+        with open(form_path, "rb") as f:
+            compiled = f.read()
+    except OSError as error:
+        print("error: cannot read the compiled form %s: %s" % (form_path, error), file=out)
+        return 2
+
     total = failed = 0
     for group_name, group in GROUPS:
-        rows = group(pe, resources)
+        rows = group(pe, resources, compiled) if group is check_form else group(pe, resources)
         while True:
             try:
                 what, expected, found = next(rows)
@@ -510,11 +529,13 @@ def run(path, verbose=False, out=sys.stdout):
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--form", required=True,
+                        help="the stored form the build compiled (build/windows/resources/TFORM1)")
     parser.add_argument("exe", help="the built executable")
     parser.add_argument("-v", "--verbose", action="store_true",
                         help="list passing checks too")
     args = parser.parse_args(argv)
-    return run(args.exe, args.verbose)
+    return run(args.exe, args.form, args.verbose)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@ and requires the checker to fail on each with the failing check named in its
 report.  A copy that is not a PE image at all must be refused with
 exit status 2, not a crash.
 
-Usage: /usr/bin/python3 test_check_resources.py path/to/hellobutton.exe
+Usage: /usr/bin/python3 test_check_resources.py path/to/TFORM1 path/to/hellobutton.exe
 """
 
 import io
@@ -214,8 +214,14 @@ def form_signature(layout, buf):
     buf[offset + 3:offset + 4] = b"1"
 
 
+def form_caption(layout, buf):
+    offset, _ = layout.data_offset(RT_RCDATA, checker.FORM_NAME)
+    buf[offset + 0xB8] ^= 0x20                     # a letter of Button1's caption
+
+
 def form_short(layout, buf):
-    put(buf, layout.size_field(RT_RCDATA, checker.FORM_NAME), "<I", checker.FORM_SIZE - 1)
+    _, size = layout.data_offset(RT_RCDATA, checker.FORM_NAME)
+    put(buf, layout.size_field(RT_RCDATA, checker.FORM_NAME), "<I", size - 1)
 
 
 # (fault, patch, text the failing check's report must contain)
@@ -266,24 +272,31 @@ FAULTS = [
     ("16x16 mask leaves a transparent pixel showing", icon_mask_leaves_transparent(16),
      "RT_ICON %d (16x16) AND mask: pixels it leaves"),
     ("stored form lacks its signature", form_signature, "RCDATA TFORM1 starts with"),
-    ("stored form one byte short", form_short, "RCDATA TFORM1 size in bytes"),
+    ("stored form one byte short", form_short,
+     "226 bytes, the first differing from the compiled form at offset 0xE2"),
+    ("stored form with one byte changed", form_caption,
+     "the first differing from the compiled form at offset 0xB8"),
 ]
+
+
+FORM_PATH = None  # the stored form the build compiled, from the command line
 
 
 def check(path):
     out = io.StringIO()
-    status = checker.run(path, out=out)
+    status = checker.run(path, FORM_PATH, out=out)
     return status, out.getvalue()
 
 
 def main(argv):
-    if len(argv) != 1:
+    global FORM_PATH
+    if len(argv) != 2:
         print(__doc__.strip().splitlines()[-1])
         return 2
     if pefile is None:
         print("error: the Python module pefile is missing; use /usr/bin/python3")
         return 2
-    good_path = argv[0]
+    FORM_PATH, good_path = argv
     with open(good_path, "rb") as f:
         good = f.read()
     problems = []

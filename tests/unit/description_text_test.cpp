@@ -16,6 +16,7 @@ using namespace toolkit;
 using testing_support::Bytes;
 using testing_support::Form1Description;
 using testing_support::ReadFileBytes;
+using testing_support::SameDescription;
 
 namespace {
 
@@ -24,8 +25,63 @@ std::string ReadText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// The one test of this file that pins the program's stored form: a change to
+// resources/unit1.form fails here, saying where, until Form1Description() changes with it.
 TEST(DescriptionText, BuildCompiledTheSourceIntoTheExactStoredBytes) {
-  EXPECT_EQ(ReadFileBytes(HB_TFORM1_PATH), Form1Description());
+  EXPECT_TRUE(SameDescription(ReadFileBytes(HB_TFORM1_PATH), Form1Description()))
+      << "resources/unit1.form and Form1Description() in tests/unit/test_support.h change together";
+}
+
+// What a test that pins a stored form says when it fails: the first differing offset and
+// the property there, with its value on both sides.
+TEST(DescriptionText, AChangedFormIsReportedByItsFirstDifferingProperty) {
+  const auto form = [](const std::string& caption, int buttonLeft, bool withTabOrder) {
+    Bytes b;
+    b.Raw("TPF0").Str("TForm1").Str("Form1").S("Caption", "Form1").U8(0);
+    b.Str("TButton").Str("Button1").I8("Left", buttonLeft).S("Caption", caption);
+    if (withTabOrder) b.I8("TabOrder", 0);
+    b.U8(0).U8(0);
+    b.Str("TButton").Str("Button2").I8("Left", 1).U8(0).U8(0);
+    b.U8(0);
+    return b.data;
+  };
+  const auto expected = form("Button1", 110, true);
+  auto cut = expected;
+  cut.resize(40);
+  auto longer = expected;
+  longer.push_back(0);
+  auto secondButton = expected;
+  secondButton[secondButton.size() - 4] = 2;  // Button2's Left, before three end markers
+  const struct {
+    const char* change;
+    std::vector<std::uint8_t> actual;
+    std::vector<const char*> says;
+  } rows[] = {
+      {"a caption",
+       form("Press me", 110, true),
+       {"the stored form changed (113 bytes, expected 112): the first difference is at offset 0x41,",
+        "in property Form1.Button1.Caption (expected 'Button1'), now 'Press me'"}},
+      {"an integer",
+       form("Button1", 111, true),
+       {"offset 0x37,", "property Form1.Button1.Left (expected 110), now 111"}},
+      {"a property left out",
+       form("Button1", 110, false),
+       {"offset 0x49,", "property Form1.Button1.TabOrder (expected 0), which the actual form no longer has"}},
+      {"the second of two children", secondButton, {"property Form1.Button2.Left (expected 1), now 2"}},
+      {"a cut",
+       cut,
+       {"(40 bytes, expected 112)", "offset 0x28,", "names or end markers of component Form1.Button1",
+        "the actual form does not read: "}},
+      {"a byte more", longer, {"after the end of the expected form", "the actual form does not read: "}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.change);
+    const auto result = SameDescription(row.actual, expected);
+    ASSERT_FALSE(result);
+    for (const char* part : row.says)
+      EXPECT_NE(std::string(result.message()).find(part), std::string::npos) << result.message();
+  }
+  EXPECT_TRUE(SameDescription(expected, expected));
 }
 
 TEST(DescriptionText, SourceWithWindowsLineEndingsCompilesToTheSameBytes) {
@@ -35,8 +91,7 @@ TEST(DescriptionText, SourceWithWindowsLineEndingsCompilesToTheSameBytes) {
     source += c == '\n' ? std::string("\r\n") : std::string(1, c);
   ASSERT_NE(source.find("\r\n"), std::string::npos);
   const auto bytes = WriteDescription(tools::ParseDescriptionText(source, "unit1.form"));
-  EXPECT_EQ(bytes.size(), 227u);
-  EXPECT_EQ(bytes, Form1Description());
+  EXPECT_TRUE(SameDescription(bytes, ReadFileBytes(HB_TFORM1_PATH)));
 }
 
 TEST(DescriptionText, SourceRoundTripsThroughBinaryUnchanged) {
@@ -177,6 +232,26 @@ std::vector<RoundTripRow> RoundTripRows() {
        WithProperty(Bytes().S("Caption", "x\xC2\x85y\xC2\xA0z")),
        "  Caption = 'x'#194#133'y\xC2\xA0z'\n",
        {}},
+      // The edges of the control characters written by their codes: DEL, U+0080 and U+009F;
+      // U+00A0, the first character past them, stays inside the quotes.
+      {"caption with DEL",
+       WithProperty(Bytes().S("Caption",
+                              "a\x7F"
+                              "b")),
+       "  Caption = 'a'#127'b'\n",
+       {}},
+      {"caption with U+0080 and U+009F",
+       WithProperty(Bytes().S("Caption",
+                              "a\xC2\x80"
+                              "b\xC2\x9F"
+                              "c")),
+       "  Caption = 'a'#194#128'b'#194#159'c'\n",
+       {}},
+      {"name of a class with DEL", empty(Root("TForm\x7F")), "object Form1: 'TForm'#127\n", {}},
+      {"identifier with U+009F",
+       WithProperty(Bytes().Id("OnClick", "Click\xC2\x9F")),
+       "  OnClick = &'Click'#194#159\n",
+       {}},
       {"component and class names beyond ASCII",
        empty(Root("TFen\xC3\xAAtre", "Fen\xC3\xAAtre1")),
        "object 'Fen\xC3\xAAtre1': 'TFen\xC3\xAAtre'\n",
@@ -269,7 +344,7 @@ TEST(DescriptionText, ToolCompilesAndDumpsAndReportsErrors) {
   EXPECT_EQ(std::system((tool + " dump " + HB_TFORM1_PATH + " " + text).c_str()), 0);
   EXPECT_EQ(ReadText(text), ReadText(HB_FORM_SOURCE_PATH));
   EXPECT_EQ(std::system((tool + " compile " + text + " " + out).c_str()), 0);
-  EXPECT_EQ(ReadFileBytes(out), Form1Description());
+  EXPECT_TRUE(SameDescription(ReadFileBytes(out), ReadFileBytes(HB_TFORM1_PATH)));
 }
 
 // A failed run says why in one line, exits with 1, and leaves what was there before: the
@@ -278,29 +353,40 @@ TEST(DescriptionText, AFailedRunLeavesNoOutputBehind) {
   const std::string dir = ::testing::TempDir() + "/formtool_failures";
   std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str());
   const std::string bad = dir + "/bad.form", truncated = dir + "/truncated.bin", out = dir + "/out";
-  const std::string err = dir + "/stderr";
   std::ofstream(bad) << "object Form1: TForm1\n  Left = x'\nend\n";
   const auto golden = Form1Description();
   std::ofstream(truncated, std::ios::binary).write(reinterpret_cast<const char*>(golden.data()), 100);
   const std::string tool = HB_FORMTOOL_PATH;
+  // A file size limit of zero, with the signal that would end the process ignored: each
+  // write then fails as on a full disk.
+  const std::string noRoom = "trap '' XFSZ; ulimit -f 0; ";
   const struct {
     const char* why;
     std::string command;
     const char* says;
+    std::string shell = "";  // set-up before the tool starts
   } rows[] = {
       {"a text with an error", " compile " + bad + " " + out, "bad.form:2:11: "},
       {"a binary that runs short", " dump " + truncated + " " + out, "stored description truncated.bin: "},
       {"an input that is a folder", " dump " + dir + " " + out, "cannot read "},
       {"an output in a missing folder",
        " compile " + std::string(HB_FORM_SOURCE_PATH) + " " + dir + "/no/out", "cannot write "},
+      {"a compiled output that cannot be written", " compile " + std::string(HB_FORM_SOURCE_PATH) + " " + out,
+       "cannot write ", noRoom},
+      {"a dump that cannot be written", " dump " + std::string(HB_TFORM1_PATH) + " " + out, "cannot write ",
+       noRoom},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
     std::ofstream(out) << "what an earlier run left";
-    const int status = std::system((tool + row.command + " 2>" + err).c_str());
-    ASSERT_TRUE(WIFEXITED(status));
+    // The tool's standard error through a pipe, which no file size limit touches.
+    std::FILE* pipe = popen((row.shell + "exec " + tool + row.command + " 2>&1 >/dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    for (int c; (c = std::fgetc(pipe)) != EOF;) said += static_cast<char>(c);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string said = ReadText(err);
     EXPECT_EQ(said.rfind("formtool: error: ", 0), 0u) << said;
     EXPECT_NE(said.find(row.says), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;

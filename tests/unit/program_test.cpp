@@ -10,8 +10,8 @@
 
 #include "entry/main_sequence.h"
 #include "forwarding_backend.h"
-#include "scripted_form.h"
 #include "mainwindow/unit1.h"
+#include "scripted_form.h"
 #include "test_support.h"
 #include "toolkit/application.h"
 #include "toolkit/description_writer.h"
@@ -28,13 +28,24 @@ const char kMissing[] =
     "Form resource TForm1 not found. For resourceless forms CreateNew constructor must be used. "
     "See the global variable RequireDerivedFormResource.";
 
+// The test of this suite that pins the stored form the program is built with.
+const char kFormPin[] = "RunsOnTheStoredFormItIsBuiltWith";
+
 // Runs the program on a headless session, with the diagnostic log asked for the way a
 // person asks for it (--debug-log=FILE), and reads the log back from that file.
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
     session.descriptions["TFORM1"] = testing_support::ReadFileBytes(HB_TFORM1_PATH);
-    ASSERT_EQ(session.descriptions["TFORM1"].size(), 227u);
+    // The expectations below are TForm1's as Form1Description() holds it. When the built
+    // form differs, one test says how and the others stand aside, rather than each
+    // failing on a consequence of it.
+    if (::testing::UnitTest::GetInstance()->current_test_info()->name() != std::string(kFormPin) &&
+        !testing_support::SameDescription(session.descriptions["TFORM1"],
+                                          testing_support::Form1Description())) {
+      GTEST_SKIP() << "the stored form the build compiled is not the one these tests expect: Program."
+                   << kFormPin << " says where it differs";
+    }
     Form1 = nullptr;
     start = {{}, "C:\\Program Files\\hellobutton.exe"};
     logPath = ::testing::TempDir() + "program_test_" +
@@ -61,6 +72,12 @@ class Program : public ::testing::Test {
   std::string logPath;
   std::vector<std::string> log;
 };
+
+TEST_F(Program, RunsOnTheStoredFormItIsBuiltWith) {
+  EXPECT_TRUE(
+      testing_support::SameDescription(session.descriptions["TFORM1"], testing_support::Form1Description()))
+      << "resources/unit1.form and Form1Description() in tests/unit/test_support.h change together";
+}
 
 TEST_F(Program, ShowsTheScaledWindowAndOneMessagePerClick) {
   const struct {
@@ -208,8 +225,8 @@ TEST_F(Program, TheEndOfTheSessionClosesTheMessageAndTheWindowAndEndsWithZero) {
     const auto end = std::find(log.begin(), log.end(), "end of session: a signal");
     ASSERT_NE(end, log.end()) << ::testing::PrintToString(log);
     EXPECT_EQ(std::vector<std::string>(end + 1, log.end()),
-              (std::vector<std::string>{"free application object", "free Form1", "free Button1", "free back-end",
-                                        "free screen object"}));
+              (std::vector<std::string>{"free application object", "free Form1", "free Button1",
+                                        "free back-end", "free screen object"}));
   }
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 // Helpers shared by the unit tests.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "toolkit/description.h"
+#include "toolkit/errors.h"
 
 namespace testing_support {
 
@@ -45,6 +50,145 @@ inline std::vector<std::uint8_t> Form1Description() {
   b.U8(0).U8(0);
   b.U8(0);
   return b.data;
+}
+
+namespace detail {
+
+inline std::string Hex(std::size_t offset) {
+  const char* digits = "0123456789ABCDEF";
+  std::string text;
+  do {
+    text.insert(text.begin(), digits[offset % 16]);
+    offset /= 16;
+  } while (offset != 0);
+  return "0x" + text;
+}
+
+inline std::string ValueText(const toolkit::StoredValue& value) {
+  switch (value.kind) {
+    case toolkit::ValueKind::String:
+      return "'" + value.text + "'";
+    case toolkit::ValueKind::Ident:
+      return value.text;
+    case toolkit::ValueKind::False:
+      return "False";
+    case toolkit::ValueKind::True:
+      return "True";
+    default:
+      return std::to_string(value.integer);
+  }
+}
+
+// Bytes a property takes in the binary form: its name, its kind, its value.
+inline std::size_t PropertySize(const toolkit::StoredProperty& p) {
+  std::size_t value = 0;
+  switch (p.value.kind) {
+    case toolkit::ValueKind::Int8:
+      value = 1;
+      break;
+    case toolkit::ValueKind::Int16:
+      value = 2;
+      break;
+    case toolkit::ValueKind::Int32:
+      value = 4;
+      break;
+    case toolkit::ValueKind::String:
+    case toolkit::ValueKind::Ident:
+      value = 1 + p.value.text.size();
+      break;
+    default:
+      break;
+  }
+  return 1 + p.name.size() + 1 + value;
+}
+
+// Where a byte lies in a read description: the component (as Form1.Button1) and the
+// property it belongs to, or none when it is a component's names or an end marker.
+struct Place {
+  std::vector<std::string> component;
+  const toolkit::StoredProperty* property = nullptr;
+};
+
+inline void Locate(const toolkit::StoredObject& object, std::size_t offset, Place& place) {
+  place.component.push_back(object.name);
+  for (const auto& p : object.properties) {
+    if (offset >= p.offset && offset < p.offset + PropertySize(p)) {
+      place.property = &p;
+      return;
+    }
+  }
+  const toolkit::StoredObject* holder = nullptr;  // the last child that starts at or before it
+  for (const auto& child : object.children) {
+    if (child.offset <= offset) holder = &child;
+  }
+  if (holder != nullptr) Locate(*holder, offset, place);
+}
+
+inline const toolkit::StoredProperty* Find(const toolkit::StoredObject& root, const Place& place) {
+  const toolkit::StoredObject* object = &root;
+  if (place.component.empty() || place.component[0] != root.name) return nullptr;
+  for (std::size_t i = 1; i < place.component.size(); ++i) {
+    const toolkit::StoredObject* next = nullptr;
+    for (const auto& child : object->children) {
+      if (child.name == place.component[i]) next = &child;
+    }
+    if (next == nullptr) return nullptr;
+    object = next;
+  }
+  for (const auto& p : object->properties) {
+    if (p.name == place.property->name) return &p;
+  }
+  return nullptr;
+}
+
+}  // namespace detail
+
+// Succeeds when two stored descriptions hold the same bytes. Otherwise it says that the
+// stored form changed and where: the first differing offset, the component and property
+// that byte belongs to in the expected form, and that property's value on both sides, so
+// that a change to the form is seen at once for what it is.
+inline ::testing::AssertionResult SameDescription(const std::vector<std::uint8_t>& actual,
+                                                  const std::vector<std::uint8_t>& expected) {
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  if (at == actual.size() && at == expected.size()) return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure();
+  failure << "the stored form changed (" << actual.size() << " bytes, expected " << expected.size()
+          << "): the first difference is at offset " << detail::Hex(at);
+  toolkit::StoredObject expectedRoot;
+  try {
+    expectedRoot = toolkit::ReadDescription("expected", expected.data(), expected.size());
+  } catch (const toolkit::EReadError& error) {
+    return failure << ", and the expected form does not read: " << error.what();
+  }
+  detail::Place place;
+  if (at >= expected.size()) {
+    failure << ", after the end of the expected form";
+  } else {
+    detail::Locate(expectedRoot, at, place);
+    std::string component;
+    for (const auto& name : place.component) component += (component.empty() ? "" : ".") + name;
+    if (place.property != nullptr) {
+      failure << ", in property " << component << "." << place.property->name << " (expected "
+              << detail::ValueText(place.property->value) << ")";
+    } else {
+      failure << ", in the names or end markers of component " << component;
+    }
+  }
+  try {
+    const auto actualRoot = toolkit::ReadDescription("actual", actual.data(), actual.size());
+    if (place.property != nullptr) {
+      const toolkit::StoredProperty* now = detail::Find(actualRoot, place);
+      if (now != nullptr) {
+        failure << ", now " << detail::ValueText(now->value);
+      } else {
+        failure << ", which the actual form no longer has";
+      }
+    }
+  } catch (const toolkit::EReadError& error) {
+    failure << "; the actual form does not read: " << error.what();
+  }
+  return failure;
 }
 
 inline std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {

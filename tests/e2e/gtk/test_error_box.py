@@ -1,6 +1,8 @@
 """A build without the stored description shows an error box at start instead of the
 window, and ends with exit code 217 whichever answer is given."""
 
+import os
+import signal
 import unittest
 
 from e2ecase import E2ECase, find_all, nores_program, setUpModule, tearDownModule, title_for  # noqa: F401
@@ -17,9 +19,10 @@ FINALISATION = ["free application object", "free back-end", "free screen object"
 
 class ErrorBoxWithoutStoredDescription(E2ECase):
 
-    def open_error_box(self):
+    def open_error_box(self, **launch):
         exe = nores_program()
-        app = self.launch(exe, main=lambda w: "dialog" in w["types"], what=f"the error box of {exe.name}")
+        app = self.launch(exe, main=lambda w: "dialog" in w["types"], what=f"the error box of {exe.name}",
+                          **launch)
         window = app.main_window()
         tree, alerts = app.wait_tree("the error box in the accessibility tree",
                                      lambda t: [a for a in find_all(t, "alert")
@@ -61,6 +64,19 @@ class ErrorBoxWithoutStoredDescription(E2ECase):
                 self.assert_exit(app, 217, f"answering by {how}")
                 self.assertIn(f"unhandled error: {answer}", app.debug_log(), "the answer the program saw")
                 self.assert_finalised(app, FINALISATION)
+    def test_sigterm_while_the_box_is_open_answers_abort_and_exits_with_217(self):
+        # The end of the session closes the box without a button, which answers its last
+        # button, Abort, as Escape does; the failed start then ends as on any answer.
+        self.d.set_ppi(96)
+        app, window, alert = self.open_error_box(wrapper=("env", "--default-signal=TERM"))
+        os.kill(app.pid, signal.SIGTERM)
+        self.assert_exit(app, 217, "SIGTERM with the error box open")
+        log = app.debug_log()
+        self.assertIn("unhandled error: Abort", log, "the answer the box was given")
+        self.assertNotIn("unhandled error: OK", log, "the answer the box was given")
+        self.assertIn("end of session: SIGTERM", log)
+        self.assert_finalised(app, FINALISATION)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -191,7 +191,11 @@ std::optional<DialogButton> Win32Backend::ShowDialog(const DialogRequest& reques
   if (request.buttons.size() == 1 && request.buttons[0] == DialogButton::OK) {
     return ShowMessageBox(request, owner, flags);
   }
+#ifdef HB_WITHOUT_TASK_DIALOG
+  const TaskDialogFunction taskDialog = nullptr;  // a test build: as on a system without one
+#else
   const auto taskDialog = SystemFunction<TaskDialogFunction>(L"comctl32.dll", "TaskDialogIndirect");
+#endif
   if (taskDialog != nullptr) return ShowTaskDialog(request, owner, taskIcon, taskDialog);
   return ShowMessageBox(request, owner, flags);
 }
