@@ -5,12 +5,9 @@
 // TControl::Click and TForm::Close, run inside RunEventHandler so that no exception
 // escapes into the system.
 //
-// Every back-end has the same files, each a thin translation onto the system's widgets:
-// startup.cpp (the process, start-up, the event loop and resources), form_window.cpp (a
-// form's window), button.cpp (the push button), dialogs.cpp, and text.cpp where the
-// system's text differs from the toolkit's. Controls are made through the back-end's
-// ControlTable, which its start-up fills with one explicit call per control file: a new
-// control class is one new file in each back-end and one line in each start-up.
+// Every back-end has the same set of files, each a thin translation onto the system's
+// widgets, and makes controls through its ControlTable: README.md ("The back-ends") lists
+// the files and says how a control class is added.
 
 #include <cstdint>
 #include <cstdio>
