@@ -1,5 +1,7 @@
 """Every way a person closes the main window ends the program with exit code 0, and the
-diagnostic log asked for on the command line holds the program's whole life."""
+diagnostic log asked for on the command line holds the program's whole life, with the
+objects freed in the toolkit's order. The log is also named with a folder and a file beyond
+ASCII ("José", Cyrillic and Chinese letters) and is found under exactly that name."""
 
 import tempfile
 import unittest

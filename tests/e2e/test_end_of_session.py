@@ -3,8 +3,10 @@ Windows asks every top-level window whether the session may end (WM_QUERYENDSESS
 then tells it that it ends (WM_ENDSESSION), and ends the process soon after; Wine's
 `wineboot --end-session` sends the same two messages. The program closes its main window
 as the close box would, with the message dismissed if it is open, frees its objects in the
-toolkit's order and exits with 0, all before it answers. A logoff that another program
-cancels changes nothing."""
+toolkit's order and exits with 0, all before it answers: exit code 0, "end of session" in
+the log and the toolkit's order of freeing, with the message open and without. A logoff
+that another program cancels (the probe's `cancelsession`: the question, answered yes,
+then WM_ENDSESSION with FALSE) leaves the window as it was and the program working."""
 
 import subprocess
 import tempfile

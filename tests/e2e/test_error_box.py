@@ -1,6 +1,13 @@
 """A start that fails shows an error box instead of the window and ends with
 exit code 217 whichever answer is given: a build without the stored layout,
-and the real program when the system refuses to create its windows."""
+and the real program when the system refuses to create its windows.
+
+The error box is answered with Enter (OK, the default), Escape and its close box (Abort,
+the last button), told apart by the log; the error text must reach the box with CR LF
+line breaks. The probe's `refuse CLASS` makes the system refuse windows of a class, as a
+desktop out of handles would; refused the plain message box itself (`refuse #32770`), the
+program must report the system's reason rather than take it for an OK. The cases of the
+build without the stored layout skip unless HB_NORES_EXE names it."""
 
 import re
 import tempfile

@@ -1,8 +1,11 @@
 """What program code changes after a window is shown reaches the screen: the test-only
 program hellobutton_seam (tests/programs/seam) changes a button's caption and place, its
-window's title, a button's font and visibility, opens a second window and closes it from
-code, and frees a button while it is shown, one step per click of its first button. Each
-step is read back through the window list, the windows' text and their fonts."""
+window's title and a button's font, then hides that button, shows it again with a second
+window, closes the second window from code, and frees the button while it is shown, one
+step per click of its first button. Each step is read back through the window list, the
+windows' text, the buttons' rectangles and the font from inside the program; a click where
+the freed button was reaches nothing, and the log frees what is left in the toolkit's
+order. The cases skip unless HB_SEAM_EXE names the program."""
 
 import tempfile
 import unittest

@@ -1,9 +1,14 @@
 """300 rounds of pressing the button and dismissing the message: exactly one
 message each time, nothing piles up, and the program still closes cleanly.
 
-What piling up means is told by the plain-C reference program (bench/reference), which
-goes through the same rounds in the same test first: whatever Wine itself keeps while a
-program opens and closes message boxes, it keeps for the reference too."""
+What piling up means is told by the plain-C reference program (bench/reference,
+HB_REFERENCE_EXE), which goes through the same rounds in the same test first: whatever Wine
+itself keeps while a program opens and closes message boxes, it keeps for the reference
+too. The program's working set, windows and live GDI handles may grow from round 20 to
+round 300 by no more than the reference's did over the same rounds, plus, for the working
+set, one page (4 KiB) a round; windows and handles are exact counts with no margin.
+GetGuiResources returns 0 under Wine, so the probe counts the live entries of the
+program's GDI handle table. A leak of a window, a handle or a few KiB each round fails."""
 
 import unittest
 

@@ -1,7 +1,8 @@
 """Start-up costs nothing needless: the program writes no file, has no way of its own to
 write the registry, and starts no thread beyond those Wine starts for any GUI program.
 What Wine itself does is told apart by starting the plain-C reference program the same
-way in the same prefix."""
+way in the same prefix. Wine's loader trace (WINEDEBUG=+loaddll) shows that shell32,
+which splits a wide command line, is loaded only by a start with arguments."""
 
 import os
 import tempfile

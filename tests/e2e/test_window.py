@@ -1,4 +1,12 @@
-"""The main window and its message at every supported screen resolution."""
+"""The main window and its message at every supported screen resolution (96, 120, 144, 150
+and 180 pixels per inch, set through Wine's LogPixels): the layout, fonts and focus, the
+window resized and maximised, every way to press the button with every way to close the
+message, and the window as it was afterwards.
+
+Two test-only builds, whose cases skip unless HB_BUTTONFONT_EXE and HB_ACCESSKEY_EXE name
+them (CTest does when the targets exist): hellobutton_buttonfont draws its button in the
+font its stored description sets, read from inside the program by the probe's hook; and
+hellobutton_accesskey's button, captioned "&Button1 A&&B_c", is pressed with Alt+B."""
 
 import unittest
 

@@ -1,7 +1,10 @@
 """One application id names the program to the desktop. A Wayland shell finds a window's
 desktop entry, name and icon by the app id of its toplevel; an X11 shell by the window's
 WM_CLASS and the entry's StartupWMClass. The program as `cmake --install` puts it in place
-must give, on either kind of session, the id its installed desktop entry has.
+(into a temporary prefix, from the build HB_BUILD_DIR names) must give, on either kind of
+session, the id its installed desktop entry has: the entry's id (its file name), its
+StartupWMClass and its icon name are one id, and the installed program gives its windows
+that id as the Wayland app id and as both halves of WM_CLASS on X.
 
 The Wayland app id is read from what the program asks of the compositor (its
 WAYLAND_DEBUG=client log, xdg_toplevel.set_app_id) and from the compositor's own view of

@@ -1,5 +1,7 @@
-"""Every way a person closes the main window ends the program with exit code 0, and the
-program frees its objects in the toolkit's order on the way out."""
+"""Every way a person closes the main window ends the program with exit code 0: the close
+box, Alt+F4, the window menu's Close and a pager's close request (`wmctrl -c Form1`). The
+diagnostic log holds the process's whole life, from "create screen object" to "free
+screen object", with the objects freed in the toolkit's order."""
 
 import unittest
 

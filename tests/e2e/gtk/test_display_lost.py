@@ -3,7 +3,8 @@ test_wayland_display_lost its Wayland compositor, ends). GTK cannot go on then: 
 program says what happened in one line on its standard error, naming the display, and
 ends at once with exit code 217, as a start that finds no display does, without hanging
 or crashing. Nothing can be freed through a display that is gone, so the diagnostic log
-ends with that line instead of the usual finalisation."""
+ends with that line instead of the usual finalisation. The display goes while the program
+shows its message."""
 
 import unittest
 

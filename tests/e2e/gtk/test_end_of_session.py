@@ -1,9 +1,15 @@
 """Every way a session ends the program ends it in order: SIGTERM (a session manager at
 logout, systemd --user, kill), SIGHUP (the terminal that started it closes) and SIGINT
 (Ctrl+C there) close the main window as its close box does, with the message dismissed if
-it is open, and the program frees its objects in the toolkit's order and exits with 0. A
-signal its parent left ignored stays ignored, and a second SIGTERM while it ends changes
-nothing. The same checks run in the Wayland session (test_wayland_end_of_session)."""
+it is open, and the program frees its objects in the toolkit's order and exits with 0
+("end of session: SIGTERM", and so on, in its log). A signal its parent left ignored stays
+ignored, and a second SIGTERM while it ends changes nothing. The same checks run in the
+Wayland session (test_wayland_end_of_session).
+
+The program starts with the default dispositions (`env --default-signal=INT,HUP,TERM`), as
+from an interactive shell, since a script's background job starts with SIGINT ignored;
+started with SIGINT and SIGHUP ignored (`env --ignore-signal`), it keeps running when they
+come."""
 
 import os
 import signal

@@ -1,5 +1,7 @@
-"""A build without the stored description shows an error box at start instead of the
-window, and ends with exit code 217 whichever answer is given."""
+"""A build without the stored description (hellobutton_nores) shows an error box at start
+instead of the window (its kind, title, text, OK and Abort), and ends with exit code 217
+whichever answer is given: Enter answers OK, the default, and Escape or the close box
+answer Abort (the log says which)."""
 
 import os
 import signal

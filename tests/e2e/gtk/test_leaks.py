@@ -1,7 +1,8 @@
 """The program built with AddressSanitizer and LeakSanitizer (the linux-asan build) goes
 through its main paths without a memory error and without leaking: the window at one
 resolution, a click on the button and the message dismissed, a close; and the error box
-of the build without the stored description, answered once.
+of the build without the stored description, answered once. It runs only in that build,
+which runs test_seam and test_end_of_session too.
 
 A leak makes the sanitizer end the program with exit code 23 and its report on
 standard error, so both the exit code and the report are checked. The suppressions

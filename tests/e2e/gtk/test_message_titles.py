@@ -1,5 +1,6 @@
 """The message title follows the executable's file name: no directory, no last
-extension, whatever the name is."""
+extension, whatever the name is. Copies of the program under other names (with several
+dots, none, a leading one, and letters beyond ASCII) title their message after the name."""
 
 import shutil
 import tempfile

@@ -1,7 +1,16 @@
 """The program as people on other desktops meet it: a file name from an older system, a
 caption that is not valid UTF-8, the desktop's language on the message's button, and a
 caption's access key. Each text is read through the accessibility tree while the message
-is open, as a screen reader reads it."""
+is open, as a screen reader reads it.
+
+A copy of the program named "hello" + the Latin-1 byte 0xE9, and the
+hellobutton_latin1caption build, live through that reading and show U+FFFD where the
+invalid byte was. In Spanish and French (locales compiled into the build directory,
+HB_LOCPATH) the message's button reads "Aceptar" and "Valider", GTK's own words, while
+"Abort", which GTK has no word for, stays English. Alt+B presses the
+hellobutton_accesskey build's button, whose caption "&Button1 A&&B_c" reads
+"Button1 A&B_c" (one literal "&", a literal "_" that is no access key: Alt+C presses
+nothing), and nothing in the plain program."""
 
 import os
 import shutil

@@ -1,6 +1,7 @@
 """With neither a Wayland nor an X display reachable the program cannot show anything: it
 ends with exit code 217 and says on its standard error what it tried, naming both
-WAYLAND_DISPLAY and DISPLAY as it found them, without a crash or a library's warning.
+WAYLAND_DISPLAY and DISPLAY as it found them, without a crash or a library's warning. The
+variables are unset, or name a socket and an X display that are not there.
 
 Each run has a private, empty runtime folder (XDG_RUNTIME_DIR), so that GTK finds no
 "wayland-0" socket there either, the name it tries when WAYLAND_DISPLAY is unset."""

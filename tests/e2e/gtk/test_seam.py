@@ -2,8 +2,12 @@
 program hellobutton_seam (tests/programs/seam) changes a button's caption and place, its
 window's title, a button's font and visibility, opens a second window and closes it from
 code, and frees a button while it is shown, one step per click of its first button. Each
-step is read back through X and the accessibility tree; under AddressSanitizer (the
-linux-asan build) nothing may reach freed memory or leak."""
+step is read back through X and the accessibility tree at 96 and 144 pixels per inch: the
+button's new caption and rectangle (rescaled from the 120 it is written for), the window's
+new title, the button's label drawn larger in its new font, the button hidden and shown
+again, a second window opened and closed from code while the program goes on, and the
+button freed while shown; a click where it was reaches nothing. Under AddressSanitizer
+(the linux-asan build runs this module too) nothing may reach freed memory or leak."""
 
 import unittest
 

@@ -1,8 +1,9 @@
 """`./run.sh --linux` shows the program in the session it is started in: a Wayland session
-(WAYLAND_DISPLAY), else an X display (DISPLAY), and outside any on a private desktop with
-screenshots. The command run.sh ends in, `harness.py show`, is started here the way run.sh
-starts it, with the environment of each kind of session; the desktop's Wayland session
-stands in for a person's, and its X server for a person's X display."""
+(WAYLAND_DISPLAY, also with a DISPLAY beside it), else an X display (DISPLAY), and outside
+any on a private desktop with its two screenshots; each ends with exit code 0. The command
+run.sh ends in, `harness.py show`, is started here the way run.sh starts it, with the
+environment of each kind of session; the desktop's Wayland session stands in for a
+person's, and its X server for a person's X display."""
 
 import os
 import re

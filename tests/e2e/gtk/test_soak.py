@@ -2,10 +2,15 @@
 each time, nothing piles up in the program's memory or in the X server, and the
 program still closes cleanly.
 
-What piling up means is told by the plain GTK reference program (bench/gtk_reference),
-which goes through the same rounds in the same test first: whatever GTK, cairo, the
-accessibility bridge and the X server keep while a program opens and closes messages,
-they keep for the reference too."""
+What piling up means is told by the plain GTK reference program (bench/gtk_reference,
+HB_REFERENCE_EXE), which goes through the same rounds in the same test first: whatever GTK,
+cairo, the accessibility bridge and the X server keep while a program opens and closes
+messages, they keep for the reference too. The program's resident memory and each kind of
+X resource (the X-Resource extension's counts) may grow from round 20 to round 300 by no
+more than the reference's did over the same rounds, plus a margin for memory of one page
+(4 KiB) a round and for XRender pictures, which GTK's caches fill in any GTK program, of
+half a picture a round. Every other kind of X resource is an exact count, with no margin.
+A leak of a window, a pixmap or a few KiB each round fails."""
 
 import unittest
 

@@ -1,6 +1,8 @@
 """Ending the program in a Wayland session: the window's own close button (GTK draws the
-window's decorations there) ends it with exit code 0, and the build without the stored
-description shows its error box and ends with exit code 217 after either answer."""
+window's decorations there), clicked or pressed through its accessibility action, ends it
+with exit code 0 and the toolkit's order of freeing, also after the message; and the build
+without the stored description shows its error box (kind, title, text, OK and Abort) and
+ends with exit code 217 after either answer."""
 
 import unittest
 

@@ -1,6 +1,17 @@
 """The main window and its message in a Wayland session, at each text scaling: the program
 on GTK's Wayland back-end with no X display to fall back on, driven with real keys and
-clicks through the compositor, read through its scene graph and the accessibility tree."""
+clicks through the compositor, read through its scene graph and the accessibility tree.
+
+At text scalings 1, 1.25, 1.5, 1.5625 and 1.875 (96 to 180 pixels per inch): that it runs
+on the Wayland back-end (its log says "display GdkWaylandDisplay") at the resolution the
+scaling gives; the title (in the compositor and in the title bar GTK draws), the app id,
+the active window, the client size and the button's rectangle in it from the same LAYOUT
+table as on X, the focused button and its drawn label; every way to press the button
+(click, Space, Enter, Tab then Space) with every way a person can close the message there
+(a click on OK, Enter, Escape, Space on the focused OK, OK's accessibility action), the
+message's title, text, single default OK, its parent and modality. A click on the
+window's button and on its close button (clicked, or pressed through its accessibility
+action) while the message is open change nothing."""
 
 import unittest
 

@@ -1,4 +1,17 @@
-"""The main window, its icon and its message at every supported screen resolution."""
+"""The main window, its icon and its message at every supported screen resolution: 96, 120,
+144, 150 and 180 pixels per inch, and 96 with GDK_SCALE=2.
+
+At each: the title, the frame at (0, 0), the client size, the button's rectangle, its
+label (in the accessibility tree and drawn on screen) and its keyboard focus; every way to
+press the button (click, Space, Enter, Tab then Space) with every way to dismiss the
+message (OK, Enter, Escape, the close box, the window manager's close request), the
+message's title, text, kind, single default OK button and modality, and the window as it
+was afterwards. A click on the window and its close request while the message is open
+change nothing. Also: every size of the icon; the window can be resized and maximised (the
+window manager allows it, and maximising leaves the button where it was); a resolution
+that is no whole number (Xft/DPI for 110.6) is rounded to the nearest, 111; and the
+hellobutton_buttonfont build draws its label in its own font at the rescaled size (the
+label's width on screen against Pango's width of the text in that font)."""
 
 import unittest
 
