@@ -207,13 +207,18 @@ class XInput:
                 tree = w.query_tree()
             except Exception:
                 return False
-            if tree.parent.id in (0, self.root.id):
-                return False
             w = tree.parent
+            if isinstance(w, int) or w.id == self.root.id:
+                return False
         return False
 
 
-def interact(session, x, ready, timeout_s):
+# Where each program's close box is, by its window's rectangle: the probe finds it by asking
+# the window thousands of times (WM_NCHITTEST), too slow to do for every start.
+_close_boxes = {}
+
+
+def interact(session, x, exe, ready, timeout_s):
     """Acts on a program that benchlauncher holds (`ready` is its first line) as a person
     would: a click on the button, Return to dismiss the message, a click on the close box.
     Returns the three times in milliseconds."""
@@ -223,7 +228,10 @@ def interact(session, x, ready, timeout_s):
     button = next((c for c in main["children"] if c["class"].lower() == "button"), None)
     if button is None:
         raise BenchError("the program's window has no button")
-    close = session.closebox(ready["hwnd"])
+    where = (exe.name, tuple(main["rect"]))
+    if where not in _close_boxes:
+        _close_boxes[where] = session.closebox(ready["hwnd"])
+    close = _close_boxes[where]
     left, top, right, bottom = button["rect"]
     x.move((left + right) // 2, (top + bottom) // 2)
     x.idle(SETTLE_S)
@@ -269,7 +277,7 @@ def launch_once(session, x, launcher, exe, timeout_s):
     program while interact() clicks, dismisses and closes it: returns its figures."""
     args = [harness.WINE, str(launcher), "--timeout-ms", str(int(timeout_s * 1000)), "--hold", windows_path(exe)]
     result = run_launcher(args, exe, session.prefix.env(), timeout_s * 3 + 10,
-                          during=lambda ready: interact(session, x, ready, timeout_s))
+                          during=lambda ready: interact(session, x, exe, ready, timeout_s))
     if result.get("window_title") != harness.WINDOW_TITLE:
         raise BenchError(f"{exe.name} showed window {result.get('window_title')!r}, "
                          f"expected {harness.WINDOW_TITLE!r}")
