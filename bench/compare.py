@@ -197,20 +197,23 @@ class XInput:
         self.d.flush()
         return at
 
-    def has_focus(self, window):
-        """Whether the input focus is on `window` or inside it."""
+    def focus_window(self):
+        """The top-level window that holds the input focus, or None."""
         w = self.d.get_input_focus().focus
         while not isinstance(w, int):  # None and PointerRoot come as numbers
-            if w.id == window.id:
-                return True
             try:
-                tree = w.query_tree()
+                parent = w.query_tree().parent
             except Exception:
-                return False
-            w = tree.parent
-            if isinstance(w, int) or w.id == self.root.id:
-                return False
-        return False
+                return None
+            if isinstance(parent, int) or parent.id == self.root.id:
+                return w.id
+            w = parent
+        return None
+
+    def focus_pid(self):
+        """The _NET_WM_PID of the top-level window that holds the input focus, or None."""
+        w = self.focus_window()
+        return None if w is None else self.pid_of(self.d.create_resource_object("window", w))
 
 
 # Where each program's close box is, by its window's rectangle: the probe finds it by asking
@@ -251,10 +254,16 @@ def interact(session, x, exe, ready, timeout_s):
         message, mapped = x.wait(message_mapped, "the message's window to map after the click", timeout_s)
         x.idle(SETTLE_S)
         deadline = time.monotonic() + timeout_s
-        while not x.has_focus(message):
+        # The key goes to the X window with the focus, and Wine passes it on to the window its
+        # server holds active: the message, once shown. Wine normally gives the X focus to the
+        # message's window; a run once saw it elsewhere for good, so the wait accepts any
+        # window of the program, and the figures say where the focus was.
+        while (holder := x.focus_pid()) != unix_pid:
             if time.monotonic() > deadline:
-                raise BenchError(f"the message did not take the input focus within {timeout_s:.0f}s")
+                raise BenchError(f"the program did not hold the input focus within {timeout_s:.0f}s "
+                                 f"(the focus is on a window of process {holder})")
             x.idle(0.005)
+        on_message = x.focus_window() == message.id
         pressed = x.key_return()
         unmapped = x.wait(lambda e, at: at if e.type == x.X.UnmapNotify and e.window.id == message.id else None,
                           "the message's window to unmap after Return", timeout_s)
@@ -269,7 +278,7 @@ def interact(session, x, exe, ready, timeout_s):
         os.close(ended)
     x.idle(0)
     return {"click_to_map_ms": (mapped - clicked) * 1000, "return_to_unmap_ms": (unmapped - pressed) * 1000,
-            "close_to_exit_ms": (gone - closed) * 1000}
+            "close_to_exit_ms": (gone - closed) * 1000, "focus_on_message": on_message}
 
 
 def launch_once(session, x, launcher, exe, timeout_s):
@@ -395,7 +404,7 @@ def description_tables(path):
     return rows, grows, data.get("context", {})
 
 
-def render(facts, when, a_name, a, b_name, b, pairs, warmup, runtime, description):
+def render(facts, when, a_name, a, b_name, b, pairs, warmup, runtime, description, runs=None):
     out = header(f"Benchmark: {a_name} against the plain Win32 reference", facts, when,
                  f"Wine: {facts['wine']}; cross compiler: {facts['compiler']}")
     out += ["Produced by `bench/run_bench.sh`; targets are reported here, never asserted.", "",
@@ -429,6 +438,13 @@ def render(facts, when, a_name, a, b_name, b, pairs, warmup, runtime, descriptio
                 "the machine, its load and Wine; compare the ratios. The targets for these three are 1.05x "
                 "of the reference; like every target here they are reported, never asserted.", ""]
         out += rows
+        if runs:
+            held = {name: sum(1 for r in rs if r.get("focus_on_message")) for name, rs in runs.items()}
+            out += ["", "The message's own window held the X input focus when Return was pressed in "
+                    + " and ".join(f"{held[n]} of {len(runs[n])} starts of {n}" for n in (a_name, b_name))
+                    + ("." if all(held[n] == len(runs[n]) for n in runs) else
+                       " (in the others it was on another window of the program, and Wine passed the key "
+                       "on to the message, which its server held active).")]
         out += ["", "## Targets", ""]
         out += targets_table(a, stats)
     if description:
@@ -494,7 +510,7 @@ def main(argv):
     except (BenchError, harness.HarnessError) as e:
         print(f"error: {e}", file=sys.stderr)
         return 1
-    report = render(facts, when, a_name, a, b_name, b, args.pairs, args.warmup, runtime, description)
+    report = render(facts, when, a_name, a, b_name, b, args.pairs, args.warmup, runtime, description, runs)
     write_block(args.out, "windows", report)
     if args.raw_json:
         raw = {"date": when, "machine": facts, "static": {a_name: a, b_name: b}, "runs": runs}
