@@ -31,8 +31,9 @@
 #   HB_BENCH_WARMUP         warm-up starts of each program (default 2)
 #   HB_BENCH_PPI            the Linux desktop's resolution (default 96)
 #   HB_BENCH_RESULTS        the report (default bench/results.md)
-# The Windows half takes about two minutes from nothing (builds, Wine prefix), about one after
-# that; the Linux half about one.
+# Each start is also clicked, dismissed and closed, with pauses of 100 ms between the steps: at
+# a load average of about 6 the Windows half's starts took about three minutes (after its
+# builds and, the first time, the Wine prefix), the Linux half's about four.
 set -euo pipefail
 
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
