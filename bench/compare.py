@@ -8,7 +8,10 @@ are all system DLLs (present in the Wine prefix's system32).
 Run-time figures, measured on the test desktop (tests/e2e/desktop.py) in one Wine
 session, in interleaved pairs after warm-up rounds (bench/driver.py): start-up to
 input-idle and peak working set, both read by benchlauncher.exe (bench/launcher)
-inside Wine, one launch per start.
+inside Wine, one launch per start; then, in the same start, what a person feels, timed
+here from real X input (XTEST) to the X events that answer it (XInput below): a click on
+the button until the message's window maps, Return until it unmaps, and a click on the
+close box until the program's process has ended.
 
 Optionally adds the table of the native stored-description benchmark
 (bench/description_bench, Google Benchmark JSON output).
@@ -23,10 +26,13 @@ Run with Debian's /usr/bin/python3, which sees python3-pefile, python3-xlib and 
 import argparse
 import datetime
 import json
+import os
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[1]
@@ -45,6 +51,11 @@ CODE_DATA_TARGET = 172 * KIB
 CODE_DATA_STRETCH = 96 * KIB
 FILE_TARGET = 512 * KIB
 RATIO_TARGET = 1.10
+# What a person feels (click to message, Return to message gone, close box to end).
+INTERACTION_TARGET = 1.05
+# The pause before each step of the interaction, so that the pointer's arrival and the
+# focus change are not timed.
+SETTLE_S = 0.1
 
 
 # ------------------------------------------------------------- static figures
@@ -111,10 +122,171 @@ def windows_path(path):
     return "Z:" + str(Path(path).resolve()).replace("/", "\\")
 
 
-def launch_once(session, launcher, exe, timeout_s):
-    """One start of exe through benchlauncher: returns its figures."""
-    args = [harness.WINE, str(launcher), "--timeout-ms", str(int(timeout_s * 1000)), windows_path(exe)]
-    result = run_launcher(args, exe, session.prefix.env(), timeout_s * 3 + 10)
+class XInput:
+    """Real input through XTEST and the X events that answer it, on a connection of its own
+    to the test desktop; each step is timed here (time.monotonic) from just before its input
+    is sent until this connection receives the event that ends it. Under Wine with its
+    windows unmanaged (the test desktop's settings), each top-level window of a program is
+    a child of the root that carries the process id of its Wine process (_NET_WM_PID)."""
+
+    def __init__(self, display):
+        from Xlib import XK, X, display as xdisplay  # Debian's python3-xlib
+        from Xlib.ext import xtest
+        self.X, self.xtest = X, xtest
+        self.d = xdisplay.Display(display)
+        if not self.d.query_extension("XTEST").present:
+            raise BenchError(f"the X server {display} has no XTEST extension")
+        self.root = self.d.screen().root
+        self.net_wm_pid = self.d.intern_atom("_NET_WM_PID")
+        self.return_key = self.d.keysym_to_keycode(XK.string_to_keysym("Return"))
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.d.sync()
+
+    def close(self):
+        self.d.close()
+
+    def pid_of(self, window):
+        try:
+            p = window.get_full_property(self.net_wm_pid, self.X.AnyPropertyType)
+        except Exception:  # the window has gone
+            return None
+        return p.value[0] if p is not None and len(p.value) == 1 else None
+
+    def idle(self, seconds):
+        """Lets `seconds` pass, reading and dropping the events that come."""
+        end = time.monotonic() + seconds
+        while (left := end - time.monotonic()) > 0:
+            select.select([self.d], [], [], left)
+            while self.d.pending_events():
+                self.d.next_event()
+
+    def wait(self, match, what, timeout):
+        """Reads events until match(event, time received) gives something other than None,
+        and returns that."""
+        deadline = time.monotonic() + timeout
+        while True:
+            while self.d.pending_events():
+                e = self.d.next_event()
+                found = match(e, time.monotonic())
+                if found is not None:
+                    return found
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise BenchError(f"{what} did not happen within {timeout:.0f}s")
+            select.select([self.d], [], [], min(left, 0.05))
+
+    def move(self, x, y):
+        self.xtest.fake_input(self.d, self.X.MotionNotify, x=int(x), y=int(y))
+        self.d.sync()
+
+    def toplevel_under_pointer(self):
+        return self.root.query_pointer().child
+
+    def click(self):
+        """A left click where the pointer is; returns the time just before it was sent."""
+        at = time.monotonic()
+        self.xtest.fake_input(self.d, self.X.ButtonPress, 1)
+        self.xtest.fake_input(self.d, self.X.ButtonRelease, 1)
+        self.d.flush()
+        return at
+
+    def key_return(self):
+        at = time.monotonic()
+        self.xtest.fake_input(self.d, self.X.KeyPress, self.return_key)
+        self.xtest.fake_input(self.d, self.X.KeyRelease, self.return_key)
+        self.d.flush()
+        return at
+
+    def focus_window(self):
+        """The top-level window that holds the input focus, or None."""
+        w = self.d.get_input_focus().focus
+        while not isinstance(w, int):  # None and PointerRoot come as numbers
+            try:
+                parent = w.query_tree().parent
+            except Exception:
+                return None
+            if isinstance(parent, int) or parent.id == self.root.id:
+                return w.id
+            w = parent
+        return None
+
+    def focus_pid(self):
+        """The _NET_WM_PID of the top-level window that holds the input focus, or None."""
+        w = self.focus_window()
+        return None if w is None else self.pid_of(self.d.create_resource_object("window", w))
+
+
+# Where each program's close box is, by its window's rectangle: the probe finds it by asking
+# the window thousands of times (WM_NCHITTEST), too slow to do for every start.
+_close_boxes = {}
+
+
+def interact(session, x, exe, ready, timeout_s):
+    """Acts on a program that benchlauncher holds (`ready` is its first line) as a person
+    would: a click on the button, Return to dismiss the message, a click on the close box.
+    Returns the three times in milliseconds."""
+    main = next((w for w in session.windows(ready["pid"]) if w["hwnd"] == ready["hwnd"]), None)
+    if main is None:
+        raise BenchError(f"the window {ready['hwnd']} of the program is not shown")
+    button = next((c for c in main["children"] if c["class"].lower() == "button"), None)
+    if button is None:
+        raise BenchError("the program's window has no button")
+    where = (exe.name, tuple(main["rect"]))
+    if where not in _close_boxes:
+        _close_boxes[where] = session.closebox(ready["hwnd"])
+    close = _close_boxes[where]
+    left, top, right, bottom = button["rect"]
+    x.move((left + right) // 2, (top + bottom) // 2)
+    x.idle(SETTLE_S)
+    toplevel = x.toplevel_under_pointer()
+    unix_pid = x.pid_of(toplevel) if toplevel else None
+    if unix_pid is None:
+        raise BenchError("the window under the button's centre carries no _NET_WM_PID")
+    ended = os.pidfd_open(unix_pid)
+    try:
+        clicked = x.click()
+
+        def message_mapped(e, at):
+            if e.type == x.X.MapNotify and e.window.id != toplevel.id and x.pid_of(e.window) == unix_pid:
+                return e.window, at
+            return None
+
+        message, mapped = x.wait(message_mapped, "the message's window to map after the click", timeout_s)
+        x.idle(SETTLE_S)
+        deadline = time.monotonic() + timeout_s
+        # The key goes to the X window with the focus, and Wine passes it on to the window its
+        # server holds active: the message, once shown. Wine normally gives the X focus to the
+        # message's window; a run once saw it elsewhere for good, so the wait accepts any
+        # window of the program, and the figures say where the focus was.
+        while (holder := x.focus_pid()) != unix_pid:
+            if time.monotonic() > deadline:
+                raise BenchError(f"the program did not hold the input focus within {timeout_s:.0f}s "
+                                 f"(the focus is on a window of process {holder})")
+            x.idle(0.005)
+        on_message = x.focus_window() == message.id
+        pressed = x.key_return()
+        unmapped = x.wait(lambda e, at: at if e.type == x.X.UnmapNotify and e.window.id == message.id else None,
+                          "the message's window to unmap after Return", timeout_s)
+        x.idle(SETTLE_S)
+        x.move(*close)
+        x.idle(SETTLE_S)
+        closed = x.click()
+        if not select.select([ended], [], [], timeout_s)[0]:
+            raise BenchError(f"the program did not end within {timeout_s:.0f}s of the click on its close box")
+        gone = time.monotonic()
+    finally:
+        os.close(ended)
+    x.idle(0)
+    return {"click_to_map_ms": (mapped - clicked) * 1000, "return_to_unmap_ms": (unmapped - pressed) * 1000,
+            "close_to_exit_ms": (gone - closed) * 1000, "focus_on_message": on_message}
+
+
+def launch_once(session, x, launcher, exe, timeout_s):
+    """One start of exe through benchlauncher, which measures the start and holds the
+    program while interact() clicks, dismisses and closes it: returns its figures."""
+    args = [harness.WINE, str(launcher), "--timeout-ms", str(int(timeout_s * 1000)), "--hold", windows_path(exe)]
+    result = run_launcher(args, exe, session.prefix.env(), timeout_s * 3 + 10,
+                          during=lambda ready: interact(session, x, exe, ready, timeout_s))
     if result.get("window_title") != harness.WINDOW_TITLE:
         raise BenchError(f"{exe.name} showed window {result.get('window_title')!r}, "
                          f"expected {harness.WINDOW_TITLE!r}")
@@ -127,6 +299,9 @@ def launch_once(session, launcher, exe, timeout_s):
 MEASURES = [
     ("startup_ms", "start-up to input-idle", ms, "spread"),
     ("peak_working_set", "peak working set", lambda v: f"{v / MIB:.2f} MiB ({int(v):,} B)", "range"),
+    ("click_to_map_ms", "click on the button to the message's window mapped", ms, "spread"),
+    ("return_to_unmap_ms", "Return to the message's window unmapped", ms, "spread"),
+    ("close_to_exit_ms", "click on the close box to the process's end", ms, "spread"),
 ]
 
 
@@ -157,7 +332,13 @@ def targets_table(a, stats):
             f"| {met(a['code_data'] <= CODE_DATA_STRETCH)} |",
             f"| whole file at most 512 KiB | {kib(a['file_size'])} | {met(a['file_size'] <= FILE_TARGET)} |",
             target_row("start-up", a_t["median"] / b_t["median"], RATIO_TARGET),
-            target_row("peak working set", a_m["median"] / b_m["median"], RATIO_TARGET)]
+            target_row("peak working set", a_m["median"] / b_m["median"], RATIO_TARGET)] + [
+            target_row(label, stats[key][0]["median"] / stats[key][1]["median"], INTERACTION_TARGET)
+            for key, label in INTERACTION_TARGETS]
+
+
+INTERACTION_TARGETS = (("click_to_map_ms", "click to message"), ("return_to_unmap_ms", "Return to message gone"),
+                       ("close_to_exit_ms", "close box to process end"))
 
 
 def si_time(seconds):
@@ -223,7 +404,7 @@ def description_tables(path):
     return rows, grows, data.get("context", {})
 
 
-def render(facts, when, a_name, a, b_name, b, pairs, warmup, runtime, description):
+def render(facts, when, a_name, a, b_name, b, pairs, warmup, runtime, description, runs=None):
     out = header(f"Benchmark: {a_name} against the plain Win32 reference", facts, when,
                  f"Wine: {facts['wine']}; cross compiler: {facts['compiler']}")
     out += ["Produced by `bench/run_bench.sh`; targets are reported here, never asserted.", "",
@@ -235,13 +416,35 @@ def render(facts, when, a_name, a, b_name, b, pairs, warmup, runtime, descriptio
     out += static_table(a_name, a, b_name, b)
     if runtime:
         rows, stats = runtime
-        out += ["", "## Start-up and memory under Wine", "",
+        out += ["", "## Start-up, memory and interaction under Wine", "",
                 f"{order_note(a_name, b_name, pairs, warmup)}, in one Wine prefix with a running wineserver on "
                 "the test desktop's private Xvfb (96 PPI). Start-up: from just before `CreateProcessW` to the "
                 "return of `WaitForInputIdle` (QueryPerformanceCounter). Peak working set: `GetProcessMemoryInfo` once the program is "
-                "input-idle, before WM_CLOSE. Absolute times depend on the machine and Wine; compare the "
-                "ratios.", ""]
+                "input-idle, before anything is clicked.", "",
+                "Then, in the same start, what a person feels, with real input (XTEST) from a connection of "
+                "the benchmark's own to the X server, each step timed there (`time.monotonic`) from just "
+                "before its input is sent until the X event that ends it arrives; Wine's windows are "
+                "unmanaged on this desktop, so each top-level window is an X window of its own:", "",
+                "- **click to message**: a left click on the button's centre until the message's window "
+                "(a new top-level window of the same Wine process, by `_NET_WM_PID`) reports `MapNotify`;",
+                "- **Return to message gone**: once the message holds the input focus, Return until its "
+                "window reports `UnmapNotify`;",
+                "- **close box to end**: a left click on the main window's close box (Wine draws it; the "
+                "click becomes `WM_CLOSE` as it does for a person and for the end-to-end tests) until the "
+                "Wine process has ended (`pidfd_open` on the window's `_NET_WM_PID`); every start had to "
+                "end with exit code 0.", "",
+                f"Before each step the pointer is in place and {SETTLE_S * 1000:.0f} ms have passed, so "
+                "that the pointer's arrival and the change of focus are not timed. Absolute times depend on "
+                "the machine, its load and Wine; compare the ratios. The targets for these three are 1.05x "
+                "of the reference; like every target here they are reported, never asserted.", ""]
         out += rows
+        if runs:
+            held = {name: sum(1 for r in rs if r.get("focus_on_message")) for name, rs in runs.items()}
+            out += ["", "The message's own window held the X input focus when Return was pressed in "
+                    + " and ".join(f"{held[n]} of {len(runs[n])} starts of {n}" for n in (a_name, b_name))
+                    + ("." if all(held[n] == len(runs[n]) for n in runs) else
+                       " (in the others it was on another window of the program, and Wine passed the key "
+                       "on to the message, which its server held active).")]
         out += ["", "## Targets", ""]
         out += targets_table(a, stats)
     if description:
@@ -296,14 +499,18 @@ def main(argv):
             a = pe_figures(args.hellobutton, system)
             b = pe_figures(args.reference, system)
             log(f"measuring {args.pairs} pairs after {args.warmup} warm-up round(s)")
-            runs = run_pairs(lambda exe: launch_once(session, args.launcher, exe, args.timeout),
-                             {a_name: args.hellobutton, b_name: args.reference}, args.pairs, args.warmup)
+            x = XInput(session.display)
+            try:
+                runs = run_pairs(lambda exe: launch_once(session, x, args.launcher, exe, args.timeout),
+                                 {a_name: args.hellobutton, b_name: args.reference}, args.pairs, args.warmup)
+            finally:
+                x.close()
         runtime = runtime_table(a_name, runs[a_name], b_name, runs[b_name], MEASURES)
         facts["load_end"] = load_average()
     except (BenchError, harness.HarnessError) as e:
         print(f"error: {e}", file=sys.stderr)
         return 1
-    report = render(facts, when, a_name, a, b_name, b, args.pairs, args.warmup, runtime, description)
+    report = render(facts, when, a_name, a, b_name, b, args.pairs, args.warmup, runtime, description, runs)
     write_block(args.out, "windows", report)
     if args.raw_json:
         raw = {"date": when, "machine": facts, "static": {a_name: a, b_name: b}, "runs": runs}

@@ -13,8 +13,10 @@ Run-time figures, measured on the test desktop (tests/e2e/desktop.py: Xvfb,
 openbox as window manager and xsettingsd giving the resolution), in interleaved
 pairs after warm-up rounds (bench/driver.py): start-up until the window is
 mapped, drawn and answering, and peak resident memory (VmHWM) once the window
-is shown and idle, both read by gtk_launcher (bench/gtk_launcher), one launch
-per start.
+is shown and idle; then what a person feels, with real input (XTEST): a click on
+the button until the message is on screen and drawn, Return until it is gone, and
+the close request until the process has ended. All are read by gtk_launcher
+(bench/gtk_launcher), one launch per start.
 
 Other builds of the same program (--variant LABEL=PATH, e.g. built with other
 optimisation flags) take part in the same rounds, and a table compares each
@@ -49,6 +51,13 @@ from driver import (KIB, BenchError, first_line, header, kib, load_average, log,
 from waiting import HarnessError  # noqa: E402
 
 RATIO_TARGET = 1.10
+# What a person feels (click to message, Return to message gone, close to end).
+INTERACTION_TARGET = 1.05
+INTERACTION_TARGETS = (("click_to_message_ms", "click to message drawn"),
+                       ("return_to_unmap_ms", "Return to message gone"),
+                       ("close_to_exit_ms", "close request to process end"))
+# The pause before each step of the interaction (gtk_launcher's --settle-ms).
+SETTLE_MS = 100
 CODE_DATA_TARGET = 96 * KIB
 WINDOW_TITLE = "Form1"
 
@@ -278,8 +287,11 @@ def breakdown(map_path, exe, sections):
 # ------------------------------------------------------------ run-time figures
 def launch_once(d, launcher, exe, timeout_s, idle_ms, errlog):
     """One start of exe through gtk_launcher: returns its figures."""
+    # The button's centre in the client area, as the layout places it at this resolution.
+    click = (scale(110, d.ppi) + scale(94, d.ppi) // 2, scale(93, d.ppi) + scale(31, d.ppi) // 2)
     args = [str(Path(launcher).resolve()), "--timeout-ms", str(int(timeout_s * 1000)), "--idle-ms", str(idle_ms),
-            "--title", WINDOW_TITLE, str(Path(exe).resolve())]
+            "--settle-ms", str(SETTLE_MS), "--title", WINDOW_TITLE, "--click", str(click[0]), str(click[1]),
+            str(Path(exe).resolve())]
     # No accessibility bridge, which would talk to another process whose timing is not the programs'.
     env = d.program_env({"GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1"})
     result = run_launcher(args, exe, env, timeout_s * 2 + idle_ms / 1000 + 10, stderr=errlog)
@@ -301,7 +313,10 @@ MEASURES = [
     ("vmhwm_kib", "peak resident memory (VmHWM)", mib, "range"),
     ("rssanon_kib", "of it private (RssAnon)", mib, ""),
     ("cpu_ms", "CPU time of the whole run (user and system, start to exit)", ms, ""),
-    ("close_to_exit_ms", "close request to process end", ms, "no ratio"),
+    ("click_to_message_ms", "click on the button to the message drawn", ms, "spread"),
+    ("click_to_map_ms", "click on the button to the message's window mapped", ms, ""),
+    ("return_to_unmap_ms", "Return to the message's window unmapped", ms, "spread"),
+    ("close_to_exit_ms", "close request to process end", ms, "spread"),
 ]
 
 
@@ -417,7 +432,7 @@ def render(facts, when, a_name, a, b_name, b, bd, ppi, pairs, warmup, idle_ms, r
     out += per_file_table(bd)
     if runtime:
         rows, stats = runtime
-        out += ["", "## Start-up and memory on Xvfb", "",
+        out += ["", "## Start-up, memory and interaction on Xvfb", "",
                 f"{order_note(a_name, b_name, pairs, warmup)}"
                 + (f" (and {len(builds) - 1} other builds of {a_name} in the same rounds, see Build options)"
                    if builds and len(builds) > 1 else "") + ", on the test desktop's private Xvfb "
@@ -437,7 +452,21 @@ def render(facts, when, a_name, a, b_name, b, bd, ppi, pairs, warmup, idle_ms, r
                 "every start had to end with exit code 0 and show a client area of the layout's size;",
                 "- **CPU time**: user and system time of the whole run, from the kernel's accounting when the "
                 "program has ended (`wait4`); it includes the idling and the shutdown, and unlike the elapsed "
-                "times it hardly depends on what else the machine is doing.", "",
+                "times it hardly depends on what else the machine is doing;",
+                "- **click to message** (the target's measure): once the memory is read, the launcher "
+                "moves the pointer onto the button's centre through XTEST and, from just before it sends the "
+                "button's press and release through XTEST, times until the first DAMAGE report on the "
+                "message's window after that window (another window with the child's `_NET_WM_PID`) "
+                "reported `MapNotify`: the message is on screen and drawn, as the start-up's first frame; "
+                "**to the message's window mapped** is the `MapNotify` alone;",
+                "- **Return to message gone**: once the message holds the input focus (openbox gives it), "
+                "Return through XTEST until the message's window reports `UnmapNotify`;",
+                "- **close request to process end**: `WM_DELETE_WINDOW` to the main window (what openbox "
+                "sends for its close box) until `wait4` returns the ended program.", "",
+                f"Before each of the last three steps the pointer or the focus is in place and {SETTLE_MS} ms "
+                "have passed, so that hover effects and the change of focus are not timed. The targets for "
+                "these three are 1.05x of the reference; like every target here they are reported, never "
+                "asserted.", "",
                 "Times are read with `CLOCK_MONOTONIC` when the launcher receives each event. Absolute times "
                 "depend on the machine and its load (other builds ran beside this one); compare the ratios.", ""]
         out += rows
@@ -455,6 +484,8 @@ def render(facts, when, a_name, a, b_name, b, bd, ppi, pairs, warmup, idle_ms, r
                 f"| {met(a['code_data'] <= CODE_DATA_TARGET)} |",
                 target_row("start-up to ready", ta["median"] / tb["median"], RATIO_TARGET),
                 target_row("peak resident memory", ma["median"] / mb["median"], RATIO_TARGET)]
+        out += [target_row(label, stats[key][0]["median"] / stats[key][1]["median"], INTERACTION_TARGET)
+                for key, label in INTERACTION_TARGETS]
     return "\n".join(out) + "\n"
 
 

@@ -14,6 +14,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[1]
@@ -55,32 +56,67 @@ def run_pairs(start, programs, pairs, warmup):
     return runs
 
 
-def run_launcher(args, exe, env, timeout, stderr=subprocess.STDOUT):
+def run_launcher(args, exe, env, timeout, stderr=subprocess.STDOUT, during=None):
     """Runs a launcher (bench/launcher, bench/gtk_launcher) that starts `exe` once and
     prints what it measured as one JSON line; returns that, with the program's exit code
-    checked to be 0."""
+    checked to be 0.
+
+    With `during`, the launcher is one that holds the program once it has measured its
+    start: it prints a first line then and waits for the program to end. during(that line)
+    acts on the program meanwhile, as far as its end, and returns figures of its own, which
+    join the result."""
     name = Path(exe).name
     # Output goes to a file, not a pipe: nothing the program starts on the way can hold it open.
     with tempfile.TemporaryFile() as out:
+        proc = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=stderr,
+                                cwd=str(Path(exe).parent))
+        extra = {}
         try:
-            r = subprocess.run(args, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=stderr,
-                               cwd=str(Path(exe).parent), timeout=timeout)
+            if during is not None:
+                first = _first_result(out, proc, name, timeout)
+                if first is not None and "error" not in first:
+                    extra = during(first)
+            proc.wait(timeout)
         except subprocess.TimeoutExpired as e:
             raise BenchError(f"the launcher did not end within {timeout:.0f}s for {name}") from e
-        out.seek(0)
-        text = out.read().decode(errors="replace")
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        text = os.pread(out.fileno(), os.fstat(out.fileno()).st_size, 0).decode(errors="replace")
     lines = [line for line in text.splitlines() if line.startswith("{")]
     if not lines:
-        raise BenchError(f"the launcher printed no result for {name} (exit code {r.returncode}): {text[-800:]!r}")
+        raise BenchError(f"the launcher printed no result for {name} (exit code {proc.returncode}): {text[-800:]!r}")
     try:
         result = json.loads(lines[-1])
     except ValueError as e:
         raise BenchError(f"the launcher printed something that is not JSON for {name}: {lines[-1]!r}") from e
-    if r.returncode != 0 or "error" in result:
-        raise BenchError(f"{name}: {result.get('error', 'the launcher failed')} (launcher exit code {r.returncode})")
+    if proc.returncode != 0 or "error" in result:
+        raise BenchError(f"{name}: {result.get('error', 'the launcher failed')} (launcher exit code {proc.returncode})")
     if result.get("exit_code") != 0:
         raise BenchError(f"{name} ended with exit code {result.get('exit_code')} when asked to close")
+    result.update(extra)
     return result
+
+
+def _first_result(out, proc, name, timeout):
+    """The first JSON line a running launcher writes to the file `out`, once it is whole;
+    None if the launcher ends without one."""
+    deadline = time.monotonic() + timeout
+    while True:
+        # pread leaves the file's offset, which the launcher shares, where its writes go.
+        text = os.pread(out.fileno(), 1 << 16, 0).decode(errors="replace")
+        for line in text.splitlines(keepends=True):
+            if line.startswith("{") and line.endswith("\n"):
+                try:
+                    return json.loads(line)
+                except ValueError as e:
+                    raise BenchError(f"the launcher printed something that is not JSON for {name}: {line!r}") from e
+        if proc.poll() is not None:
+            return None
+        if time.monotonic() > deadline:
+            raise BenchError(f"the launcher reported no start of {name} within {timeout:.0f}s")
+        time.sleep(0.005)
 
 
 def order_note(a_name, b_name, pairs, warmup):

@@ -4,11 +4,15 @@
 #               Benchmark);
 #            2. hellobutton.exe against the plain Win32 reference under Wine: sizes, imports, and
 #               start-up to input-idle and peak working set over interleaved starts
-#               (bench/compare.py, which times each start with benchlauncher.exe from bench/launcher).
+#               (bench/compare.py, which times each start with benchlauncher.exe from bench/launcher),
+#               and in each start a click on the button to the message on screen, Return to the
+#               message gone and a click on the close box to the process's end, with real X
+#               input timed by bench/compare.py itself, which sees the X events.
 #   Linux:   the GTK 3 hellobutton against the plain GTK reference (bench/gtk_reference): sizes,
 #            what the executable consists of (from the link map a build with -DHB_LINK_MAP=ON
-#            writes), start-up until the window is ready for input and peak resident memory over
-#            interleaved starts (bench/compare_linux.py, which times each start with
+#            writes), start-up until the window is ready for input, peak resident memory, and
+#            click to message drawn, Return to message gone and close request to process end
+#            over interleaved starts (bench/compare_linux.py, which times each start with
 #            bench/gtk_launcher); the same program built with -O2 and with -O3 takes part in
 #            the same rounds, to compare build flags.
 # Both halves start the programs on the test desktop (tests/e2e/desktop.py) in pairs whose
@@ -27,8 +31,9 @@
 #   HB_BENCH_WARMUP         warm-up starts of each program (default 2)
 #   HB_BENCH_PPI            the Linux desktop's resolution (default 96)
 #   HB_BENCH_RESULTS        the report (default bench/results.md)
-# The Windows half takes about two minutes from nothing (builds, Wine prefix), about one after
-# that; the Linux half about one.
+# Each start is also clicked, dismissed and closed, with pauses of 100 ms between the steps: at
+# a load average of about 6 the Windows half's starts took about three minutes (after its
+# builds and, the first time, the Wine prefix), the Linux half's about four.
 set -euo pipefail
 
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -7,9 +7,10 @@ HB_BUILD_PACKAGES=(cmake make g++ g++-mingw-w64-x86-64-win32 binutils-mingw-w64-
 # fonts, and the Python modules that read X (python3-xlib) and the screen (python3-pil).
 HB_DESKTOP_PACKAGES=(xvfb openbox xsettingsd wmctrl xdotool fonts-dejavu-core python3 python3-xlib python3-pil)
 HB_WINE_PACKAGES=(wine64 fonts-wine "${HB_DESKTOP_PACKAGES[@]}")
-# The Linux program: GTK 3 and the resource compiler its build uses; X and its DAMAGE
-# extension for the benchmark's launcher, which the same build makes.
-HB_GTK_BUILD_PACKAGES=(libgtk-3-dev pkg-config libglib2.0-dev-bin libx11-dev libwayland-dev libxdamage-dev)
+# The Linux program: GTK 3 and the resource compiler its build uses; X and its DAMAGE and
+# XTEST extensions for the benchmark's launcher, which the same build makes.
+HB_GTK_BUILD_PACKAGES=(libgtk-3-dev pkg-config libglib2.0-dev-bin libx11-dev libwayland-dev libxdamage-dev
+  libxtst-dev)
 # Its tests read it through the accessibility tree too: a private D-Bus session with the
 # accessibility bus, and the Python modules that read the tree.
 HB_GTK_DESKTOP_PACKAGES=("${HB_DESKTOP_PACKAGES[@]}" dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0

@@ -1,8 +1,10 @@
 /* Starts one X11 program, times it until its main window is mapped, drawn and answering,
-   reads its peak resident memory once it is idle, closes the window as a window manager's
-   close box does and reports one line of JSON on standard output.
+   reads its peak resident memory once it is idle, clicks its button and dismisses the
+   message with real input, closes the window as a window manager's close box does and
+   reports one line of JSON on standard output.
 
-     gtk_launcher [--timeout-ms N] [--idle-ms N] [--title TEXT] PROGRAM [ARGUMENT...]
+     gtk_launcher [--timeout-ms N] [--idle-ms N] [--settle-ms N] [--title TEXT]
+                  [--click X Y] PROGRAM [ARGUMENT...]
 
    The times, all from just before the program is spawned (CLOCK_MONOTONIC, read when the
    launcher receives each event from the X server):
@@ -12,9 +14,22 @@
                drawn its first frame into it;
      ready_ms  the program's reply to a _NET_WM_PING sent to that window after its first
                frame: its event loop is running and handling input from the X server.
-   Then, after --idle-ms of idling, VmHWM, VmRSS and RssAnon from /proc/PID/status; then
-   WM_DELETE_WINDOW to the toplevel, and, once the program has ended, its exit code, the
-   time from the close request to its end, and the CPU time (user and system) and minor
+   Then, after --idle-ms of idling, VmHWM, VmRSS and RssAnon from /proc/PID/status.
+
+   With --click X Y (a point of the toplevel's client area, the button's centre) the
+   launcher then acts as a person with a mouse and a keyboard, through XTEST, and times
+   each step from just before it sends the input:
+     click_to_map_ms      a left click at X Y until another window of the child's maps (the
+                          message);
+     click_to_message_ms  the same click until the first DAMAGE report on that window after
+                          it mapped: the message is drawn;
+     return_to_unmap_ms   Return, once the message has the input focus, until the message's
+                          window unmaps.
+   Before each step the pointer or the focus is where the step needs it and the launcher
+   has let --settle-ms pass, so that hover effects and the focus change are not timed.
+
+   Then WM_DELETE_WINDOW to the toplevel, and, once the program has ended, its exit code,
+   the time from the close request to its end, and the CPU time (user and system) and minor
    page faults of its whole run.
 
    Any failure is reported as {"error": "..."} and exit code 1; the child is then killed. */
@@ -22,7 +37,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -116,24 +133,184 @@ static long status_kib(pid_t pid, const char *field)
     return value;
 }
 
+/* What the launcher watches on the display: every new toplevel from its creation (its
+   mapping and its drawing), and the child's windows among them. */
+struct display_watch {
+    Display *dpy;
+    Window root;
+    int damage_event;
+    Atom net_wm_pid;
+    struct pollfd pfd;
+};
+
+/* Handles what every phase handles alike: a new toplevel is watched from its creation, so
+   that neither its mapping nor its first drawing can be missed. */
+static void watch_new_window(const struct display_watch *w, const XEvent *e)
+{
+    if (e->type == CreateNotify && e->xcreatewindow.parent == w->root && !e->xcreatewindow.override_redirect) {
+        XSelectInput(w->dpy, e->xcreatewindow.window, StructureNotifyMask);
+        XDamageCreate(w->dpy, e->xcreatewindow.window, XDamageReportRawRectangles);
+    }
+}
+
+/* Reads and handles the launcher's events until `seconds` have passed. */
+static void idle_for(const struct display_watch *w, double seconds)
+{
+    const double end = now_s() + seconds;
+    for (double left; (left = end - now_s()) > 0;) {
+        poll((struct pollfd *)&w->pfd, 1, (int)(left * 1000.0) + 1);
+        while (XPending(w->dpy) > 0) {
+            XEvent e;
+            XNextEvent(w->dpy, &e);
+            watch_new_window(w, &e);
+        }
+    }
+}
+
+/* Fails when the child has ended or the deadline has passed; `what` names the wait. */
+static void check_wait(double deadline_s, long timeout_ms, const char *what)
+{
+    int status;
+    if (waitpid(child, &status, WNOHANG) == child) {
+        child = -1;
+        fail("the program ended while the launcher waited for %s (status 0x%x)", what, status);
+    }
+    if (now_s() > deadline_s)
+        fail("%s did not happen within %ld ms", what, timeout_ms);
+}
+
+/* Whether window `w` or one of its ancestors below the root is `ancestor`. */
+static int inside(Display *dpy, Window w, Window ancestor)
+{
+    while (w != None && w != PointerRoot) {
+        Window root, parent, *children = NULL;
+        unsigned int count;
+        if (w == ancestor)
+            return 1;
+        if (!XQueryTree(dpy, w, &root, &parent, &children, &count))
+            return 0;
+        if (children != NULL)
+            XFree(children);
+        if (parent == root)
+            return 0;
+        w = parent;
+    }
+    return 0;
+}
+
+/* Clicks at (x, y) of the toplevel's client area, times the message's window until it is
+   mapped and drawn, then presses Return once it has the focus and times it until it is
+   unmapped. */
+static void click_and_dismiss(const struct display_watch *w, Window toplevel, int x, int y, double settle_s,
+                              long timeout_ms, double *click_to_map_ms, double *click_to_message_ms,
+                              double *return_to_unmap_ms)
+{
+    Display *dpy = w->dpy;
+    int root_x, root_y;
+    Window unused;
+    if (!XTranslateCoordinates(dpy, toplevel, w->root, x, y, &root_x, &root_y, &unused))
+        fail("cannot place the click: the window has gone");
+    XTestFakeMotionEvent(dpy, -1, root_x, root_y, CurrentTime);
+    XSync(dpy, False);
+    idle_for(w, settle_s);
+
+    const double click_s = now_s();
+    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    XFlush(dpy);
+    Window message = None;
+    double deadline = click_s + (double)timeout_ms / 1000.0;
+    while (*click_to_message_ms < 0) {
+        while (XPending(dpy) > 0) {
+            XEvent e;
+            XNextEvent(dpy, &e);
+            watch_new_window(w, &e);
+            if (e.type == MapNotify && message == None && e.xmap.event == e.xmap.window &&
+                e.xmap.window != toplevel) {
+                const double at = now_s();
+                if (window_pid(dpy, e.xmap.window, w->net_wm_pid) == (long)child) {
+                    message = e.xmap.window;
+                    *click_to_map_ms = (at - click_s) * 1000.0;
+                }
+            } else if (e.type == w->damage_event + XDamageNotify && message != None &&
+                       ((XDamageNotifyEvent *)&e)->drawable == message) {
+                *click_to_message_ms = (now_s() - click_s) * 1000.0;
+                break;
+            }
+        }
+        if (*click_to_message_ms >= 0)
+            break;
+        check_wait(deadline, timeout_ms, message == None ? "the message's window to map after the click"
+                                                         : "the message's first frame");
+        poll((struct pollfd *)&w->pfd, 1, 50);
+    }
+
+    /* Return goes to the window with the input focus, which the window manager gives the
+       message once it has mapped it. */
+    idle_for(w, settle_s);
+    deadline = now_s() + (double)timeout_ms / 1000.0;
+    for (;;) {
+        Window focus;
+        int revert;
+        XGetInputFocus(dpy, &focus, &revert);
+        if (inside(dpy, focus, message))
+            break;
+        check_wait(deadline, timeout_ms, "the message to take the input focus");
+        idle_for(w, 0.005);
+    }
+    const KeyCode key = XKeysymToKeycode(dpy, XK_Return);
+    const double return_s = now_s();
+    XTestFakeKeyEvent(dpy, key, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, key, False, CurrentTime);
+    XFlush(dpy);
+    deadline = return_s + (double)timeout_ms / 1000.0;
+    while (*return_to_unmap_ms < 0) {
+        while (XPending(dpy) > 0) {
+            XEvent e;
+            XNextEvent(dpy, &e);
+            watch_new_window(w, &e);
+            if (e.type == UnmapNotify && e.xunmap.event == message && e.xunmap.window == message) {
+                *return_to_unmap_ms = (now_s() - return_s) * 1000.0;
+                break;
+            }
+        }
+        if (*return_to_unmap_ms >= 0)
+            break;
+        check_wait(deadline, timeout_ms, "the message's window to unmap after Return");
+        poll((struct pollfd *)&w->pfd, 1, 50);
+    }
+    idle_for(w, settle_s);
+}
+
 int main(int argc, char **argv)
 {
-    long timeout_ms = 20000, idle_ms = 300;
+    long timeout_ms = 20000, idle_ms = 300, settle_ms = 100;
     const char *title = NULL;
+    int click = 0, click_x = 0, click_y = 0;
     int first = 1;
     while (first < argc && strncmp(argv[first], "--", 2) == 0) {
         if (strcmp(argv[first], "--timeout-ms") == 0 && first + 1 < argc)
             timeout_ms = strtol(argv[++first], NULL, 10);
         else if (strcmp(argv[first], "--idle-ms") == 0 && first + 1 < argc)
             idle_ms = strtol(argv[++first], NULL, 10);
+        else if (strcmp(argv[first], "--settle-ms") == 0 && first + 1 < argc)
+            settle_ms = strtol(argv[++first], NULL, 10);
         else if (strcmp(argv[first], "--title") == 0 && first + 1 < argc)
             title = argv[++first];
+        else if (strcmp(argv[first], "--click") == 0 && first + 2 < argc) {
+            click = 1;
+            click_x = (int)strtol(argv[++first], NULL, 10);
+            click_y = (int)strtol(argv[++first], NULL, 10);
+        }
         else
             fail("unknown option %s", argv[first]);
         ++first;
     }
     if (first >= argc)
-        fail("usage: gtk_launcher [--timeout-ms N] [--idle-ms N] [--title TEXT] PROGRAM [ARGUMENT...]");
+        fail("usage: gtk_launcher [--timeout-ms N] [--idle-ms N] [--settle-ms N] [--title TEXT] [--click X Y] "
+             "PROGRAM [ARGUMENT...]");
+    if (timeout_ms <= 0 || idle_ms < 0 || settle_ms < 0)
+        fail("--timeout-ms wants a positive number, --idle-ms and --settle-ms one not below 0");
 
     Display *dpy = XOpenDisplay(NULL);
     if (dpy == NULL)
@@ -142,6 +319,9 @@ int main(int argc, char **argv)
     int damage_event, damage_error;
     if (!XDamageQueryExtension(dpy, &damage_event, &damage_error))
         fail("the X server has no DAMAGE extension");
+    int xtest_event, xtest_error, xtest_major, xtest_minor;
+    if (click && !XTestQueryExtension(dpy, &xtest_event, &xtest_error, &xtest_major, &xtest_minor))
+        fail("the X server has no XTEST extension");
     const Window root = DefaultRootWindow(dpy);
     const Atom net_wm_pid = XInternAtom(dpy, "_NET_WM_PID", False);
     const Atom wm_protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
@@ -247,6 +427,13 @@ int main(int argc, char **argv)
     if (hwm < 0)
         fail("cannot read /proc/%d/status", (int)child);
 
+    double click_to_map_ms = -1, click_to_message_ms = -1, return_to_unmap_ms = -1;
+    if (click) {
+        const struct display_watch watch = {dpy, root, damage_event, net_wm_pid, {ConnectionNumber(dpy), POLLIN, 0}};
+        click_and_dismiss(&watch, toplevel, click_x, click_y, (double)settle_ms / 1000.0, timeout_ms,
+                          &click_to_map_ms, &click_to_message_ms, &return_to_unmap_ms);
+    }
+
     XEvent close;
     memset(&close, 0, sizeof close);
     close.xclient.type = ClientMessage;
@@ -278,8 +465,12 @@ int main(int argc, char **argv)
                           (double)(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     printf("{\"map_ms\": %.3f, \"frame_ms\": %.3f, \"ready_ms\": %.3f, \"vmhwm_kib\": %ld, \"vmrss_kib\": %ld, "
            "\"rssanon_kib\": %ld, \"width\": %d, \"height\": %d, \"title\": \"%s\", \"close_to_exit_ms\": %.3f, "
-           "\"cpu_ms\": %.3f, \"minor_faults\": %ld, \"exit_code\": %d}\n",
+           "\"cpu_ms\": %.3f, \"minor_faults\": %ld, \"exit_code\": %d",
            map_ms, frame_ms, ready_ms, hwm, rss, anon, width, height, name, exit_ms, cpu_ms, usage.ru_minflt, exit_code);
+    if (click)
+        printf(", \"click_to_map_ms\": %.3f, \"click_to_message_ms\": %.3f, \"return_to_unmap_ms\": %.3f",
+               click_to_map_ms, click_to_message_ms, return_to_unmap_ms);
+    printf("}\n");
     XCloseDisplay(dpy);
     return 0;
 }

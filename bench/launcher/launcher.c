@@ -1,6 +1,6 @@
 /* benchlauncher: starts one GUI program and measures its start-up.
 
-   benchlauncher [--timeout-ms N] PROGRAM.exe [ARGUMENT...]
+   benchlauncher [--timeout-ms N] [--hold] PROGRAM.exe [ARGUMENT...]
 
    The clock (QueryPerformanceCounter) starts just before CreateProcessW and
    stops when WaitForInputIdle returns, that is when the new process first
@@ -10,6 +10,13 @@
    process to end and prints one JSON line:
 
      {"startup_ms":12.345,"peak_working_set":4567890,"exit_code":0,...}
+
+   With --hold the launcher leaves the closing to someone else: once it has read the
+   working set it prints the line without an exit code, with the program's process id and
+   window ("pid", "hwnd"), and waits until the program ends, however that comes about
+   (the benchmark's driver clicks the button, dismisses the message and clicks the close
+   box with real X input meanwhile, and times them where it sees the X events); then it
+   prints the whole line again with the exit code.
 
    Every wait has a deadline. When something fails the line carries an
    "error" member saying what and where, a program still running is ended,
@@ -84,6 +91,8 @@ struct result {
     double startup_ms;        /* < 0 while unknown */
     long long peak_working_set; /* < 0 while unknown */
     long long exit_code;      /* < 0 while unknown */
+    unsigned long pid;        /* 0 while unknown */
+    unsigned long long hwnd;  /* 0 while unknown */
     WCHAR title[256];
     char error[512];
 };
@@ -96,6 +105,7 @@ static void print_result(const struct result *r)
     if (r->peak_working_set >= 0) printf("%lld", r->peak_working_set); else printf("null");
     printf(",\"exit_code\":");
     if (r->exit_code >= 0) printf("%lld", r->exit_code); else printf("null");
+    printf(",\"pid\":%lu,\"hwnd\":%llu", r->pid, r->hwnd);
     printf(",\"window_title\":");
     put_json_string(r->title);
     if (r->error[0]) {
@@ -146,7 +156,7 @@ static BOOL append_argument(WCHAR *line, size_t capacity, size_t *used, const WC
 
 static int usage(void)
 {
-    fprintf(stderr, "usage: benchlauncher [--timeout-ms N] PROGRAM.exe [ARGUMENT...]\n");
+    fprintf(stderr, "usage: benchlauncher [--timeout-ms N] [--hold] PROGRAM.exe [ARGUMENT...]\n");
     return 2;
 }
 
@@ -164,6 +174,7 @@ int wmain(int argc, WCHAR **argv)
     struct window_search search;
     PROCESS_MEMORY_COUNTERS pmc;
     int status = 1;
+    int hold = 0;
 
     memset(&r, 0, sizeof r);
     r.startup_ms = -1;
@@ -181,6 +192,10 @@ int wmain(int argc, WCHAR **argv)
         }
         timeout = (DWORD)v;
         first += 2;
+    }
+    if (argc > first && wcscmp(argv[first], L"--hold") == 0) {
+        hold = 1;
+        ++first;
     }
     if (argc <= first) return usage();
     for (int i = first; i < argc; ++i) {
@@ -241,6 +256,8 @@ int wmain(int argc, WCHAR **argv)
         }
     }
     if (!search.found) goto end_program;
+    r.pid = pi.dwProcessId;
+    r.hwnd = (unsigned long long)(ULONG_PTR)search.found;
     GetWindowTextW(search.found, r.title, (int)(sizeof r.title / sizeof r.title[0]));
 
     memset(&pmc, 0, sizeof pmc);
@@ -252,12 +269,14 @@ int wmain(int argc, WCHAR **argv)
         goto end_program;
     }
 
-    if (!PostMessageW(search.found, WM_CLOSE, 0, 0)) {
+    if (hold) {
+        print_result(&r);
+    } else if (!PostMessageW(search.found, WM_CLOSE, 0, 0)) {
         fail(&r, "posting WM_CLOSE failed", GetLastError());
         goto end_program;
     }
     if (WaitForSingleObject(pi.hProcess, timeout) != WAIT_OBJECT_0) {
-        fail(&r, "the program did not end after WM_CLOSE in time", 0);
+        fail(&r, hold ? "the program did not end in time" : "the program did not end after WM_CLOSE in time", 0);
         goto end_program;
     }
     if (GetExitCodeProcess(pi.hProcess, &code))
