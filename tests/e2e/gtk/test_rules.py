@@ -71,9 +71,17 @@ def column_distance(shown, drawn):
     return min(len(shown ^ {x + shift for x in drawn}) for shift in range(-2, 3))
 
 
-class TheToolkitsRules(E2ECase):
+class RulesProgram:
+    """Reading and driving hellobutton_rules, on X and in the Wayland session alike."""
 
-    # -- reading the program
+    # The message's labels in the accessibility tree: its text (on Wayland GTK draws the
+    # title in a strip of its own, a label before it).
+    def message_labels(self, text):
+        return [text]
+
+    def assert_over_main(self, app, window):
+        self.assertEqual(window["transient_for"], app.main, "the message stands over the first window")
+
     def start(self, ppi):
         self.d.set_ppi(ppi)
         app = self.launch(rules_program(), main=lambda w: w["title"] == MAIN_TITLE,
@@ -112,9 +120,9 @@ class TheToolkitsRules(E2ECase):
         self.d.click(*app.to_screen(self.window(app, title), self.buttons(app, title)[name]["window"]))
 
     def messages(self, app):
-        """The program's open messages: its shown dialog windows (the second window is a
-        normal one)."""
-        return [w for w in app.windows() if w["mapped"] and "dialog" in w["types"]]
+        """The program's open messages, titled after the program (its windows are titled
+        "Rules" and "Second")."""
+        return [w for w in app.windows() if w["mapped"] and w["title"] == "hellobutton_rules"]
 
     def wait_message(self, app, text, what):
         """Waits for exactly one message, showing `text`, and returns (window, OK button)."""
@@ -123,10 +131,9 @@ class TheToolkitsRules(E2ECase):
                                   lambda t: [a for a in find_all(t, "alert") if find_all(a, "push button", showing=True)],
                                   timeout=5)
         self.assertEqual(len(alerts), 1, f"one message in the accessibility tree: {alerts}")
-        self.assertEqual([n["name"] for n in find_all(alerts[0], "label", showing=True) if n["name"]], [text],
-                         "the message's text")
-        self.assertEqual(window["title"], "hellobutton_rules", "the message's title")
-        self.assertEqual(window["transient_for"], app.main, "the message stands over the first window")
+        self.assertEqual([n["name"] for n in find_all(alerts[0], "label", showing=True) if n["name"]],
+                         self.message_labels(text), "the message's text")
+        self.assert_over_main(app, window)
         ok = find_all(alerts[0], "push button", "OK", showing=True)
         self.assertEqual(len(ok), 1, "the message's one OK button")
         return window, ok[0]
@@ -151,6 +158,24 @@ class TheToolkitsRules(E2ECase):
         self.assertIsNotNone(box, f"no label drawn on the button at {rect}")
         return box[2] - box[0] + 1, box[3] - box[1] + 1
 
+    # -- rows both sessions run
+    def hiding_the_focused_button_passes_the_focus_on(self, app, dismiss):
+        """Row of the focus: "Hide" clicked hides itself; Space then presses "Message", once.
+        `dismiss` closes the message."""
+        self.wait_focus(app, "Hide", "the first button of the tab order has the focus when the window shows")
+        self.press(app, "Hide")
+        self.wait_buttons(app, MAIN_TITLE, lambda b: "Hide" not in b and "Message" in b, "'Hide' to go")
+        self.wait_focus(app, "Message", "the focus on the next button in tab order after 'Hide' hid itself")
+        self.d.key("space")
+        msg = self.wait_message(app, "Message pressed", "the message of 'Message', pressed by Space")
+        self.assertTrue(self.one_message_holds(app), f"Space pressed more than once: {self.messages(app)}")
+        dismiss(msg)
+        self.wait_no_message(app, "the message to close")
+        self.wait_focus(app, "Message", "the focus back on 'Message' after the message")
+
+
+class TheToolkitsRules(RulesProgram, E2ECase):
+
     def activate(self, wid):
         """Makes a window the active one as a person's click on its title bar does, through
         the window manager, and waits until it is."""
@@ -160,18 +185,12 @@ class TheToolkitsRules(E2ECase):
     # -- the rows
     def test_hiding_the_focused_button_passes_the_focus_on(self):
         app = self.start(96)
-        self.wait_focus(app, "Hide", "the first button of the tab order has the focus when the window shows")
-        self.press(app, "Hide")
-        self.wait_buttons(app, MAIN_TITLE, lambda b: "Hide" not in b and "Message" in b, "'Hide' to go")
-        self.wait_focus(app, "Message", "the focus on the next button in tab order after 'Hide' hid itself")
-        self.d.key("space")
-        window, ok = self.wait_message(app, "Message pressed", "the message of 'Message', pressed by Space")
-        self.assertTrue(self.one_message_holds(app), f"Space pressed more than once: {self.messages(app)}")
-        self.d.move_away()
-        self.d.screenshot("rules-focus-message.png", (0, 0, 700, 500))
-        self.d.key("Return")
-        self.wait_no_message(app, "the message to close after Return")
-        self.wait_focus(app, "Message", "the focus back on 'Message' after the message")
+
+        def dismiss(msg):
+            self.d.move_away()
+            self.d.screenshot("rules-focus-message.png", (0, 0, 700, 500))
+            self.d.key("Return")
+        self.hiding_the_focused_button_passes_the_focus_on(app, dismiss)
         self.d.wm_close(app.main)
         self.assert_exit(app, 0, "closing the window")
 
