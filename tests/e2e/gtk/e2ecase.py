@@ -11,6 +11,8 @@ Environment:
                     is not valid UTF-8 (required by the modules that start them)
     HB_SEAM_EXE     the test-only program that changes its windows from code after they
                     are shown (tests/programs/seam)
+    HB_RULES_EXE    the test-only program of the toolkit's rules: focus, messages that
+                    hold every window, freeing, changes after showing (tests/programs/rules)
     HB_REFERENCE_EXE  the plain GTK reference program, bench/gtk_reference (required by
                     the soak, which measures it beside the program)
     HB_LOCPATH      compiled locales (es_ES.UTF-8, fr_FR.UTF-8) for the language checks

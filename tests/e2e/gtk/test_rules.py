@@ -1,0 +1,330 @@
+"""The toolkit's rules that every system keeps alike, on the real program: the test-only
+program hellobutton_rules (tests/programs/rules) hides, frees and changes its own buttons,
+opens a second window and shows messages, one thing per button. Where the keyboard focus
+goes (read as the FOCUSED state in the accessibility tree, and pressed with real keys),
+that a message holds every window of the program, that a message shown while the program
+ends stays until it is answered, what freeing a button or the window does, and changes
+made from code after showing (the window's place and size, fonts, a button added and given
+its tab place)."""
+
+import subprocess
+import unittest
+
+from e2ecase import E2ECase, find_all, holds_for, rules_program, setUpModule, tearDownModule, wait_for  # noqa: F401
+from test_window import expected_ink_width
+from waiting import scaled
+
+MAIN_TITLE = "Rules"
+SECOND_TITLE = "Second"
+
+# Places at the 120 pixels per inch the descriptions and the program's code are written for.
+HIDE = (10, 10, 145, 31)
+MESSAGE = (10, 55, 145, 31)
+CHANGE = (10, 145, 145, 31)
+ADDED = (10, 190, 145, 31)
+# What "Change" makes of the window: its frame's place (a window's place is not rescaled)
+# and its client size (rescaled like any size), and the form's font height.
+CHANGED_PLACE = (40, 30)
+CHANGED_CLIENT = (400, 300)
+CHANGED_FONT = 20
+MONO = "DejaVu Sans Mono"
+# The desktop's font on X: GTK's "Sans 10", in points.
+DESKTOP_POINTS = 10
+
+
+def ink_box(image):
+    """(left, top, right, bottom) of the dark pixels (text) of an image, or None."""
+    width, height = image.size
+    pixels = image.load()
+    dark = [(x, y) for x in range(width) for y in range(height) if sum(pixels[x, y]) < 3 * 128]
+    if not dark:
+        return None
+    xs, ys = [x for x, _ in dark], [y for _, y in dark]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def dark_columns(image):
+    """The columns of an image that hold dark pixels (text), counted from the first."""
+    width, height = image.size
+    pixels = image.load()
+    columns = [x for x in range(width) if any(sum(pixels[x, y][:3]) < 3 * 128 for y in range(height))]
+    return {x - columns[0] for x in columns} if columns else set()
+
+
+def drawn_columns(family, pixels, text):
+    """The dark columns of `text` drawn in the font file fontconfig picks for `family`, at
+    an em of `pixels`: where its letters stand and where the gaps between them are, which
+    tell a family whose letters share one width from one whose letters do not, even where
+    the whole text is as wide in both."""
+    from PIL import Image, ImageDraw, ImageFont
+    path = subprocess.run(["fc-match", "-f", "%{file}", family], stdout=subprocess.PIPE, check=True,
+                          timeout=10).stdout.decode()
+    font = ImageFont.truetype(path, pixels)
+    image = Image.new("RGB", (pixels * len(text) * 2, pixels * 3), "white")
+    ImageDraw.Draw(image).text((pixels, pixels), text, font=font, fill="black")
+    return dark_columns(image)
+
+
+def column_distance(shown, drawn):
+    """How many columns differ between two sets of dark columns, at the best of a few
+    pixels' shift either way."""
+    return min(len(shown ^ {x + shift for x in drawn}) for shift in range(-2, 3))
+
+
+class RulesProgram:
+    """Reading and driving hellobutton_rules, on X and in the Wayland session alike."""
+
+    # The message's labels in the accessibility tree: its text (on Wayland GTK draws the
+    # title in a strip of its own, a label before it).
+    def message_labels(self, text):
+        return [text]
+
+    def assert_over_main(self, app, window):
+        self.assertEqual(window["transient_for"], app.main, "the message stands over the first window")
+
+    def start(self, ppi):
+        self.d.set_ppi(ppi)
+        app = self.launch(rules_program(), main=lambda w: w["title"] == MAIN_TITLE,
+                          what="the window 'Rules' of hellobutton_rules")
+        self.wait_buttons(app, MAIN_TITLE, lambda b: "Change" in b, "the window's buttons")
+        return app
+
+    def buttons(self, app, title, tree=None):
+        """The shown push buttons of one window of the program, by name: their rectangles
+        in the window and their states."""
+        frames = find_all(tree or app.tree(), "frame", title)
+        if len(frames) != 1:
+            return {}
+        return {b["name"]: b for b in find_all(frames[0], "push button", showing=True)}
+
+    def wait_buttons(self, app, title, check, what, timeout=5):
+        """Waits until check(buttons of the window `title`) holds; returns the buttons."""
+        return wait_for(what, lambda: (lambda b: b if check(b) else None)(self.buttons(app, title)), timeout)
+
+    def focused(self, buttons):
+        return [name for name, b in buttons.items() if "focused" in b["states"]]
+
+    def wait_focus(self, app, name, what, title=MAIN_TITLE):
+        try:
+            self.wait_buttons(app, title, lambda b: self.focused(b) == [name], what)
+        except Exception:
+            pass
+        self.assertEqual(self.focused(self.buttons(app, title)), [name], what)
+
+    def window(self, app, title):
+        shown = [w for w in app.windows() if w["mapped"] and w["title"] == title]
+        return shown[0] if len(shown) == 1 else None
+
+    def press(self, app, name, title=MAIN_TITLE):
+        """A real click on the middle of a shown button."""
+        self.d.click(*app.to_screen(self.window(app, title), self.buttons(app, title)[name]["window"]))
+
+    def messages(self, app):
+        """The program's open messages, titled after the program (its windows are titled
+        "Rules" and "Second")."""
+        return [w for w in app.windows() if w["mapped"] and w["title"] == "hellobutton_rules"]
+
+    def wait_message(self, app, text, what):
+        """Waits for exactly one message, showing `text`, and returns (window, OK button)."""
+        window = wait_for(what, lambda: app.running() and self.messages(app), timeout=5)[0]
+        _, alerts = app.wait_tree(f"{what} in the accessibility tree",
+                                  lambda t: [a for a in find_all(t, "alert") if find_all(a, "push button", showing=True)],
+                                  timeout=5)
+        self.assertEqual(len(alerts), 1, f"one message in the accessibility tree: {alerts}")
+        self.assertEqual([n["name"] for n in find_all(alerts[0], "label", showing=True) if n["name"]],
+                         self.message_labels(text), "the message's text")
+        self.assert_over_main(app, window)
+        ok = find_all(alerts[0], "push button", "OK", showing=True)
+        self.assertEqual(len(ok), 1, "the message's one OK button")
+        return window, ok[0]
+
+    def one_message_holds(self, app, duration=0.7):
+        return holds_for(lambda: app.running() and len(self.messages(app)) == 1, duration)
+
+    def wait_no_message(self, app, what):
+        wait_for(what, lambda: app.running() and not self.messages(app), timeout=5)
+
+    def label_image(self, app, rect):
+        """The inside of the button at `rect` (window coordinates) on the screen."""
+        cx, cy = app.main_window()["client"][:2]
+        x, y, w, h = rect
+        self.d.move_away()
+        return self.d.pixels((cx + x + 3, cy + y + 3, w - 6, h - 6))
+
+    def label_ink(self, app, rect):
+        """The width and height of the label drawn on the button at `rect` (window
+        coordinates), from the screen."""
+        box = ink_box(self.label_image(app, rect))
+        self.assertIsNotNone(box, f"no label drawn on the button at {rect}")
+        return box[2] - box[0] + 1, box[3] - box[1] + 1
+
+    # -- rows both sessions run
+    def hiding_the_focused_button_passes_the_focus_on(self, app, dismiss):
+        """Row of the focus: "Hide" clicked hides itself; Space then presses "Message", once.
+        `dismiss` closes the message."""
+        self.wait_focus(app, "Hide", "the first button of the tab order has the focus when the window shows")
+        self.press(app, "Hide")
+        self.wait_buttons(app, MAIN_TITLE, lambda b: "Hide" not in b and "Message" in b, "'Hide' to go")
+        self.wait_focus(app, "Message", "the focus on the next button in tab order after 'Hide' hid itself")
+        self.d.key("space")
+        msg = self.wait_message(app, "Message pressed", "the message of 'Message', pressed by Space")
+        self.assertTrue(self.one_message_holds(app), f"Space pressed more than once: {self.messages(app)}")
+        dismiss(msg)
+        self.wait_no_message(app, "the message to close")
+        self.wait_focus(app, "Message", "the focus back on 'Message' after the message")
+
+
+class TheToolkitsRules(RulesProgram, E2ECase):
+
+    def activate(self, wid):
+        """Makes a window the active one as a person's click on its title bar does, through
+        the window manager, and waits until it is."""
+        self.d.xdotool("windowactivate", str(wid))
+        wait_for(f"window {wid:#x} to be active", lambda: self.d.x.active() == wid, timeout=5)
+
+    # -- the rows
+    def test_hiding_the_focused_button_passes_the_focus_on(self):
+        app = self.start(96)
+
+        def dismiss(msg):
+            self.d.move_away()
+            self.d.screenshot("rules-focus-message.png", (0, 0, 700, 500))
+            self.d.key("Return")
+        self.hiding_the_focused_button_passes_the_focus_on(app, dismiss)
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "closing the window")
+
+    def test_a_message_holds_every_window(self):
+        app = self.start(96)
+        self.press(app, "Second")
+        second = wait_for("the second window", lambda: app.running() and self.window(app, SECOND_TITLE), timeout=5)
+        self.wait_buttons(app, SECOND_TITLE, lambda b: "Other" in b, "the second window's button")
+        self.press(app, "Message")
+        window, ok = self.wait_message(app, "Message pressed", "the message of 'Message'")
+        # Out of the way of both windows, so that what is under it can be clicked.
+        window = self.d.move(window["id"], 700, 600)
+        self.press(app, "Other", SECOND_TITLE)
+        self.assertTrue(holds_for(lambda: app.running() and "Other" in self.buttons(app, SECOND_TITLE)
+                                  and len(self.messages(app)) == 1, 0.7),
+                        f"a click on the second window under the message was taken: "
+                        f"{sorted(self.buttons(app, SECOND_TITLE))}, messages {self.messages(app)}")
+        self.d.click(*self.d.close_box(self.d.x.describe(second["id"])))
+        self.assertTrue(holds_for(lambda: app.running() and self.window(app, SECOND_TITLE)
+                                  and len(self.messages(app)) == 1, 0.7),
+                        f"the second window's close box was taken under the message: {app.windows_safe()}")
+        self.d.move_away()
+        self.d.screenshot("rules-modal.png", (0, 0, 1000, 800))
+        window = self.d.x.describe(window["id"])
+        self.d.click(*app.to_screen(window, ok["window"]))
+        self.wait_no_message(app, "the message to close after a click on OK")
+        self.press(app, "Other", SECOND_TITLE)
+        self.wait_buttons(app, SECOND_TITLE, lambda b: "Other 1" in b, "the second window's button, pressed once")
+        self.assertTrue(holds_for(lambda: "Other 1" in self.buttons(app, SECOND_TITLE), 0.3),
+                        "a press held back under the message came through late")
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "closing the first window")
+
+    def test_a_message_shown_while_the_program_ends_stays_until_answered(self):
+        app = self.start(96)
+        self.press(app, "Bye")
+        self.wait_message(app, "bye", "the message 'bye' after the window closed")
+        self.assertTrue(self.one_message_holds(app, 1.0), "the message 'bye' did not stay on the screen")
+        self.d.move_away()
+        self.d.screenshot("rules-bye.png", (0, 0, 700, 500))
+        self.d.key("Return")
+        self.assert_exit(app, 0, "answering the message shown as the program ends")
+
+    def test_freeing_a_button_passes_the_focus_on(self):
+        app = self.start(96)
+        # A second window of the program's own, to take the activation away and back.
+        self.press(app, "Second")
+        second = wait_for("the second window", lambda: app.running() and self.window(app, SECOND_TITLE), timeout=5)
+        self.press(app, "Free")
+        self.wait_buttons(app, MAIN_TITLE, lambda b: "Free" not in b and "Change" in b, "'Free' to go")
+        self.wait_focus(app, "Change", "the focus on the next button in tab order after 'Free' freed itself")
+        self.activate(second["id"])
+        self.activate(app.main)
+        self.wait_focus(app, "Change", "the focus on 'Change' after the window was active again")
+        self.d.key("space")
+        wait_for("the window's new size after Space on 'Change'",
+                 lambda: app.main_window()["client"][2:] == scaled(CHANGED_CLIENT, 96), timeout=5)
+        self.wait_buttons(app, MAIN_TITLE, lambda b: "Added" in b, "the added button")
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "closing the window")
+
+    def test_freeing_the_window_ends_the_program(self):
+        app = self.start(96)
+        self.press(app, "Quit")
+        self.assert_exit(app, 0, "'Quit', which frees the window")
+        freed = [line for line in app.debug_log() if line.startswith("free ")]
+        # The window and its buttons go when the click's handler has returned, then the
+        # program ends as it does when the window is closed.
+        self.assertEqual(freed, ["free Form1", *(f"free Button{n}" for n in range(7, 0, -1)),
+                                 "free application object", "free back-end", "free screen object"],
+                         "what was freed, in order")
+
+    def test_changes_after_showing(self):
+        for ppi in (96, 144):
+            with self.subTest(ppi=ppi):
+                app = self.start(ppi)
+                size = round(ppi * DESKTOP_POINTS / 72)
+                big = round(CHANGED_FONT * ppi / 120)
+                hide_rect = self.buttons(app, MAIN_TITLE)["Hide"]["window"]
+                message_rect = self.buttons(app, MAIN_TITLE)["Message"]["window"]
+                self.assertEqual((hide_rect, message_rect), (scaled(HIDE, ppi), scaled(MESSAGE, ppi)),
+                                 "the buttons as the description has them")
+                hide_before = self.label_ink(app, hide_rect)
+                message_before = self.label_ink(app, message_rect)
+                self.assertLessEqual(abs(message_before[0] - expected_ink_width("Sans", size, "Message")), 3,
+                                     "'Message' in the desktop's font before the change")
+                mono = expected_ink_width(MONO, big, "Message")
+                mono_columns, sans_columns = drawn_columns(MONO, big, "Message"), drawn_columns("Sans", big, "Message")
+                self.assertGreater(column_distance(mono_columns, sans_columns), 8,
+                                   "the check could not tell the families apart")
+
+                self.press(app, "Change")
+                try:
+                    wait_for("the window's new place and size",
+                             lambda: (app.main_window()["frame"][:2], app.main_window()["client"][2:])
+                             == (CHANGED_PLACE, scaled(CHANGED_CLIENT, ppi)), timeout=5)
+                except Exception:
+                    pass
+                w = app.main_window()
+                self.assertEqual((w["frame"][:2], w["client"][2:]), (CHANGED_PLACE, scaled(CHANGED_CLIENT, ppi)),
+                                 "the frame's top-left corner and the client size after 'Change'")
+                buttons = self.wait_buttons(app, MAIN_TITLE, lambda b: "Added" in b, "the added button")
+                self.assertEqual(buttons["Added"]["window"], scaled(ADDED, ppi), "the added button's rectangle")
+                self.assertEqual(buttons["Hide"]["window"], hide_rect, "'Hide' keeps its place")
+                self.wait_focus(app, "Hide", "the focus on 'Hide', where the program put it")
+                self.d.move_away()
+                self.d.screenshot(f"rules-{ppi}-changed.png", app.main_window()["frame"])
+
+                # Every button without a font of its own grows with the window's font;
+                # "Message" shows its own family at the window's new height.
+                hide_after = self.label_ink(app, hide_rect)
+                self.assertGreater(hide_after[0], hide_before[0] * 1.1, f"'Hide' drawn wider: {hide_before} to {hide_after}")
+                self.assertGreater(hide_after[1], hide_before[1], f"'Hide' drawn taller: {hide_before} to {hide_after}")
+                self.assertLessEqual(abs(hide_after[0] - expected_ink_width("Sans", big, "Hide")), 3,
+                                     f"'Hide' at {big} pixels: {hide_after}")
+                shown = self.label_image(app, message_rect)
+                message_after = ink_box(shown)
+                self.assertIsNotNone(message_after, "no label drawn on 'Message'")
+                width = message_after[2] - message_after[0] + 1
+                self.assertLessEqual(abs(width - mono), 3, f"'Message' is {width} pixels wide; in {MONO} {mono}")
+                columns = dark_columns(shown)
+                to_mono, to_sans = column_distance(columns, mono_columns), column_distance(columns, sans_columns)
+                self.assertLess(to_mono, to_sans, f"'Message' is drawn in the desktop's family, not in {MONO}: its "
+                                f"letters' columns are {to_mono} from {MONO}'s and {to_sans} from the desktop's")
+
+                # The added button took its tab place after "Hide".
+                self.d.key("Tab")
+                self.wait_focus(app, "Added", "Tab from 'Hide' to the added button, which is next in tab order")
+                self.d.key("space")
+                self.wait_buttons(app, MAIN_TITLE, lambda b: "Added pressed" in b, "the added button, pressed")
+                self.assertEqual(self.messages(app), [], "Space pressed something that shows a message")
+                self.d.wm_close(app.main)
+                self.assert_exit(app, 0, "closing the window")
+
+
+if __name__ == "__main__":
+    unittest.main()
