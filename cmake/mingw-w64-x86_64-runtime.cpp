@@ -1,4 +1,11 @@
-// Keeps GCC's run-time library small in the statically linked executable.
+// Part of the mingw-w64 toolchain's set-up (mingw-w64-x86_64.cmake), not of the program:
+// keeps GCC's run-time library small in a statically linked executable.
+//
+// It works the way GCC's own library is built to allow: the functions below have the names
+// of functions of that library, which the linker then takes from here instead of from the
+// library. Standard C++ leaves a program that defines anything in namespace std undefined,
+// so this is a matter of this toolchain alone: it is compiled only by GCC, and no other
+// toolchain (MSVC, clang) links it.
 //
 // The library's default terminate handler prints the demangled type of an uncaught
 // exception to a console that a GUI program does not have, and it drags the whole
