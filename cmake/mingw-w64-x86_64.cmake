@@ -23,3 +23,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # into the file as .data instead of taking no room in .bss. Without them the program is
 # 3.5 KiB smaller.
 set(CMAKE_CXX_FLAGS_INIT "-fno-threadsafe-statics")
+
+# Replacements for a few functions of GCC's C++ run-time library that keep it small in a
+# static executable (see the file). They belong to this toolchain, not to the program: the
+# top-level CMakeLists.txt builds them and links them into each Windows program, ahead of
+# the library they replace. Another toolchain names none.
+set(HB_TOOLCHAIN_RUNTIME_SOURCES ${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64-runtime.cpp)

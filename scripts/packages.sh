@@ -27,10 +27,13 @@ HB_DEB_CHECK_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream file devscr
 # (python3-olefile) and the shortcut it installs (python3-liblnk).
 HB_MSI_PACKAGES=(wixl msitools faketime)
 HB_MSI_CHECK_PACKAGES=(python3-olefile python3-liblnk)
+# The static analysers that scripts/analyse.sh runs: clang-tidy (14, with run-clang-tidy) and
+# cppcheck (2.10).
+HB_ANALYSIS_PACKAGES=(clang-tidy cppcheck)
 # ImageMagick draws the icon's previews (the icon_previews target), for a person to look at.
 HB_TEST_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}" "${HB_DEB_CHECK_PACKAGES[@]}"
   "${HB_MSI_PACKAGES[@]}" "${HB_MSI_CHECK_PACKAGES[@]}"
-  "${HB_GTK_PACKAGES[@]}" "${HB_WAYLAND_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3-pefile locales
+  "${HB_GTK_PACKAGES[@]}" "${HB_WAYLAND_PACKAGES[@]}" "${HB_ANALYSIS_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev python3-pefile locales
   imagemagick)
 HB_RUN_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_WINE_PACKAGES[@]}")
 HB_LINUX_RUN_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_GTK_PACKAGES[@]}")

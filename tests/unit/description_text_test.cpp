@@ -351,7 +351,7 @@ TEST(DescriptionText, ToolCompilesAndDumpsAndReportsErrors) {
 // build must never pick up a half-written description.
 TEST(DescriptionText, AFailedRunLeavesNoOutputBehind) {
   const std::string dir = ::testing::TempDir() + "/formtool_failures";
-  std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str());
+  ASSERT_EQ(std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0) << dir;
   const std::string bad = dir + "/bad.form", truncated = dir + "/truncated.bin", out = dir + "/out";
   std::ofstream(bad) << "object Form1: TForm1\n  Left = x'\nend\n";
   const auto golden = Form1Description();

@@ -95,7 +95,9 @@ TEST_F(Program, ShowsTheScaledWindowAndOneMessagePerClick) {
         0,
         true,
         "Button1",
-        {{"push button", "TButton", "Button1", "Button1", 110, 93, 94, 31, 0, 0, true}}}},
+        {{"push button", "TButton", "Button1", "Button1", 110, 93, 94, 31, 0, 0, true, true, ""}},
+        true,
+        ""}},
       {144,
        {"TForm1",
         "Form1",
@@ -107,7 +109,9 @@ TEST_F(Program, ShowsTheScaledWindowAndOneMessagePerClick) {
         0,
         true,
         "Button1",
-        {{"push button", "TButton", "Button1", "Button1", 132, 112, 113, 37, 0, 0, true}}}},
+        {{"push button", "TButton", "Button1", "Button1", 132, 112, 113, 37, 0, 0, true, true, ""}},
+        true,
+        ""}},
       {96,
        {"TForm1",
         "Form1",
@@ -119,7 +123,9 @@ TEST_F(Program, ShowsTheScaledWindowAndOneMessagePerClick) {
         0,
         true,
         "Button1",
-        {{"push button", "TButton", "Button1", "Button1", 88, 74, 75, 25, 0, 0, true}}}},
+        {{"push button", "TButton", "Button1", "Button1", 88, 74, 75, 25, 0, 0, true, true, ""}},
+        true,
+        ""}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.ppi);
@@ -221,7 +227,9 @@ TEST_F(Program, TheEndOfTheSessionClosesTheMessageAndTheWindowAndEndsWithZero) {
     if (messageOpen) events.insert(events.end(), {"click Button1", "dialog"});
     events.insert(events.end(), {"end session", "loop end", "release Form1"});
     EXPECT_EQ(session.events, events);
-    if (messageOpen) EXPECT_EQ(session.dialogs.at(0).answer, std::nullopt) << "closed without a button";
+    if (messageOpen) {
+      EXPECT_EQ(session.dialogs.at(0).answer, std::nullopt) << "closed without a button";
+    }
     const auto end = std::find(log.begin(), log.end(), "end of session: a signal");
     ASSERT_NE(end, log.end()) << ::testing::PrintToString(log);
     EXPECT_EQ(std::vector<std::string>(end + 1, log.end()),

@@ -74,7 +74,10 @@ class ByteCursor {
 };
 
 StoredValue ReadValue(ByteCursor& in, const std::string& owner, const std::string& property) {
-  const std::size_t at = in.Offset();
+  const std::size_t at = in.Offset();  // NOLINT(clang-analyzer-deadcode.DeadStores): read in the
+                                       // default case, which the analyser takes for unreachable
+                                       // since the switch names every kind, but the stored byte
+                                       // can hold any value.
   const std::uint8_t kind = in.Byte("value kind");
   StoredValue value;
   value.kind = static_cast<ValueKind>(kind);
@@ -185,7 +188,7 @@ StoredObject ReadDescription(std::string_view source, const std::uint8_t* data, 
 }
 
 std::string ValueKindWithArticle(ValueKind kind) {
-  const std::string name = ValueKindName(kind);
+  std::string name = ValueKindName(kind);
   if (kind == ValueKind::False || kind == ValueKind::True) return name;
   const bool vowel = name[0] == 'i' || name[0] == '8';
   return (vowel ? "an " : "a ") + name;

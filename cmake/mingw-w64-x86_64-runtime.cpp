@@ -1,4 +1,12 @@
-// Keeps GCC's run-time library small in the statically linked executable.
+// Part of the mingw-w64 toolchain's set-up (mingw-w64-x86_64.cmake), not of the program:
+// keeps GCC's run-time library small in a statically linked executable.
+//
+// It relies on how a static link resolves names: the functions below have the names of
+// functions of that library, and a name already defined by an object file the linker was
+// given is not looked up in the library again, so the library's own definition (and what
+// its object file drags in) stays out. Standard C++ leaves a program that defines anything
+// in namespace std undefined, so this is a matter of this toolchain alone: it is compiled
+// only by GCC, and no other toolchain (MSVC, clang) links it.
 //
 // The library's default terminate handler prints the demangled type of an uncaught
 // exception to a console that a GUI program does not have, and it drags the whole
