@@ -69,10 +69,10 @@ class TheToolkitsRules(E2ECase):
         self.assertIsNotNone(found, f"no button {text!r} in {[c['text'] for c in w['children']]}")
         return found
 
-    def click(self, app, text, hwnd=None, ends=False):
-        """Clicks a button; unless the click `ends` the program, returns once it has been handled."""
+    def click(self, app, text, hwnd=None, may_end=False):
+        """Clicks a button; unless the click may end the program, returns once it has been handled."""
         self.s.click_center(self.button(app, text, hwnd)["rect"])
-        if not ends:
+        if not may_end:
             app.sync()
 
     def focused(self, app, hwnd=None):
@@ -172,7 +172,7 @@ class TheToolkitsRules(E2ECase):
         for answer in ("enter", "ok-click"):
             with self.subTest(answer=answer):
                 app = self.launch_rules()
-                self.click(app, "Bye")
+                self.click(app, "Bye", may_end=True)
                 msg = self.the_message(app, "bye", "the message shown after closing the main window")
                 self.assertTrue(holds_for(lambda: [m["hwnd"] for m in app.messages()] == [msg["hwnd"]], 1.0),
                                 f"the message went by itself; exit code {app.proc.poll()}")
@@ -217,7 +217,7 @@ class TheToolkitsRules(E2ECase):
 
         with self.subTest("Quit"):
             app = self.launch_rules()
-            self.click(app, "Quit", ends=True)
+            self.click(app, "Quit", may_end=True)
             self.assertEqual(app.exit_code(), 0, "exit code after freeing the main window")
 
     # 5
