@@ -13,6 +13,8 @@ Environment:
                     (its tests skip if unset)
     HB_SEAM_EXE     test-only program that changes its windows from code after they
                     are shown (its tests skip if unset)
+    HB_RULES_EXE    test-only program of the toolkit's rules: focus, messages holding
+                    every window, frees and changes after showing (its tests skip if unset)
     HB_REFERENCE_EXE  the plain-C reference program, bench/reference (default
                     build/windows/bench/reference/reference.exe): what Wine does for any
                     program, measured beside the program under test
