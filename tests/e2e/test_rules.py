@@ -11,20 +11,15 @@ import unittest
 
 from e2ecase import E2ECase, holds_for, rules_program, setUpModule, tearDownModule, wait_for  # noqa: F401
 from e2ecase import MESSAGE_TEXT_ID
+from waiting import RULES_ADDED as ADDED
+from waiting import RULES_BUTTONS as BUTTONS
+from waiting import RULES_CHANGED_CLIENT as CHANGED_CLIENT
+from waiting import RULES_CHANGED_FONT_HEIGHT as CHANGED_FONT_HEIGHT
+from waiting import RULES_CHANGED_PLACE as CHANGED_PLACE
+from waiting import RULES_MONOSPACE as MONOSPACE
+from waiting import RULES_SECOND_TITLE as SECOND_TITLE
+from waiting import RULES_TITLE as TITLE
 from waiting import scaled
-
-TITLE = "Rules"
-SECOND_TITLE = "Second"
-# The first window's buttons in their tab order, as its description lists them.
-BUTTONS = ["Hide", "Message", "Free", "Change", "Second", "Bye", "Quit"]
-# What "Change" does, at the 120 pixels per inch the program is written for: the window's
-# client size, its font height, and the place of the button it adds. The window's own
-# place (40, 30) is a screen position, which rescaling leaves alone.
-CHANGED_CLIENT = (400, 300)
-CHANGED_PLACE = (40, 30)
-CHANGED_FONT_HEIGHT = -20
-ADDED = (10, 190, 145, 31)
-MONOSPACE = "DejaVu Sans Mono"
 # The font files Wine draws those families from here: the prefix's Tahoma (fonts-wine)
 # and the system's DejaVu.
 FONT_FILES = {"Tahoma": "/usr/share/wine/fonts/tahoma.ttf",

@@ -31,6 +31,22 @@ SEAM_BUTTON1_MOVED = (20, 30, 200, 50)
 SEAM_BUTTON2 = (85, 160, 150, 31)
 SEAM_FORM2_BUTTON = (20, 40, 120, 31)
 
+# The test-only program of the toolkit's rules (tests/programs/rules): its windows' titles,
+# its buttons' places and what "Change" does, at the 120 pixels per inch its descriptions
+# and its code are written for. The window's new place is a screen position, which
+# rescaling leaves alone; its client size is rescaled like any size.
+RULES_TITLE = "Rules"
+RULES_SECOND_TITLE = "Second"
+RULES_BUTTONS = ["Hide", "Message", "Free", "Change", "Second", "Bye", "Quit"]  # in tab order
+RULES_HIDE = (10, 10, 145, 31)
+RULES_MESSAGE = (10, 55, 145, 31)
+RULES_CHANGE = (10, 145, 145, 31)
+RULES_ADDED = (10, 190, 145, 31)
+RULES_CHANGED_PLACE = (40, 30)
+RULES_CHANGED_CLIENT = (400, 300)
+RULES_CHANGED_FONT_HEIGHT = -20
+RULES_MONOSPACE = "DejaVu Sans Mono"
+
 
 def scaled(rect, ppi):
     """A rectangle written for 120 pixels per inch, as shown at `ppi`."""

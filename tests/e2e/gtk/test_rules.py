@@ -12,22 +12,20 @@ import unittest
 
 from e2ecase import E2ECase, find_all, holds_for, rules_program, setUpModule, tearDownModule, wait_for  # noqa: F401
 from test_window import expected_ink_width
+from waiting import RULES_ADDED as ADDED
+from waiting import RULES_CHANGE as CHANGE
+from waiting import RULES_CHANGED_CLIENT as CHANGED_CLIENT
+from waiting import RULES_CHANGED_FONT_HEIGHT
+from waiting import RULES_CHANGED_PLACE as CHANGED_PLACE
+from waiting import RULES_HIDE as HIDE
+from waiting import RULES_MESSAGE as MESSAGE
+from waiting import RULES_MONOSPACE as MONO
+from waiting import RULES_SECOND_TITLE as SECOND_TITLE
+from waiting import RULES_TITLE as MAIN_TITLE
 from waiting import scaled
 
-MAIN_TITLE = "Rules"
-SECOND_TITLE = "Second"
-
-# Places at the 120 pixels per inch the descriptions and the program's code are written for.
-HIDE = (10, 10, 145, 31)
-MESSAGE = (10, 55, 145, 31)
-CHANGE = (10, 145, 145, 31)
-ADDED = (10, 190, 145, 31)
-# What "Change" makes of the window: its frame's place (a window's place is not rescaled)
-# and its client size (rescaled like any size), and the form's font height.
-CHANGED_PLACE = (40, 30)
-CHANGED_CLIENT = (400, 300)
-CHANGED_FONT = 20
-MONO = "DejaVu Sans Mono"
+# The form's new font height, as the size of its characters in pixels.
+CHANGED_FONT = -RULES_CHANGED_FONT_HEIGHT
 # The desktop's font on X: GTK's "Sans 10", in points.
 DESKTOP_POINTS = 10
 
