@@ -19,22 +19,11 @@ from waiting import RULES_CHANGED_PLACE as CHANGED_PLACE
 from waiting import RULES_MONOSPACE as MONOSPACE
 from waiting import RULES_SECOND_TITLE as SECOND_TITLE
 from waiting import RULES_TITLE as TITLE
-from waiting import scaled
+from waiting import ink_size, scaled
 # The font files Wine draws those families from here: the prefix's Tahoma (fonts-wine)
 # and the system's DejaVu.
 FONT_FILES = {"Tahoma": "/usr/share/wine/fonts/tahoma.ttf",
               MONOSPACE: "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}
-
-
-def ink_box(image):
-    """Width and height of the dark pixels (text) in an image, or None."""
-    width, height = image.size
-    pixels = image.load()
-    dark = [(x, y) for x in range(width) for y in range(height) if sum(pixels[x, y]) < 3 * 128]
-    if not dark:
-        return None
-    xs, ys = [x for x, _ in dark], [y for _, y in dark]
-    return max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
 
 
 def drawn_width(family, pixels, text):
@@ -44,7 +33,7 @@ def drawn_width(family, pixels, text):
     from PIL import Image, ImageDraw, ImageFont  # Debian's python3-pil
     image = Image.new("RGB", (pixels * len(text) + 20, 2 * pixels + 20), "white")
     ImageDraw.Draw(image).text((10, 10), text, font=ImageFont.truetype(FONT_FILES[family], pixels), fill="black")
-    return ink_box(image)[0]
+    return ink_size(image)[0]
 
 
 class TheToolkitsRules(E2ECase):
@@ -105,7 +94,7 @@ class TheToolkitsRules(E2ECase):
         manager draws around the focused button."""
         self.s.move_away()
         l, t, r, b = button["rect"]
-        box = ink_box(self.s.pixels((l + 5, t + 5, r - 5, b - 5)))
+        box = ink_size(self.s.pixels((l + 5, t + 5, r - 5, b - 5)))
         self.assertIsNotNone(box, f"no label drawn on {button['text']!r}")
         return box
 

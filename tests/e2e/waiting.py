@@ -48,6 +48,23 @@ RULES_CHANGED_FONT_HEIGHT = -20
 RULES_MONOSPACE = "DejaVu Sans Mono"
 
 
+def ink_box(image):
+    """(left, top, right, bottom) of the dark pixels (text) of a PIL image, or None."""
+    width, height = image.size
+    pixels = image.load()
+    dark = [(x, y) for x in range(width) for y in range(height) if sum(pixels[x, y][:3]) < 3 * 128]
+    if not dark:
+        return None
+    xs, ys = [x for x, _ in dark], [y for _, y in dark]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def ink_size(image):
+    """(width, height) of the dark pixels (text) of a PIL image, or None."""
+    box = ink_box(image)
+    return None if box is None else (box[2] - box[0] + 1, box[3] - box[1] + 1)
+
+
 def scaled(rect, ppi):
     """A rectangle written for 120 pixels per inch, as shown at `ppi`."""
     return tuple(round(v * ppi / 120) for v in rect)

@@ -237,16 +237,19 @@ TEST_F(CoreRules, TabSkipsWhatCannotTakeTheFocusAndSetFocusRefusesIt) {
   session.PressTab();
   session.CloseMainWindow();
   std::string refused;
-  EXPECT_EQ(Run([&refused](TScriptedForm& f, TObject*) {
+  bool stayed = false;
+  EXPECT_EQ(Run([&refused, &stayed](TScriptedForm& f, TObject*) {
               f.Button2->SetVisible(false);
               try {
                 f.Button2->SetFocus();
               } catch (const EInvalidOperation& e) {
                 refused = e.what();
               }
+              stayed = f.Button1->Focused() && !f.Button2->Focused();
             }),
             0);
   EXPECT_EQ(refused, "cannot focus Button2: it is hidden");
+  EXPECT_TRUE(stayed) << "a refused SetFocus moved the focus";
   EXPECT_EQ(FocusAfterEachStep(),
             (std::vector<std::string>{"Button1", "Button1", "Button3", "Button1", "Button1"}));
 }

@@ -22,23 +22,12 @@ from waiting import RULES_MESSAGE as MESSAGE
 from waiting import RULES_MONOSPACE as MONO
 from waiting import RULES_SECOND_TITLE as SECOND_TITLE
 from waiting import RULES_TITLE as MAIN_TITLE
-from waiting import scaled
+from waiting import ink_box, scaled
 
 # The form's new font height, as the size of its characters in pixels.
 CHANGED_FONT = -RULES_CHANGED_FONT_HEIGHT
 # The desktop's font on X: GTK's "Sans 10", in points.
 DESKTOP_POINTS = 10
-
-
-def ink_box(image):
-    """(left, top, right, bottom) of the dark pixels (text) of an image, or None."""
-    width, height = image.size
-    pixels = image.load()
-    dark = [(x, y) for x in range(width) for y in range(height) if sum(pixels[x, y]) < 3 * 128]
-    if not dark:
-        return None
-    xs, ys = [x for x, _ in dark], [y for _, y in dark]
-    return min(xs), min(ys), max(xs), max(ys)
 
 
 def dark_columns(image):

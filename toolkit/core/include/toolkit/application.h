@@ -1,8 +1,6 @@
 #pragma once
 // The application object, the screen object, start-up and shutdown.
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
