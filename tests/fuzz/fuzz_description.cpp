@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   application = std::make_unique<TApplication>(nullptr);
   Application = application.get();
   backend = headless::CreateBackend(session);
-  Application->SetBackend(backend.get());
-  Screen->SetPixelsPerInch(backend->DesktopPixelsPerInch());
+  SeamAccess::SetBackend(*Application, backend.get());
+  SeamAccess::SetDesktopPixelsPerInch(*Screen, backend->DesktopPixelsPerInch());
   Application->Scaled = true;
   RequireDerivedFormResource = true;
   return 0;

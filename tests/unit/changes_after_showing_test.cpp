@@ -224,7 +224,7 @@ TEST(ShownFont, AControlsSettingsAreLaidOverItsFormsOneAtATime) {
     SCOPED_TRACE(row.why);
     TForm form(nullptr);
     form.SetDesignTimePPI(120);
-    form.SetPixelsPerInch(row.shownAt);
+    SeamAccess::SetPixelsPerInch(form, row.shownAt);
     form.SetFont(row.form);
     auto* button = new TButton(&form);
     button->SetParent(&form);

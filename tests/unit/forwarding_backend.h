@@ -20,7 +20,7 @@ class ForwardingBackend : public toolkit::Backend {
   void InitializeApplication() override { inner_->InitializeApplication(); }
   void ShowForm(toolkit::TForm& form) override { inner_->ShowForm(form); }
   void HideForm(toolkit::TForm& form) override { inner_->HideForm(form); }
-  void ReleaseForm(toolkit::TForm& form) override { inner_->ReleaseForm(form); }
+  void DestroyForm(toolkit::TForm& form) override { inner_->DestroyForm(form); }
   void UpdateForm(const toolkit::TForm& form, toolkit::FormChange change) override {
     inner_->UpdateForm(form, change);
   }
@@ -28,13 +28,12 @@ class ForwardingBackend : public toolkit::Backend {
   void UpdateControl(const toolkit::TControl& control, toolkit::ControlChange change) override {
     inner_->UpdateControl(control, change);
   }
-  void ReleaseControl(const toolkit::TControl& control) override { inner_->ReleaseControl(control); }
+  void DestroyControl(const toolkit::TControl& control) override { inner_->DestroyControl(control); }
   toolkit::TControl* FocusedControl(const toolkit::TForm& form) override {
     return inner_->FocusedControl(form);
   }
-  void FocusControl(toolkit::TForm& form, toolkit::TControl* control) override {
-    inner_->FocusControl(form, control);
-  }
+  toolkit::TForm* ActiveForm() override { return inner_->ActiveForm(); }
+  void GiveFocus(toolkit::TForm& form, toolkit::TControl* control) override { inner_->GiveFocus(form, control); }
   void RunEventLoop() override { inner_->RunEventLoop(); }
   void Terminate() override { inner_->Terminate(); }
   std::optional<toolkit::DialogButton> ShowDialog(const toolkit::DialogRequest& request) override {

@@ -34,21 +34,26 @@ TApplication::~TApplication() {
   DestroyComponents();
 }
 
-// Counts a handler the program runs for a back-end's input; once the outermost one has
-// returned, what the program released is freed.
+// Counts a handler the program runs for a back-end's input, and keeps the form of the
+// control it runs for (a dialog it raises stands over that form); once the outermost one
+// has returned, what the program released is freed.
 class HandlerScope {
  public:
-  explicit HandlerScope(TApplication& application) : application_(application) {
+  HandlerScope(TApplication& application, const TForm* form)
+      : application_(application), outerForm_(application.inputForm_) {
     ++application_.runningHandlers_;
+    if (form != nullptr) application_.inputForm_ = form;
   }
   HandlerScope(const HandlerScope&) = delete;
   HandlerScope& operator=(const HandlerScope&) = delete;
   ~HandlerScope() {
+    application_.inputForm_ = outerForm_;
     if (--application_.runningHandlers_ == 0) application_.FreeReleased();
   }
 
  private:
   TApplication& application_;
+  const TForm* outerForm_;
 };
 
 // Counts an open dialog, however it closes.
@@ -87,9 +92,16 @@ void TApplication::FreeReleased() {
 }
 
 void TApplication::FormDestroyed(const TForm& form) {
+  if (inputForm_ == &form) inputForm_ = nullptr;
   if (mainForm_ != &form) return;
   mainForm_ = nullptr;
   Terminate();
+}
+
+void TApplication::AdoptForm(TForm& form) {
+  const int screen = Screen != nullptr ? Screen->PixelsPerInch() : EffectivePixelsPerInch(0);
+  form.pixelsPerInch_ = ShownPixelsPerInch(form.DesignTimePPI(), screen, {Scaled, form.Scaled()});
+  form.backend_ = backend_;
 }
 
 const TClassInfo& TApplication::StaticClass() {
@@ -126,9 +138,7 @@ TForm* TApplication::CreateFormOfClass(const TClassInfo& formClass) {
     form.SetDesignTimePPI(96);
   }
   // From here on the stored layout is shown rescaled to the screen (or as stored).
-  const int screen = Screen != nullptr ? Screen->PixelsPerInch() : EffectivePixelsPerInch(0);
-  form.SetPixelsPerInch(ShownPixelsPerInch(form.DesignTimePPI(), screen, {Scaled, form.Scaled()}));
-  form.SetBackend(&GetBackend());
+  AdoptForm(form);
   if (mainForm_ == nullptr) mainForm_ = &form;
   debuglog::Write("create " + formClass.name + " " + form.Name());
   return static_cast<TForm*>(instance.release());
@@ -148,11 +158,31 @@ void TApplication::Terminate() {
 
 void TApplication::EndSession(std::string_view why) {
   debuglog::Write("end of session: " + std::string(why));
+  if (openDialogs_ > 0) {
+    endSessionPending_ = true;  // once the last open dialog has returned
+    return;
+  }
+  EndSessionNow();
+}
+
+void TApplication::EndSessionNow() {
+  endSessionPending_ = false;
   if (mainForm_ != nullptr) {
     mainForm_->Close();
   } else {
     Terminate();
   }
+}
+
+const TForm* TApplication::DialogOwner() const {
+  const auto shown = [](const TForm* form) { return form != nullptr && form->Visible() ? form : nullptr; };
+  if (const TForm* active = shown(GetBackend().ActiveForm())) return active;
+  if (const TForm* input = shown(inputForm_)) return input;
+  if (const TForm* main = shown(mainForm_)) return main;
+  for (std::size_t i = 0; i < ComponentCount(); ++i) {
+    if (const TForm* form = shown(dynamic_cast<const TForm*>(Components(i)))) return form;
+  }
+  return nullptr;
 }
 
 std::string TApplication::Title() const {
@@ -164,9 +194,8 @@ DialogButton TApplication::ShowDialog(DialogKind kind, std::string_view text,
   if (buttons.empty()) throw Exception("a dialog needs at least one button");
   unsigned offered = 0;
   for (const DialogButton b : buttons) {
-    const unsigned bit = 1u << static_cast<unsigned>(b);
-    if ((offered & bit) != 0) throw Exception("a dialog cannot offer the same button twice");
-    offered |= bit;
+    if ((offered & ButtonBit(b)) != 0) throw Exception("a dialog cannot offer the same button twice");
+    offered |= ButtonBit(b);
   }
   DialogRequest request;
   request.kind = kind;
@@ -174,10 +203,14 @@ DialogButton TApplication::ShowDialog(DialogKind kind, std::string_view text,
   request.text = DisplayText(text);
   request.defaultButton = buttons.front();
   request.buttons = std::move(buttons);
-  // Over the main form while it is on screen; the back-ends take this as it is.
-  if (mainForm_ != nullptr && mainForm_->Visible()) request.owner = mainForm_;
-  const DialogScope open(*this);
-  const std::optional<DialogButton> answer = GetBackend().ShowDialog(request);
+  request.owner = DialogOwner();
+  std::optional<DialogButton> answer;
+  {
+    const DialogScope open(*this);
+    answer = GetBackend().ShowDialog(request);
+  }
+  // The session ended while dialogs were open: it ends now that the last has returned.
+  if (endSessionPending_ && openDialogs_ == 0) EndSessionNow();
   // Closed without a button (Escape, the close box): the last button, the one that
   // cancels, as on every desktop.
   return answer ? *answer : request.buttons.back();
@@ -200,7 +233,7 @@ void ReportHandlerError(const std::exception* error) noexcept {
   } catch (...) {
   }
   try {
-    Application->GetBackend().ShowDialog({DialogKind::Error,
+    SeamAccess::BackendOf(*Application).ShowDialog({DialogKind::Error,
                                           "Error",
                                           "An event handler failed.",
                                           {DialogButton::OK},
@@ -222,21 +255,34 @@ bool TakesInput(const TForm* form) {
 }  // namespace
 
 void DeliverClick(TControl& control) noexcept {
-  if (!TakesInput(control.Form()) || !control.Enabled() || !control.Visible()) return;
-  const HandlerScope handler(*Application);
+  if (!TakesInput(control.Form()) || !control.Interactive() || !control.Enabled() || !control.Visible()) return;
+  const HandlerScope handler(*Application, control.Form());
   RunEventHandler([&control] { control.Click(); });
+}
+
+void DeliverAccessKey(TControl& control) noexcept {
+  TForm* form = control.Parent();
+  if (form == nullptr || !TakesInput(form) || !control.Visible() || !control.Enabled()) return;
+  const HandlerScope handler(*Application, form);
+  RunEventHandler([form, &control] { SeamAccess::FocusNextAfter(*form, control); });
 }
 
 void DeliverCloseRequest(TForm& form) noexcept {
   if (!TakesInput(&form)) return;
-  const HandlerScope handler(*Application);
+  const HandlerScope handler(*Application, &form);
   RunEventHandler([&form] { form.Close(); });
 }
 
 void DeliverEndSession(std::string_view why) noexcept {
   if (Application == nullptr) return;
-  const HandlerScope handler(*Application);
-  RunEventHandler([why] { Application->EndSession(why); });
+  const HandlerScope handler(*Application, nullptr);
+  RunEventHandler([why] { SeamAccess::EndSession(*Application, why); });
+}
+
+void DeliverCall(const std::function<void()>& code) noexcept {
+  if (Application == nullptr) return;
+  const HandlerScope handler(*Application, nullptr);
+  RunEventHandler(code);
 }
 
 void ShowMessage(const std::string& text) {

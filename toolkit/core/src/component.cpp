@@ -38,13 +38,15 @@ TComponent::~TComponent() {
   if (!name_.empty() && debuglog::Enabled()) debuglog::Write("free " + name_);
   DestroyComponents();
   if (owner_ != nullptr) {
-    // A component freed while its owner lives leaves no published field pointing at it:
-    // the field of its name, which reading the owner's description bound to it, is
-    // cleared, unless the program has since put another component there. While the owner
-    // itself goes, its class is no longer the one with the fields.
-    if (!name_.empty()) {
-      const FieldInfo* field = owner_->ClassInfo().FindField(name_);
-      if (field != nullptr && field->read(*owner_) == this) field->assign(*owner_, nullptr);
+    // A component freed while its owner lives leaves none of the owner's published fields
+    // pointing at it, whatever its name is now: reading the owner's description bound the
+    // field of its name then, and the program may have renamed it or put it in another
+    // field since. A field that holds another component keeps it. While the owner itself
+    // goes, its class is no longer the one with the fields.
+    for (const TClassInfo* c = &owner_->ClassInfo(); c != nullptr; c = c->parent) {
+      for (const FieldInfo& field : c->fields) {
+        if (field.read(*owner_) == this) field.assign(*owner_, nullptr);
+      }
     }
     // Owners free from the back, so searching from the back finds this at once.
     auto& siblings = owner_->components_;

@@ -37,13 +37,35 @@ const TClassInfo& TControl::StaticClass() {
 }
 const TClassInfo& TControl::ClassInfo() const { return StaticClass(); }
 
-Backend* TControl::ShowingBackend() const {
-  const TForm* form = Form();
-  return form != nullptr ? form->backend_ : nullptr;
-}
-
 void TControl::Changed(ControlChange change) {
-  if (Backend* backend = ShowingBackend()) backend->UpdateControl(*this, change);
+  const TForm* form = Form();
+  Backend* backend = form != nullptr ? form->backend_ : nullptr;
+  if (backend == nullptr) return;
+  if (form != this) {
+    backend->UpdateControl(*this, change);
+    return;
+  }
+  switch (change) {
+    case ControlChange::Caption:
+      backend->UpdateForm(*form, FormChange::Caption);
+      break;
+    case ControlChange::Bounds:
+      backend->UpdateForm(*form, FormChange::Bounds);
+      break;
+    case ControlChange::Font:
+      backend->UpdateForm(*form, FormChange::Font);
+      // The form's font is each control's too, as far as the control sets none of its own.
+      for (TControl* c : form->controls_) {
+        if (c->Font().Name.empty() || c->Font().Height == 0) backend->UpdateControl(*c, ControlChange::Font);
+      }
+      break;
+    case ControlChange::Enabled:
+      backend->UpdateForm(*form, FormChange::Enabled);
+      break;
+    case ControlChange::Visible:  // a form's own goes through Show and Hide
+    case ControlChange::TabOrder:
+      break;
+  }
 }
 
 void TControl::SetParent(TForm* parent) {
@@ -51,7 +73,7 @@ void TControl::SetParent(TForm* parent) {
   if (parent_ != nullptr) {
     parent_->PassFocusOn(*this);
     // Its native control goes first, while the back-end can still find it by its form.
-    if (parent_->backend_ != nullptr) parent_->backend_->ReleaseControl(*this);
+    if (parent_->backend_ != nullptr) parent_->backend_->DestroyControl(*this);
     auto& list = parent_->controls_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
   }
@@ -154,18 +176,18 @@ void TControl::SetEnabled(bool value) {
   Changed(ControlChange::Enabled);
 }
 
-bool TControl::CanFocus() const { return parent_ != nullptr && visible_ && enabled_; }
+bool TControl::CanFocus() const { return parent_ != nullptr && Interactive() && visible_ && enabled_; }
 
 bool TControl::Focused() const { return parent_ != nullptr && parent_->ActiveControl() == this; }
 
 void TControl::SetFocus() {
+  const std::string what = "cannot focus " + (Name().empty() ? ClassInfo().name : Name());
+  if (!Interactive()) throw EInvalidOperation(what + ": a " + ClassInfo().name + " takes no input");
   if (parent_ == nullptr || parent_->backend_ == nullptr || !parent_->Visible()) {
-    throw EInvalidOperation("cannot focus " + Name() + ": it is in no shown form");
+    throw EInvalidOperation(what + ": it is in no shown form");
   }
-  if (!visible_ || !enabled_) {
-    throw EInvalidOperation("cannot focus " + Name() + ": it is " + (visible_ ? "disabled" : "hidden"));
-  }
-  parent_->backend_->FocusControl(*parent_, this);
+  if (!visible_ || !enabled_) throw EInvalidOperation(what + ": it is " + (visible_ ? "disabled" : "hidden"));
+  parent_->backend_->GiveFocus(*parent_, this);
 }
 
 void TControl::Click() { OnClick(this); }
@@ -184,17 +206,22 @@ const TClassInfo& TButton::StaticClass() {
   static const TClassInfo info = ClassBuilder<TButton>("TButton", TControl::StaticClass())
                                      .Creatable()
                                      .Integer<&TButton::SetTabOrder>("TabOrder", -1, kCoordMax)
+                                     .Boolean<&TButton::SetVisible>("Visible")
+                                     .Boolean<&TButton::SetEnabled>("Enabled")
                                      .Event<&TButton::OnClick>("OnClick")
                                      .Build();
   return info;
 }
 const TClassInfo& TButton::ClassInfo() const { return StaticClass(); }
 
-TForm::TForm(TComponent* AOwner) : TControl(AOwner) { visible_ = false; }
+TForm::TForm(TComponent* AOwner) : TControl(AOwner) {
+  visible_ = false;
+  if (Application != nullptr) Application->AdoptForm(*this);
+}
 
 TForm::~TForm() {
   // The real window goes before the components that its child windows stand for.
-  if (backend_ != nullptr) backend_->ReleaseForm(*this);
+  if (backend_ != nullptr) backend_->DestroyForm(*this);
   for (TControl* c : controls_) c->parent_ = nullptr;
   if (Application != nullptr) Application->FormDestroyed(*this);
 }
@@ -234,27 +261,29 @@ TControl* TForm::ActiveControl() const {
   return backend_ != nullptr ? backend_->FocusedControl(*this) : nullptr;
 }
 
+TControl* TForm::NextFocusable(const TControl& from) const {
+  const std::vector<TControl*> sequence = TabSequence();
+  const auto at = std::find(sequence.begin(), sequence.end(), &from);
+  if (at == sequence.end()) return nullptr;
+  const std::size_t start = static_cast<std::size_t>(at - sequence.begin());
+  for (std::size_t step = 1; step < sequence.size(); ++step) {
+    TControl* c = sequence[(start + step) % sequence.size()];
+    if (c->CanFocus()) return c;
+  }
+  return nullptr;
+}
+
 void TForm::PassFocusOn(const TControl& leaving) {
   if (backend_ == nullptr || backend_->FocusedControl(*this) != &leaving) return;
-  const std::vector<TControl*> sequence = TabSequence();
-  const auto at = std::find(sequence.begin(), sequence.end(), &leaving);
-  TControl* next = nullptr;
-  if (at != sequence.end()) {
-    const std::size_t from = static_cast<std::size_t>(at - sequence.begin());
-    for (std::size_t step = 1; step < sequence.size() && next == nullptr; ++step) {
-      TControl* c = sequence[(from + step) % sequence.size()];
-      if (c->CanFocus()) next = c;
-    }
-  }
-  backend_->FocusControl(*this, next);
+  backend_->GiveFocus(*this, NextFocusable(leaving));
 }
 
 void TForm::Show() {
   // Only a form that made it onto the screen counts as shown: a dialog raised because the
   // system refused its window must not be made modal to it.
   if (backend_ == nullptr) {
-    visible_ = true;
-    return;
+    throw EInvalidOperation("cannot show " + (Name().empty() ? ClassInfo().name : Name()) +
+                            ": no application object runs a back-end to show it");
   }
   backend_->ShowForm(*this);
   visible_ = true;
@@ -265,30 +294,7 @@ void TForm::Show() {
         std::find_if(sequence.begin(), sequence.end(), [](const TControl* c) { return c->CanFocus(); });
     focus = first != sequence.end() ? *first : nullptr;
   }
-  backend_->FocusControl(*this, focus);
-}
-
-void TForm::Changed(ControlChange change) {
-  if (backend_ == nullptr) return;
-  switch (change) {
-    case ControlChange::Caption:
-      backend_->UpdateForm(*this, FormChange::Caption);
-      break;
-    case ControlChange::Bounds:
-      backend_->UpdateForm(*this, FormChange::Bounds);
-      break;
-    case ControlChange::Font:
-      backend_->UpdateForm(*this, FormChange::Font);
-      // The form's font is each control's too, as far as the control sets none of its own.
-      for (TControl* c : controls_) {
-        if (c->Font().Name.empty() || c->Font().Height == 0) backend_->UpdateControl(*c, ControlChange::Font);
-      }
-      break;
-    case ControlChange::Visible:  // a form's own goes through Show and Hide
-    case ControlChange::Enabled:  // a disabled form's input is dropped by the core
-    case ControlChange::TabOrder:
-      break;
-  }
+  backend_->GiveFocus(*this, focus);
 }
 
 void TForm::Hide() {

@@ -141,8 +141,8 @@ class ProgramLife {
   void StartBackend(const BackendFactory& makeBackend) {
     backend_ = makeBackend();
     debuglog::Write("create back-end");
-    Application->SetBackend(backend_.get());
-    Screen->SetPixelsPerInch(backend_->DesktopPixelsPerInch());
+    SeamAccess::SetBackend(*Application, backend_.get());
+    SeamAccess::SetDesktopPixelsPerInch(*Screen, backend_->DesktopPixelsPerInch());
   }
 
  private:

@@ -1,5 +1,5 @@
 // A form's window, as the headless back-end records it: made from the core's values when
-// first shown, changed only when the core says what changed, hidden, released, and
+// first shown, changed only when the core says what changed, hidden, destroyed, and
 // snapshotted after every step of the script.
 
 #include <algorithm>
@@ -8,9 +8,9 @@
 
 namespace toolkit::headless {
 
-FormWindow::Control* FormWindow::EntryOf(const TControl& control) {
+FormWindow::Control* FormWindow::EntryOf(const TControl* control) {
   for (Control& c : controls) {
-    if (c.control == &control) return &c;
+    if (c.control == control) return &c;
   }
   return nullptr;
 }
@@ -49,6 +49,10 @@ ControlRecord HeadlessBackend::Record(const TControl& control) const {
   return r;
 }
 
+FormWindow::Control HeadlessBackend::MakeControl(TControl& control) const {
+  return {&control, Record(control), control.Interactive()};
+}
+
 // The form's own part of its record, as its window would show it now.
 FormRecord HeadlessBackend::FormFields(const TForm& form) const {
   const TBounds bounds = form.ShownBounds();
@@ -63,10 +67,11 @@ FormRecord HeadlessBackend::FormFields(const TForm& form) const {
   r.clientHeight = bounds.Height;
   r.fontHeight = font.Height;
   r.fontName = font.Name;
+  r.enabled = form.Enabled();
   return r;
 }
 
-void HeadlessBackend::SortByTabOrder(FormWindow& window) {
+void HeadlessBackend::OrderChildren(FormWindow& window) {
   const std::vector<TControl*> sequence = window.form->TabSequence();
   const auto rank = [&](const FormWindow::Control& c) {
     return std::find(sequence.begin(), sequence.end(), c.control) - sequence.begin();
@@ -76,18 +81,29 @@ void HeadlessBackend::SortByTabOrder(FormWindow& window) {
       [&](const FormWindow::Control& a, const FormWindow::Control& b) { return rank(a) < rank(b); });
 }
 
+void HeadlessBackend::Activate(FormWindow& window) {
+  activation_.erase(std::remove(activation_.begin(), activation_.end(), &window), activation_.end());
+  activation_.push_back(&window);
+}
+
+FormWindow* HeadlessBackend::ActiveWindow() const {
+  return activation_.empty() ? nullptr : activation_.back();
+}
+
 void HeadlessBackend::ShowForm(TForm& form) {
   FormWindow* window = WindowOf(&form);
   if (window == nullptr) {
     // Every control must have a native kind before the window counts as made.
     auto made = std::make_unique<FormWindow>();
     made->form = &form;
-    for (TControl* c : form.TabSequence()) made->controls.push_back({c, Record(*c)});
+    for (TControl* c : form.TabSequence()) made->controls.push_back(MakeControl(*c));
     made->shown = FormFields(form);
     windows_.push_back(std::move(made));
     window = windows_.back().get();
   }
   window->shown.visible = true;
+  // A window shown comes to the front and takes the keyboard, as on every desktop.
+  Activate(*window);
   session_.events.push_back("show " + form.Name());
   // The window as shown is recorded once the core has given it its focus.
   snapshotOnFocus_ = true;
@@ -97,21 +113,24 @@ void HeadlessBackend::HideForm(TForm& form) {
   FormWindow* window = WindowOf(&form);
   if (window == nullptr) return;
   window->shown.visible = false;
+  // The window used before it is active again.
+  activation_.erase(std::remove(activation_.begin(), activation_.end(), window), activation_.end());
   session_.events.push_back("hide " + form.Name());
   session_.windows[form.Name()] = Snapshot(*window);
 }
 
-void HeadlessBackend::ReleaseForm(TForm& form) {
-  session_.events.push_back("release " + form.Name());
+void HeadlessBackend::DestroyForm(TForm& form) {
+  session_.events.push_back("destroy " + form.Name());
   const auto it =
       std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w->form == &form; });
   if (it == windows_.end()) return;
   session_.windows[form.Name()] = Snapshot(**it);
+  activation_.erase(std::remove(activation_.begin(), activation_.end(), it->get()), activation_.end());
   windows_.erase(it);
 }
 
 void HeadlessBackend::UpdateForm(const TForm& form, FormChange change) {
-  static const char* const kChanges[] = {"caption", "bounds", "font"};
+  static const char* const kChanges[] = {"caption", "bounds", "font", "enabled"};
   FormWindow* window = WindowOf(&form);
   if (window == nullptr) return;  // no window yet: it is made from the values as they are then
   const FormRecord now = FormFields(form);
@@ -130,6 +149,9 @@ void HeadlessBackend::UpdateForm(const TForm& form, FormChange change) {
       shown.fontHeight = now.fontHeight;
       shown.fontName = now.fontName;
       break;
+    case FormChange::Enabled:
+      shown.enabled = now.enabled;
+      break;
   }
   session_.events.push_back("update " + form.Name() + " " + kChanges[static_cast<int>(change)]);
 }
@@ -137,15 +159,15 @@ void HeadlessBackend::UpdateForm(const TForm& form, FormChange change) {
 void HeadlessBackend::AddControl(TControl& control) {
   FormWindow* window = WindowOf(control.Parent());
   if (window == nullptr) return;
-  window->controls.push_back({&control, Record(control)});
-  SortByTabOrder(*window);
+  window->controls.push_back(MakeControl(control));
+  OrderChildren(*window);
   session_.events.push_back("add " + control.Name());
 }
 
 void HeadlessBackend::UpdateControl(const TControl& control, ControlChange change) {
   static const char* const kChanges[] = {"caption", "bounds", "font", "visible", "enabled", "tab order"};
   FormWindow* window = WindowOf(control.Parent());
-  FormWindow::Control* entry = window != nullptr ? window->EntryOf(control) : nullptr;
+  FormWindow::Control* entry = window != nullptr ? window->EntryOf(&control) : nullptr;
   if (entry == nullptr) return;  // no window yet: it is made from the values as they are then
   const ControlRecord now = Record(control);
   ControlRecord& shown = entry->shown;
@@ -171,35 +193,41 @@ void HeadlessBackend::UpdateControl(const TControl& control, ControlChange chang
       break;
     case ControlChange::TabOrder:
       shown.tabOrder = now.tabOrder;
-      SortByTabOrder(*window);
+      OrderChildren(*window);
       break;
   }
   session_.events.push_back("update " + control.Name() + " " + kChanges[static_cast<int>(change)]);
 }
 
-void HeadlessBackend::ReleaseControl(const TControl& control) {
+void HeadlessBackend::DestroyControl(const TControl& control) {
   FormWindow* window = WindowOf(control.Parent());
   if (window == nullptr) return;
   auto& list = window->controls;
   const auto it = std::find_if(list.begin(), list.end(),
                                [&](const FormWindow::Control& c) { return c.control == &control; });
   if (it == list.end()) return;
-  // Like a real window, this one does not move its focus itself: the core has done so.
   list.erase(it);
-  session_.events.push_back("release " + control.Name());
+  // Like a real window, this one moves no focus itself: the core has done so. A focus
+  // still on the control is on nothing now, the window's own.
+  if (window->focus == &control) window->focus = nullptr;
+  session_.events.push_back("destroy " + control.Name());
 }
 
 TControl* HeadlessBackend::FocusedControl(const TForm& form) {
   FormWindow* window = WindowOf(&form);
-  if (window == nullptr || window->shown.focused.empty()) return nullptr;
-  FormWindow::Control* entry = window->EntryNamed(window->shown.focused);
-  return entry != nullptr ? entry->control : nullptr;
+  return window != nullptr ? window->focus : nullptr;
 }
 
-void HeadlessBackend::FocusControl(TForm& form, TControl* control) {
+TForm* HeadlessBackend::ActiveForm() {
+  FormWindow* window = ActiveWindow();
+  return window != nullptr ? window->form : nullptr;
+}
+
+void HeadlessBackend::GiveFocus(TForm& form, TControl* control) {
   FormWindow* window = WindowOf(&form);
   if (window == nullptr) return;
-  window->shown.focused = control != nullptr ? control->Name() : std::string();
+  // A control the window does not hold cannot have its focus.
+  window->focus = control != nullptr && window->EntryOf(control) != nullptr ? control : nullptr;
   session_.events.push_back("focus " + (control != nullptr ? control->Name() : form.Name()));
   if (snapshotOnFocus_) {
     snapshotOnFocus_ = false;
@@ -209,10 +237,11 @@ void HeadlessBackend::FocusControl(TForm& form, TControl* control) {
 
 FormRecord HeadlessBackend::Snapshot(const FormWindow& window) const {
   FormRecord r = window.shown;
-  r.enabled = TakesInput();
+  r.active = &window == ActiveWindow();
   for (const FormWindow::Control& c : window.controls) {
     ControlRecord shown = c.shown;
     shown.hasClickHandler = static_cast<bool>(c.control->OnClick);
+    if (c.control == window.focus) r.focused = shown.name;
     r.controls.push_back(std::move(shown));
   }
   return r;

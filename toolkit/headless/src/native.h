@@ -17,25 +17,30 @@ namespace toolkit::headless {
 struct NativeControl {
   const char* kind;
 };
-// button.cpp
+// One file a control class.
 void AddButton(ControlTable<NativeControl>& table);
+void AddLabel(ControlTable<NativeControl>& table);
 
 // One form's window: what it shows, and the controls it stands for, in tab order.
 struct FormWindow {
   TForm* form = nullptr;
-  FormRecord shown;  // without its controls, which are below
+  FormRecord shown;  // without its controls, which are below, and its focus
   struct Control {
     TControl* control;
     ControlRecord shown;
+    bool interactive;  // a tab stop that takes clicks, as the core said when it was made
   };
   std::vector<Control> controls;
+  // The control with the window's focus, kept by control as a real window keeps a native
+  // handle: names need not be unique, and may change. Null: the window's own.
+  TControl* focus = nullptr;
 
   // The entry of a control of this window, or null.
-  Control* EntryOf(const TControl& control);
+  Control* EntryOf(const TControl* control);
   Control* EntryNamed(const std::string& name);
 };
 
-class HeadlessBackend : public Backend {
+class HeadlessBackend : public Backend, private Person {
  public:
   explicit HeadlessBackend(Session& session);
   ~HeadlessBackend() override;
@@ -50,13 +55,14 @@ class HeadlessBackend : public Backend {
   // form_window.cpp
   void ShowForm(TForm& form) override;
   void HideForm(TForm& form) override;
-  void ReleaseForm(TForm& form) override;
+  void DestroyForm(TForm& form) override;
   void UpdateForm(const TForm& form, FormChange change) override;
   void AddControl(TControl& control) override;
   void UpdateControl(const TControl& control, ControlChange change) override;
-  void ReleaseControl(const TControl& control) override;
+  void DestroyControl(const TControl& control) override;
   TControl* FocusedControl(const TForm& form) override;
-  void FocusControl(TForm& form, TControl* control) override;
+  TForm* ActiveForm() override;
+  void GiveFocus(TForm& form, TControl* control) override;
 
   // dialogs.cpp
   std::optional<DialogButton> ShowDialog(const DialogRequest& request) override;
@@ -64,28 +70,38 @@ class HeadlessBackend : public Backend {
  private:
   // form_window.cpp
   FormWindow* WindowOf(const TForm* form);
+  FormWindow::Control MakeControl(TControl& control) const;
   ControlRecord Record(const TControl& control) const;
   FormRecord FormFields(const TForm& form) const;
   // Puts the window's records in the order of its form's tab sequence.
-  static void SortByTabOrder(FormWindow& window);
+  static void OrderChildren(FormWindow& window);
   // The first window made is the one the script's clicks and closes reach by default.
   FormWindow* MainWindow() { return windows_.empty() ? nullptr : windows_.front().get(); }
+  // Makes the window the active one, the top of the windows a person has used.
+  void Activate(FormWindow& window);
+  FormWindow* ActiveWindow() const;
   FormRecord Snapshot(const FormWindow& window) const;
   // Records every window as it appears now, and the main one in the session's snapshots.
   void SnapshotAll();
 
-  // startup.cpp
-  // While a dialog is open no window takes input: every dialog is application-modal.
-  bool TakesInput() const { return openDialogs_ == 0; }
+  // startup.cpp: the script, and a person's input (Person)
   void Play(const Session::Action& action);
   FormWindow& Target(const std::string& formName);
-  void PlayKey(const Session::Action& action);
+  void Click(TControl& control) override;
+  void PressTab(TForm& form) override;
+  void PressSpace(TForm& form) override;
+  void PressReturn(TForm& form) override;
+  void PressAccessKey(TForm& form, char key) override;
+  void CloseWindow(TForm& form) override;
+  // The shown window of the form, or null when a person cannot reach it.
+  FormWindow* ShownWindow(const TForm& form);
+  void PressFocused(FormWindow& window, const char* key);
 
   Session& session_;
   ControlTable<NativeControl> controls_;
   std::vector<std::unique_ptr<FormWindow>> windows_;
-  int openDialogs_ = 0;
-  bool snapshotOnFocus_ = false;  // a window was shown: snapshot it once it has its focus
+  std::vector<FormWindow*> activation_;  // shown windows, the last activated last
+  bool snapshotOnFocus_ = false;         // a window was shown: snapshot it once it has its focus
   bool terminated_ = false;
 };
 

@@ -52,7 +52,10 @@ Session& DefaultSession() {
   return session;
 }
 
-HeadlessBackend::HeadlessBackend(Session& session) : session_(session) { AddButton(controls_); }
+HeadlessBackend::HeadlessBackend(Session& session) : session_(session) {
+  AddButton(controls_);
+  AddLabel(controls_);
+}
 
 HeadlessBackend::~HeadlessBackend() { session_.backendFreed = true; }
 
@@ -107,19 +110,26 @@ void HeadlessBackend::Play(const Session::Action& action) {
       session_.events.push_back("end session");
       DeliverEndSession(action.target);
       return;
-    case Session::Action::Close: {
-      TForm* form = Target(action.target).form;
-      if (!TakesInput()) {
-        session_.events.push_back("ignored close " + form->Name());
-        return;
-      }
-      session_.events.push_back("close " + form->Name());
-      DeliverCloseRequest(*form);
+    case Session::Action::Close:
+      CloseWindow(*Target(action.target).form);
       return;
-    }
     case Session::Action::Tab:
+      PressTab(*Target(action.target).form);
+      return;
     case Session::Action::Space:
-      PlayKey(action);
+      PressSpace(*Target(action.target).form);
+      return;
+    case Session::Action::Return:
+      PressReturn(*Target(action.target).form);
+      return;
+    case Session::Action::AccessKey:
+      PressAccessKey(*Target(action.target).form, action.key);
+      return;
+    case Session::Action::Act:
+      action.act(*this);
+      return;
+    case Session::Action::Call:
+      DeliverCall(action.call);
       return;
     case Session::Action::Click:
     case Session::Action::Answer:
@@ -128,50 +138,117 @@ void HeadlessBackend::Play(const Session::Action& action) {
   const std::size_t dot = action.target.find('.');
   const std::string formName = dot == std::string::npos ? std::string() : action.target.substr(0, dot);
   const std::string controlName = dot == std::string::npos ? action.target : action.target.substr(dot + 1);
-  FormWindow& window = Target(formName);
-  FormWindow::Control* entry = window.EntryNamed(controlName);
+  FormWindow::Control* entry = Target(formName).EntryNamed(controlName);
   // A script naming no control, or one a person cannot see, is a mistake in the test.
   if (entry == nullptr) throw std::logic_error("headless event loop: no control named " + action.target);
   if (!entry->shown.visible) throw std::logic_error("headless event loop: " + controlName + " is hidden");
-  if (!TakesInput() || !entry->shown.enabled) {
+  Click(*entry->control);
+}
+
+FormWindow* HeadlessBackend::ShownWindow(const TForm& form) {
+  FormWindow* window = WindowOf(&form);
+  return window != nullptr && window->shown.visible ? window : nullptr;
+}
+
+// A person's input, on what the windows show. Like a real window, a disabled one takes
+// none, and neither does a disabled control; everything else goes to the core, which
+// decides whether it counts.
+void HeadlessBackend::Click(TControl& control) {
+  FormWindow* window = control.Parent() != nullptr ? ShownWindow(*control.Parent()) : nullptr;
+  FormWindow::Control* entry = window != nullptr ? window->EntryOf(&control) : nullptr;
+  if (entry == nullptr || !entry->shown.visible) return;  // not there to be clicked
+  if (!window->shown.enabled || !entry->shown.enabled) {
     session_.events.push_back("ignored click " + entry->shown.name);
     return;
   }
   session_.events.push_back("click " + entry->shown.name);
-  // A click focuses what it presses, as on every desktop.
-  window.shown.focused = entry->shown.name;
-  DeliverClick(*entry->control);
+  // A click activates the window, and focuses what it presses, as on every desktop; a
+  // label is no tab stop and keeps no focus.
+  Activate(*window);
+  if (!entry->interactive) return;
+  window->focus = &control;
+  DeliverClick(control);
 }
 
 // Keys as a dialog manager takes them, on what the window itself shows: a hidden or
 // disabled control is skipped by Tab, but a focus left on one is where Space goes.
-void HeadlessBackend::PlayKey(const Session::Action& action) {
-  FormWindow& window = Target(action.target);
-  if (!TakesInput()) {
-    session_.events.push_back("ignored key " + window.shown.name);
-    return;
-  }
-  if (action.kind == Session::Action::Tab) {
-    const auto focused =
-        std::find_if(window.controls.begin(), window.controls.end(),
-                     [&](const FormWindow::Control& c) { return c.shown.name == window.shown.focused; });
-    const std::size_t count = window.controls.size();
-    const std::size_t from = focused != window.controls.end()
-                                 ? static_cast<std::size_t>(focused - window.controls.begin())
-                                 : count - 1;
-    for (std::size_t step = 1; step <= count; ++step) {
-      const FormWindow::Control& c = window.controls[(from + step) % count];
-      if (c.shown.visible && c.shown.enabled) {
-        window.shown.focused = c.shown.name;
-        break;
-      }
+void HeadlessBackend::PressTab(TForm& form) {
+  FormWindow* window = ShownWindow(form);
+  if (window == nullptr || !window->shown.enabled) return;
+  const auto focused = std::find_if(window->controls.begin(), window->controls.end(),
+                                    [&](const FormWindow::Control& c) { return c.control == window->focus; });
+  const std::size_t count = window->controls.size();
+  const std::size_t from =
+      focused != window->controls.end() ? static_cast<std::size_t>(focused - window->controls.begin()) : count - 1;
+  for (std::size_t step = 1; step <= count; ++step) {
+    const FormWindow::Control& c = window->controls[(from + step) % count];
+    if (c.interactive && c.shown.visible && c.shown.enabled) {
+      window->focus = c.control;
+      break;
     }
-    session_.events.push_back("tab " + window.shown.name);
+  }
+  session_.events.push_back("tab " + window->shown.name);
+}
+
+void HeadlessBackend::PressFocused(FormWindow& window, const char* key) {
+  FormWindow::Control* entry = window.EntryOf(window.focus);
+  session_.events.push_back(std::string(key) + " " + (entry != nullptr ? entry->shown.name : window.shown.name));
+  if (entry != nullptr && entry->interactive && entry->shown.visible && entry->shown.enabled)
+    DeliverClick(*entry->control);
+}
+
+void HeadlessBackend::PressSpace(TForm& form) {
+  FormWindow* window = ShownWindow(form);
+  if (window != nullptr && window->shown.enabled) PressFocused(*window, "space");
+}
+
+void HeadlessBackend::PressReturn(TForm& form) {
+  FormWindow* window = ShownWindow(form);
+  if (window != nullptr && window->shown.enabled) PressFocused(*window, "return");
+}
+
+namespace {
+
+// The access key an "&" marks in a caption ("&&" is a literal "&"), or 0.
+char AccessKeyOf(const std::string& caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] != '&') return caption[i + 1];
+    ++i;
+  }
+  return 0;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+void HeadlessBackend::PressAccessKey(TForm& form, char key) {
+  FormWindow* window = ShownWindow(form);
+  if (window == nullptr || !window->shown.enabled) return;
+  for (FormWindow::Control& c : window->controls) {
+    if (!c.shown.visible || !c.shown.enabled || Lower(AccessKeyOf(c.shown.text)) != Lower(key)) continue;
+    session_.events.push_back(std::string("key ") + key + " " + c.shown.name);
+    if (c.interactive) {
+      window->focus = c.control;
+      DeliverClick(*c.control);
+    } else {
+      DeliverAccessKey(*c.control);
+    }
     return;
   }
-  FormWindow::Control* entry = window.EntryNamed(window.shown.focused);
-  session_.events.push_back("space " + (entry != nullptr ? entry->shown.name : window.shown.name));
-  if (entry != nullptr) DeliverClick(*entry->control);
+  session_.events.push_back(std::string("key ") + key + " " + window->shown.name);
+}
+
+void HeadlessBackend::CloseWindow(TForm& form) {
+  FormWindow* window = ShownWindow(form);
+  if (window == nullptr) return;
+  if (!window->shown.enabled) {
+    session_.events.push_back("ignored close " + form.Name());
+    return;
+  }
+  session_.events.push_back("close " + form.Name());
+  DeliverCloseRequest(form);
 }
 
 }  // namespace toolkit::headless

@@ -14,6 +14,7 @@
 namespace toolkit {
 
 class Backend;
+class SeamAccess;
 
 // The kinds of dialog, each with the system's symbol for it (the plain one has none), and
 // the buttons a dialog can offer.
@@ -29,9 +30,10 @@ class TScreen : public TComponent {
 
   // The resolution forms are scaled to: the desktop's, or 96 if it is not above 0.
   int PixelsPerInch() const { return pixelsPerInch_; }
-  void SetPixelsPerInch(int desktopValue);
 
  private:
+  friend class SeamAccess;  // the back-end reports the desktop's value at start-up
+  void SetPixelsPerInch(int desktopValue);
   int pixelsPerInch_ = 96;
 };
 
@@ -62,10 +64,6 @@ class TApplication : public TComponent {
   // Shows the main form and dispatches events until the application terminates.
   void Run();
   void Terminate();
-  // The desktop session is ending (a logout, a shutdown, a signal asking the program to
-  // end): closes the main form as its close box does, which terminates the application,
-  // and notes `why` in the diagnostic log. The back-end dismisses its open dialogs itself.
-  void EndSession(std::string_view why);
   bool Terminated() const { return terminated_; }
 
   TForm* MainForm() const { return mainForm_; }
@@ -76,40 +74,55 @@ class TApplication : public TComponent {
   const std::string& ExeName() const { return exeName_; }
   void SetExeName(std::string path) { exeName_ = std::move(path); }
 
-  // The back-end, set at start-up once it exists (it is created after this object).
-  Backend& GetBackend() const;
-  void SetBackend(Backend* backend) { backend_ = backend; }
-
-  // A form is going away: it is no longer the main form, and freeing the main form ends
-  // the program as closing it does.
-  void FormDestroyed(const TForm& form);
-
   // Shows a dialog titled with Title(), with `text` (as DisplayText makes it), the buttons
-  // in order and the first one the default, over the main form if it is shown. The dialog
-  // is application-modal: until it closes, no shown form takes input. Returns the button
-  // that closed it; a dialog closed without one (Escape, its close box) answers with its
-  // last button. Throws Exception if `buttons` is empty or names a button twice.
+  // in order and the first one the default. It stands over the form whose window is
+  // active, or else the form of the control whose handler runs, or else the main form, or
+  // else any shown form; once it closes, that window is active again. The dialog is
+  // application-modal: until it closes, no shown form takes input. Returns the button that
+  // closed it; a dialog closed without one (Escape, its close box) answers with its last
+  // button. Throws Exception if `buttons` is empty or names a button twice.
   DialogButton ShowDialog(DialogKind kind, std::string_view text, std::vector<DialogButton> buttons);
   // Whether a dialog is open, so that no form takes input.
   bool ModalDialogOpen() const { return openDialogs_ > 0; }
 
+ private:
+  friend class TControl;      // frees later what a handler releases
+  friend class TForm;         // tells it that it goes, and takes its back-end
+  friend class SeamAccess;    // the back-end, set at start-up, and the end of the session
+  friend class HandlerScope;  // runs the program's handlers for the back-ends' input
+  friend class DialogScope;   // counts the open dialogs
+
+  // The back-end, set at start-up once it exists (it is created after this object).
+  Backend& GetBackend() const;
+  // Gives a form made while the application runs its back-end and the resolution it is
+  // shown at (from its design resolution and the Scaled switches).
+  void AdoptForm(TForm& form);
+  // A form is going away: it is no longer the main form, and freeing the main form ends
+  // the program as closing it does.
+  void FormDestroyed(const TForm& form);
   // Frees `control` (a form or a control) once the event handler running now has
   // returned, or at once if none is running. See TControl::Release.
   void ReleaseLater(TControl& control);
   // `control` is being freed: it is no longer waiting to be.
   void ForgetReleased(const TControl& control);
-
- private:
-  friend class HandlerScope;  // runs the program's handlers for the back-ends' input
-  friend class DialogScope;   // counts the open dialogs
   void FreeReleased();
+  // The desktop session is ending (a logout, a shutdown, a signal asking the program to
+  // end): notes `why` in the diagnostic log and, once no dialog is open (at once, or when
+  // the last open one has returned), closes the main form as its close box does, which
+  // terminates the application.
+  void EndSession(std::string_view why);
+  void EndSessionNow();
+  // The shown form a dialog raised now stands over, or null when none is shown.
+  const TForm* DialogOwner() const;
 
   Backend* backend_ = nullptr;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
+  bool endSessionPending_ = false;  // asked while a dialog was open
   int openDialogs_ = 0;
   int runningHandlers_ = 0;
-  std::vector<TControl*> released_;  // freed once no handler runs, first released first
+  const TForm* inputForm_ = nullptr;  // the form of the control whose handler runs now
+  std::vector<TControl*> released_;   // freed once no handler runs, first released first
   std::string title_;
   std::string exeName_;
 };

@@ -15,7 +15,10 @@
 namespace toolkit {
 
 class Backend;
+class SeamAccess;
 class TForm;
+// What changed about a control after its form's window was made; the back-ends' business.
+enum class ControlChange;
 
 // A font's own settings. Height is in pixels at the form's design resolution; 0 and an
 // empty name leave that setting to whatever the font is laid over (the form's font, then
@@ -41,9 +44,6 @@ struct TBounds {
   }
   bool operator!=(const TBounds& o) const { return !(*this == o); }
 };
-
-// What about a control changed after its form's window was made.
-enum class ControlChange { Caption, Bounds, Font, Visible, Enabled, TabOrder };
 
 // A visible element with a position and size in its parent's client area.
 class TControl : public TComponent {
@@ -105,21 +105,27 @@ class TControl : public TComponent {
   // until it is hidden or closed.
   bool Visible() const { return visible_; }
   virtual void SetVisible(bool value);
-  // Whether the control takes input (a click, the focus) while it is shown.
+  // Whether the control takes input (a click, the focus) while it is shown. A disabled form
+  // takes none for any of its controls, and its window shows it.
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool value);
 
+  // Whether controls of this class take a person's input at all: the keyboard focus, a
+  // click, Space. A push button does; a label does not, so Tab, the focus passing on,
+  // SetFocus and clicks all pass it by.
+  virtual bool Interactive() const { return true; }
+
   // Keyboard focus. A form, when shown, gives its focus to the first control of its tab
-  // sequence that can take it: visible and enabled. A control about to be hidden, disabled,
-  // freed or moved out of its form while it has the focus passes it to the next such
-  // control of the sequence (after the last, the first again), or to the form itself when
-  // there is none.
+  // sequence that can take it: interactive, visible and enabled. A control about to be
+  // hidden, disabled, freed or moved out of its form while it has the focus passes it to
+  // the next such control of the sequence (after the last, the first again), or to the form
+  // itself when there is none.
   bool CanFocus() const;
   // Whether the control has its form's focus (or will have it when the window is next
   // activated).
   bool Focused() const;
   // Gives the control its shown form's focus. Throws EInvalidOperation if it cannot take it
-  // (hidden, disabled, in no shown form).
+  // (a class that takes no input, hidden, disabled, in no shown form).
   void SetFocus();
 
   TNotifyEvent OnClick;
@@ -133,13 +139,13 @@ class TControl : public TComponent {
   void Release();
 
  protected:
-  // Tells the back-end of the form that shows this control what changed.
-  virtual void Changed(ControlChange change);
   bool visible_ = true;
 
  private:
   friend class TForm;  // a form detaches its controls when it goes before them
-  Backend* ShowingBackend() const;
+  friend class SeamAccess;
+  // Tells the back-end of the form that shows this control (or this form) what changed.
+  void Changed(ControlChange change);
 
   TForm* parent_ = nullptr;
   TBounds bounds_;
@@ -157,10 +163,24 @@ class TButton : public TControl {
   static const TClassInfo& StaticClass();
 };
 
+// Static text beside the controls it names. It takes no input: no focus, no click. An
+// access key in its caption ("&Name:") moves the focus to the next control of the tab
+// sequence that can take it, as desktop labels do. A program that uses labels links
+// their code; one that does not, does not.
+class TLabel : public TControl {
+ public:
+  explicit TLabel(TComponent* AOwner);
+  const TClassInfo& ClassInfo() const override;
+  static const TClassInfo& StaticClass();
+  bool Interactive() const override { return false; }
+};
+
 // A top-level window. Its Width and Height are the size of its client area; Left and Top
 // are the position of its outer frame on the screen.
 class TForm : public TControl {
  public:
+  // A form made here, while the application runs, is shown by the application's back-end
+  // as one made by CreateForm is, with its layout rescaled by the same switches.
   explicit TForm(TComponent* AOwner);
   ~TForm() override;
 
@@ -182,7 +202,6 @@ class TForm : public TControl {
   // The resolution the form is shown at: the screen's if it is rescaled, else its design
   // resolution. Set once, when the form is created.
   int PixelsPerInch() const { return pixelsPerInch_; }
-  void SetPixelsPerInch(int value) { pixelsPerInch_ = value; }
 
   // Child controls in the order they were added.
   const std::vector<TControl*>& Controls() const { return controls_; }
@@ -195,7 +214,7 @@ class TForm : public TControl {
 
   // Shows the form's window, making it first if need be, and gives the focus to the control
   // that had it if it still can take it, else to the first that can. Throws if the
-  // back-end cannot show it.
+  // back-end cannot show it, or EInvalidOperation if no application runs one.
   void Show();
   // Hides the window; it keeps its controls for the next Show.
   void Hide();
@@ -204,18 +223,16 @@ class TForm : public TControl {
   // Closing the application's main form terminates the application; any other form hides.
   void Close();
 
-  // The back-end that shows this form and is told when it goes; set by the application
-  // object that creates it. A form without one is never shown on screen.
-  void SetBackend(Backend* backend) { backend_ = backend; }
-
- protected:
-  void Changed(ControlChange change) override;
-
  private:
   friend class TControl;
+  friend class TApplication;
+  friend class SeamAccess;
   // Before `leaving` stops being able to take the focus: if it has it, the focus goes to
   // the next control of the tab sequence that can take it, or to the form.
   void PassFocusOn(const TControl& leaving);
+  // The first control after `from` in the tab sequence that can take the focus (after the
+  // last, the first again; `from` itself never), or null.
+  TControl* NextFocusable(const TControl& from) const;
   bool scaled_ = true;
   int designTimePPI_ = 96;
   int pixelsPerInch_ = 96;

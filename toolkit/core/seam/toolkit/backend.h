@@ -23,22 +23,39 @@
 
 namespace toolkit {
 
+// The buttons of a dialog as a set, one bit for each kind.
+inline unsigned ButtonBit(DialogButton button) { return 1u << static_cast<unsigned>(button); }
+
 struct DialogRequest {
   DialogKind kind = DialogKind::Plain;
   std::string title;                  // valid UTF-8, as every text below
   std::string text;                   // line breaks are "\n"
-  std::vector<DialogButton> buttons;  // never empty
+  std::vector<DialogButton> buttons;  // never empty, each once
   DialogButton defaultButton = DialogButton::OK;
-  // The shown form the dialog stands over, or null when no form is shown (a failed start).
-  // Every dialog is application-modal: while it is open, no shown form takes input, the
-  // owner or any other. The core decides the owner; a back-end takes it as it is.
+  // The shown form the dialog stands over, or null when no form is shown (a failed start):
+  // the form whose window was active when it was raised, or else the form of the control
+  // whose handler raised it, the main form, any shown form. The core decides the owner; a
+  // back-end takes it as it is, and makes the owner's window the active one again once the
+  // dialog has closed. Every dialog is application-modal: while it is open, no shown form
+  // takes input, the owner or any other.
   const TForm* owner = nullptr;
 };
 
+// What changed about a control after its form's window was made.
+enum class ControlChange { Caption, Bounds, Font, Visible, Enabled, TabOrder };
 // What changed about a form after its window was made. A form's visibility goes through
 // ShowForm and HideForm; a change of its font reaches each control that shows it through
-// that control's own UpdateControl, which the core sends after the form's.
-enum class FormChange { Caption, Bounds, Font };
+// that control's own UpdateControl, which the core sends after the form's. A disabled
+// form's window is shown disabled (greyed, taking no input).
+enum class FormChange { Caption, Bounds, Font, Enabled };
+
+// Whether a control is shown in exactly its form's font: it sets no font of its own. A
+// back-end may share one font object between a form and exactly these controls; the core
+// tells every other control of a change of the form's font too, since it lays its own
+// settings over the form's.
+inline bool SharesFormFont(const TControl& control) {
+  return control.Font().Name.empty() && control.Font().Height == 0;
+}
 
 class Backend {
  public:
@@ -53,14 +70,17 @@ class Backend {
   virtual void InitializeApplication() = 0;
   // Creates the form's window and its controls' native controls if needed, and shows
   // them. Creates all of them or, raising an error, none: a control class the back-end has
-  // no native control for is such an error. The window shows each control at its
-  // ShownBounds, in its ShownFont, if it is Visible, taking input if it is Enabled, in the
-  // order of the form's TabSequence. The core gives the focus with FocusControl afterwards.
+  // no native control for is such an error. The window's client area is exactly the
+  // form's ShownBounds, whatever its controls reach (they are clipped). It shows each
+  // control at its ShownBounds, in its ShownFont, if it is Visible, taking input if it is
+  // Enabled and its class is Interactive (a tab stop then), in the order of the form's
+  // TabSequence. The core gives the focus with GiveFocus afterwards. A window shown is the
+  // active one, as on every desktop.
   virtual void ShowForm(TForm& form) = 0;
   // Hides a shown form's window, keeping it for the next ShowForm.
   virtual void HideForm(TForm& form) = 0;
-  // The form is being freed: release everything made for it.
-  virtual void ReleaseForm(TForm& form) = 0;
+  // The form is being freed: destroy its window and everything made for it.
+  virtual void DestroyForm(TForm& form) = 0;
   // A property of a shown form changed: show the new value.
   virtual void UpdateForm(const TForm& form, FormChange change) = 0;
 
@@ -71,25 +91,49 @@ class Backend {
   // A property of a control changed: if its native control exists, show the new value. A
   // TabOrder change puts every control of the form in the order of its TabSequence.
   virtual void UpdateControl(const TControl& control, ControlChange change) = 0;
-  // The control is leaving its form, or being freed: its native control goes with it, and
-  // nothing the system reports afterwards reaches the control. The core has moved the
-  // focus away from it first.
-  virtual void ReleaseControl(const TControl& control) = 0;
+  // The control is leaving its form, or being freed: destroy its native control, and let
+  // nothing the system reports afterwards reach the control. The core has moved the focus
+  // away from it first.
+  virtual void DestroyControl(const TControl& control) = 0;
 
-  // The control of a shown form that has the keyboard focus, or will have it when the
-  // window is next activated; null when it is on the form itself or the form has no window.
+  // Questions about what the system shows now, since a person changes it (Tab, clicks,
+  // another window activated):
+  // the control of a shown form that has the keyboard focus, or will have it when the
+  // window is next activated; null when it is on the form itself or the form has no window;
   virtual TControl* FocusedControl(const TForm& form) = 0;
-  // Puts the focus of the form's window on `control` (a visible, enabled control of the
-  // form), or on the window itself when it is null.
-  virtual void FocusControl(TForm& form, TControl* control) = 0;
+  // the form whose window is the active one (has the keyboard), or null when none of the
+  // program's forms is.
+  virtual TForm* ActiveForm() = 0;
+  // Puts the focus of the form's window on `control` (a control of the form that CanFocus),
+  // or on the window itself when it is null.
+  virtual void GiveFocus(TForm& form, TControl* control) = 0;
 
   // Dispatches events until Terminate is called. Terminate only marks the loop to end once
   // control is back in it: an open dialog stays until it is dismissed.
   virtual void RunEventLoop() = 0;
   virtual void Terminate() = 0;
   // Shows an application-modal dialog and returns the button that closed it, or nothing
-  // when it was closed another way (Escape, its close box).
+  // when it was closed another way (Escape, its close box, the end of the session).
   virtual std::optional<DialogButton> ShowDialog(const DialogRequest& request) = 0;
+};
+
+// What the back-ends and the tests that drive one reach inside the public classes, which
+// a program's code does not.
+class SeamAccess {
+ public:
+  static void SetBackend(TApplication& application, Backend* backend) { application.backend_ = backend; }
+  static void SetDesktopPixelsPerInch(TScreen& screen, int value) { screen.SetPixelsPerInch(value); }
+  // The resolution a form is shown at, set when it is made.
+  static void SetPixelsPerInch(TForm& form, int value) { form.pixelsPerInch_ = value; }
+  static Backend* BackendOf(const TForm& form) { return form.backend_; }
+  static Backend& BackendOf(const TApplication& application) { return application.GetBackend(); }
+  static void EndSession(TApplication& application, std::string_view why) { application.EndSession(why); }
+  // Gives the focus to the first control after `from` in the form's tab sequence that can
+  // take it, if there is one: what the access key of a label does.
+  static void FocusNextAfter(TForm& form, const TControl& from) {
+    TControl* next = form.NextFocusable(from);
+    if (next != nullptr && form.backend_ != nullptr) form.backend_->GiveFocus(form, next);
+  }
 };
 
 // What differs between systems about the process itself. The start-up file of the
@@ -121,13 +165,25 @@ int RunProgram(void (*mainSequence)(), const ProgramStart& start, const BackendF
 // What a person or the desktop asks of the program, as a back-end receives it. Each runs
 // the program's code so that no exception escapes into the system (an error goes to the
 // application's error dialog and the event loop carries on), and then frees what that code
-// released (TControl::Release). While a dialog is open no shown form takes input: a click
-// or a close request then changes nothing, whatever the back-end let through.
+// released (TControl::Release). While a dialog is open no shown form takes input, nor does
+// a disabled form: a click, an access key or a close request then changes nothing,
+// whatever the back-end let through. A click reaches only a control that is Interactive,
+// visible and enabled.
 void DeliverClick(TControl& control) noexcept;
+// The access key of a control that takes no input itself (a label): the focus goes to the
+// next control of the tab sequence that can take it.
+void DeliverAccessKey(TControl& control) noexcept;
 void DeliverCloseRequest(TForm& form) noexcept;
-// The desktop session is ending: the back-end has closed its open dialogs (each answers as
-// closed without a button); the core closes the main form as its close box does.
+// The desktop session is ending. The back-end first asks its open dialogs to close
+// without a button (each returns so once control is back in its loop), then delivers this.
+// The core notes it in the log at once and closes the main form as its close box does once
+// no dialog is open any more: at once if none is, else as soon as the last open one has
+// returned, before the handler that showed it carries on.
 void DeliverEndSession(std::string_view why) noexcept;
+// Program code that the system calls back outside any control's event (a timer's, an idle
+// callback's), run as the Deliver functions run theirs; it runs whether or not a dialog is
+// open, as a timer does.
+void DeliverCall(const std::function<void()>& code) noexcept;
 
 // Raises the error of a control class a back-end has no native control for.
 [[noreturn]] void ThrowNoNativeControl(const TControl& control, std::string_view backendName);
@@ -138,8 +194,10 @@ void DeliverEndSession(std::string_view why) noexcept;
 template <class NativeControl>
 class ControlTable {
  public:
+  // A class a back-end can show is one a stored description may create.
   void Add(const TClassInfo& controlClass, NativeControl native) {
     entries_.emplace_back(&controlClass, native);
+    if (Classes().Find(controlClass.name) == nullptr) Classes().Register(controlClass);
   }
 
   // The entry for the control's class or for its nearest base class with one. A class

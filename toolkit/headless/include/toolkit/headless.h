@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,7 +20,7 @@ namespace toolkit::headless {
 // of a window it made, and changes it only when the core tells it to, as a real back-end
 // changes its widgets: what the core forgets to tell it stays as it was.
 struct ControlRecord {
-  std::string kind;  // the native control it stands for ("push button")
+  std::string kind;  // the native control it stands for ("push button", "label")
   std::string className;
   std::string name;
   std::string text;
@@ -41,11 +42,12 @@ struct FormRecord {
   std::string caption;
   int left = 0, top = 0, clientWidth = 0, clientHeight = 0;
   int fontHeight = 0;
-  bool enabled = true;                  // false while a dialog is open: it takes no input
+  bool enabled = true;                  // as the core said: a disabled window takes no input
   std::string focused;                  // the control with the window's focus; empty: the window's own
   std::vector<ControlRecord> controls;  // in tab order
   bool visible = true;
   std::string fontName;
+  bool active = false;  // the window the keyboard goes to
 
   bool operator==(const FormRecord& o) const;
 };
@@ -54,6 +56,31 @@ struct DialogRecord {
   DialogRequest request;               // its owner pointer is cleared: the form is gone once a test reads it
   std::string owner;                   // the name of the form the dialog stood over, if any
   std::optional<DialogButton> answer;  // none: closed without a button
+};
+
+// What a person does to the windows, as the back-end takes it: each acts on what the
+// windows show now, as a real system does, and hands what a program would get to the core,
+// which decides whether it counts (while a dialog is open, nothing does). Keys go to the
+// active window.
+class Person {
+ public:
+  virtual ~Person() = default;
+  // A click on the control's window, which activates its form's window and focuses the
+  // control if it takes input. A control that is not on a shown window, or is hidden, is
+  // not there to be clicked: nothing happens. A disabled one, or one on a disabled window,
+  // takes no click.
+  virtual void Click(TControl& control) = 0;
+  // Keys on a shown window, as a dialog manager takes them: Tab moves the focus to the next
+  // visible, enabled control of the window's order that takes input (after the last, the
+  // first); Space and Return press the focused control; an access key ("&N" in a
+  // caption) presses the first button that has it, or moves the focus on from the label
+  // that has it.
+  virtual void PressTab(TForm& form) = 0;
+  virtual void PressSpace(TForm& form) = 0;
+  virtual void PressReturn(TForm& form) = 0;
+  virtual void PressAccessKey(TForm& form, char key) = 0;
+  // The window's close box.
+  virtual void CloseWindow(TForm& form) = 0;
 };
 
 struct Session {
@@ -65,48 +92,69 @@ struct Session {
 
   // The script, played in order by the event loop and by the modal loop of an open dialog.
   // A dialog plays the actions up to the next answer (clicks, keys and closes then reach
-  // forms that are disabled under it), and closes with that answer; with no answer left in
-  // the script, it closes at once with its default. A control is named alone on the main
-  // window, or as "Form2.Button1" on another window. A click gives the control the focus.
-  void Click(const std::string& control) { actions.push_back({Action::Click, control, std::nullopt}); }
-  // Keys on a window (the main one, or another by its form's name), as a dialog manager
-  // takes them: Tab moves the focus to the next visible, enabled control in the window's
-  // order (after the last, the first), Space presses the focused control.
-  void PressTab(const std::string& form = {}) { actions.push_back({Action::Tab, form, std::nullopt}); }
-  void PressSpace(const std::string& form = {}) { actions.push_back({Action::Space, form, std::nullopt}); }
-  void CloseMainWindow() { actions.push_back({Action::Close, {}, std::nullopt}); }
+  // the core, which drops them while the dialog is open), and closes with that answer; with
+  // no answer left in the script, it closes at once with its default. A control is named
+  // alone on the main window, or as "Form2.Button1" on another window; a window by its
+  // form's name, or the main one by none. Naming a window or control that is not shown is
+  // a mistake in the test.
+  void Click(const std::string& control) { Push(Action::Click).target = control; }
+  void PressTab(const std::string& form = {}) { Push(Action::Tab).target = form; }
+  void PressSpace(const std::string& form = {}) { Push(Action::Space).target = form; }
+  void PressReturn(const std::string& form = {}) { Push(Action::Return).target = form; }
+  void PressAccessKey(char key, const std::string& form = {}) {
+    Action& action = Push(Action::AccessKey);
+    action.target = form;
+    action.key = key;
+  }
+  void CloseMainWindow() { Push(Action::Close); }
   // Closes another window by its form's name, as its close box does.
-  void CloseWindow(const std::string& form) { actions.push_back({Action::Close, form, std::nullopt}); }
-  void Answer(DialogButton button) { actions.push_back({Action::Answer, {}, button}); }
+  void CloseWindow(const std::string& form) { Push(Action::Close).target = form; }
+  // What a person does, decided when it is played (a test that finds its controls then).
+  void Act(std::function<void(Person&)> act) { Push(Action::Act).act = std::move(act); }
+  // Program code that the system calls back outside any control's event, as a timer's
+  // would be (DeliverCall); it runs whether or not a dialog is open.
+  void Call(std::function<void()> code) { Push(Action::Call).call = std::move(code); }
+  void Answer(DialogButton button) { Push(Action::Answer).answer = button; }
   // Closes the dialog without a button, as Escape or its close box does.
-  void Dismiss() { actions.push_back({Action::Answer, {}, std::nullopt}); }
+  void Dismiss() { Push(Action::Answer); }
   // The desktop session ends (a logout, a signal asking the program to end): an open
   // dialog closes without a button, then the core ends the program as the system asks.
-  void EndSession(const std::string& why) { actions.push_back({Action::EndSession, why, std::nullopt}); }
+  void EndSession(const std::string& why) { Push(Action::EndSession).target = why; }
 
   // What happened, in order ("show Form1", "click Button1", "dialog", "close Form1", ...);
-  // input that a disabled form did not take is "ignored click Button1", "ignored close
-  // Form1" or "ignored key Form1"; a key is "tab Form1" or "space Button1"; the end of the
-  // session is "end session"; what the core told the back-end after a window was made is
-  // "update Button1 caption" (bounds, font, visible, enabled, tab order), "update Form1
-  // caption" (bounds, font), "focus Button2" ("focus Form1": the window's own),
-  // "add Button2", "release Button2" and "hide Form2".
+  // input the window itself did not take (a disabled control or window) is "ignored click
+  // Button1"; a key is "tab Form1", "space Button1", "return Button1", "key N Label1"; the
+  // end of the session is "end session", a dialog's return "dialog closed"; what the core
+  // told the back-end after a window was made is "update Button1 caption" (bounds, font,
+  // visible, enabled, tab order), "update Form1 caption" (bounds, font, enabled), "focus
+  // Button2" ("focus Form1": the window's own), "add Button2", "destroy Button2" and
+  // "hide Form2".
   std::vector<std::string> events;
   std::vector<DialogRecord> dialogs;
   // The main form as shown, and again after every scripted action (inside dialogs too).
   std::vector<FormRecord> snapshots;
   // Every window as last seen, by its form's name: at every snapshot, and as it was when
-  // it was hidden or released.
+  // it was hidden or destroyed.
   std::map<std::string, FormRecord> windows;
   bool applicationInitialized = false;
   bool backendFreed = false;
 
   struct Action {
-    enum Kind { Click, Close, Answer, EndSession, Tab, Space } kind;
+    enum Kind { Click, Close, Answer, EndSession, Tab, Space, Return, AccessKey, Act, Call } kind = Click;
     std::string target;
     std::optional<DialogButton> answer;
+    char key = 0;
+    std::function<void(Person&)> act;
+    std::function<void()> call;
   };
   std::deque<Action> actions;
+
+ private:
+  Action& Push(Action::Kind kind) {
+    actions.emplace_back();
+    actions.back().kind = kind;
+    return actions.back();
+  }
 };
 
 // A back-end that plays and records `session`, which must outlive it.
