@@ -132,7 +132,7 @@ TEST_F(ChangesAfterShowing, AControlFreedWhileShownTakesItsNativeControlAndItsFi
             }),
             0);
   EXPECT_EQ(freedSeen, 1) << "the form's published field still pointed at the freed button";
-  EXPECT_EQ(EventsOfTheClick(), (std::vector<std::string>{"release Button2", "click Button1"}));
+  EXPECT_EQ(EventsOfTheClick(), (std::vector<std::string>{"destroy Button2", "click Button1"}));
   ASSERT_EQ(session.snapshots.size(), 4u);
   EXPECT_EQ(session.snapshots[0].controls.size(), 2u);
   ASSERT_EQ(session.snapshots[1].controls.size(), 1u);
@@ -186,7 +186,7 @@ TEST_F(ChangesAfterShowing, ASecondFormOpensAndHidesWhenClosedByCodeOrByThePerso
             (std::vector<std::string>{
                 "show Form1", "focus Button1", "loop start", "click Button1", "show Form2", "focus Button1", "close Form2", "hide Form2",
                 "click Button1", "show Form2", "focus Button1", "click Button1", "hide Form2", "click Button1", "show Form2",
-                "focus Button1", "click Button1", "close Form1", "loop end", "release Form2", "release Form1"}));
+                "focus Button1", "click Button1", "close Form1", "loop end", "destroy Form2", "destroy Form1"}));
   EXPECT_EQ(session.windows["Form2"].clientWidth, 240);
   EXPECT_EQ(session.windows["Form2"].controls.at(0).text, "OK");
 }

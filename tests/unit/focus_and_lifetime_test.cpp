@@ -285,15 +285,16 @@ TEST_F(CoreRules, WhileAMessageIsOpenNoShownFormTakesInput) {
               }
             }),
             0);
+  // Every one of them reached the core, which dropped it: the headless back-end, like a
+  // system whose windows let input through, leaves the rule to the core.
   EXPECT_EQ(otherClicks, 0);
-  const std::vector<std::string> expected = {"ignored click Button1", "ignored close Form2",
-                                             "ignored click Button1", "ignored close Form1"};
+  const std::vector<std::string> expected = {"click Button1", "close Form2", "click Button1", "close Form1",
+                                             "dialog closed"};
   const auto dialog = std::find(session.events.begin(), session.events.end(), "dialog");
   ASSERT_NE(dialog, session.events.end());
-  EXPECT_EQ(std::vector<std::string>(dialog + 1, dialog + 5), expected);
-  ASSERT_GE(session.snapshots.size(), 5u);
-  EXPECT_FALSE(session.snapshots[3].enabled);
-  EXPECT_TRUE(session.snapshots.back().enabled);
+  EXPECT_EQ(std::vector<std::string>(dialog + 1, dialog + 6), expected);
+  EXPECT_EQ(session.windows["Form1"].caption, "still here");
+  EXPECT_TRUE(session.windows["Form2"].visible) << "its close box was dropped";
 }
 
 // A back-end whose windows let a person's click and close request through while a dialog
@@ -321,7 +322,7 @@ TEST_F(CoreRules, TheCoreDropsInputABackEndLetsThroughWhileADialogIsOpen) {
                        [this] { return std::make_unique<LeakyBackend>(session); }),
             0);
   EXPECT_EQ(handled, 1) << "Button2's click ran while the message was open";
-  EXPECT_EQ(session.events.back(), "release Form1");
+  EXPECT_EQ(session.events.back(), "destroy Form1");
   EXPECT_NE(std::find(session.events.begin(), session.events.end(), "close Form1"), session.events.end())
       << "the script's own close ended the program";
 }
@@ -365,7 +366,7 @@ TEST_F(CoreRules, FreeingTheMainFormEndsTheProgramAsClosingItDoes) {
     // No close follows: the script ends with the program.
     EXPECT_EQ(Run([&row](TScriptedForm& f, TObject*) { row.free(f); }), 0);
     EXPECT_EQ(session.events.back(), "loop end");
-    EXPECT_NE(std::find(session.events.begin(), session.events.end(), "release Form1"), session.events.end());
+    EXPECT_NE(std::find(session.events.begin(), session.events.end(), "destroy Form1"), session.events.end());
     EXPECT_EQ(Application, nullptr);
   }
 }
@@ -390,7 +391,7 @@ TEST_F(CoreRules, AReleasedControlLivesUntilItsHandlerReturns) {
   const auto click = std::find(session.events.begin(), session.events.end(), "click Button1");
   ASSERT_NE(click, session.events.end());
   EXPECT_EQ(*(click + 1), "update Button2 caption");
-  EXPECT_EQ(*(click + 2), "release Button2");
+  EXPECT_EQ(*(click + 2), "destroy Button2");
 }
 
 TEST_F(CoreRules, ATabOrderChangedAfterShowingReachesTheWindow) {

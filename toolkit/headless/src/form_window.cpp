@@ -120,10 +120,10 @@ void HeadlessBackend::HideForm(TForm& form) {
 }
 
 void HeadlessBackend::DestroyForm(TForm& form) {
-  session_.events.push_back("destroy " + form.Name());
   const auto it =
       std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w->form == &form; });
-  if (it == windows_.end()) return;
+  if (it == windows_.end()) return;  // never shown: nothing was made for it
+  session_.events.push_back("destroy " + form.Name());
   session_.windows[form.Name()] = Snapshot(**it);
   activation_.erase(std::remove(activation_.begin(), activation_.end(), it->get()), activation_.end());
   windows_.erase(it);
