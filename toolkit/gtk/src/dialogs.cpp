@@ -53,7 +53,7 @@ GtkMessageType MessageTypeOf(DialogKind kind) {
 std::optional<DialogButton> GtkBackend::ShowDialog(const DialogRequest& request) {
   FormWindow* owner = WindowOf(request.owner);
   GtkWidget* dialog =
-      gtk_message_dialog_new(owner != nullptr ? GTK_WINDOW(owner->window) : nullptr, GTK_DIALOG_MODAL,
+      gtk_message_dialog_new(owner != nullptr ? GTK_WINDOW(owner->toplevel) : nullptr, GTK_DIALOG_MODAL,
                              MessageTypeOf(request.kind), GTK_BUTTONS_NONE, "%s", request.text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
   // In the order asked for, each once: the core refuses a request that names one twice.
@@ -65,18 +65,9 @@ std::optional<DialogButton> GtkBackend::ShowDialog(const DialogRequest& request)
       gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), ResponseOf(request.defaultButton));
   if (defaultButton != nullptr) gtk_widget_grab_focus(defaultButton);
 
-  // The dialog's grab holds every window's input; their close boxes, which the window
-  // manager sends, are held here. Each count goes down on the record it went up on, and
-  // only if that window is still here.
-  std::vector<FormWindow*> held;
-  for (auto& [widget, window] : windows_) {
-    ++window->openDialogs;
-    held.push_back(window.get());
-  }
+  // The dialog's grab holds every window's input; the core drops their close requests,
+  // which the window manager sends regardless.
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-  for (FormWindow* window : held) {
-    if (FormWindow* still = LiveWindow(window)) --still->openDialogs;
-  }
   gtk_widget_destroy(dialog);
 
   for (DialogButton b : request.buttons) {

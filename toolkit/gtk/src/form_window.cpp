@@ -1,5 +1,5 @@
 // A form's window on GTK 3: a toplevel holding its controls at their exact rectangles in
-// a GtkFixed, in the fonts the core works out, in the tab order, with the close request
+// a GtkLayout, in the fonts the core works out, in the tab order, with the close request
 // and every change the core makes after showing.
 
 #include <algorithm>
@@ -32,7 +32,7 @@ void SetFont(GtkWidget* widget, const TFont& font) {
 }
 
 void SetBounds(const FormWindow& window, GtkWidget* widget, const TBounds& bounds) {
-  gtk_fixed_move(GTK_FIXED(window.fixed), widget, bounds.Left, bounds.Top);
+  gtk_layout_move(GTK_LAYOUT(window.clientArea), widget, bounds.Left, bounds.Top);
   gtk_widget_set_size_request(widget, bounds.Width, bounds.Height);
 }
 
@@ -60,29 +60,22 @@ FormWindow* GtkBackend::WindowOf(const TForm* form) {
   return nullptr;
 }
 
-FormWindow* GtkBackend::LiveWindow(const FormWindow* window) {
-  for (auto& [widget, record] : windows_) {
-    if (record.get() == window) return record.get();
-  }
-  return nullptr;
-}
-
 void GtkBackend::ShowForm(TForm& form) {
   FormWindow* window = WindowOf(&form);
   if (window == nullptr) window = CreateFormWindow(form);
   // Controls that are not visible stay hidden: each is marked to be left out of show_all.
-  gtk_widget_show_all(window->window);
-  gtk_window_present(GTK_WINDOW(window->window));
+  gtk_widget_show_all(window->toplevel);
+  gtk_window_present(GTK_WINDOW(window->toplevel));
 }
 
 void GtkBackend::HideForm(TForm& form) {
-  if (FormWindow* window = WindowOf(&form)) gtk_widget_hide(window->window);
+  if (FormWindow* window = WindowOf(&form)) gtk_widget_hide(window->toplevel);
 }
 
-void GtkBackend::ReleaseForm(TForm& form) {
+void GtkBackend::DestroyForm(TForm& form) {
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {
     if (it->second->form == &form) {
-      DestroyWindow(it);
+      DestroyFormWindow(it);
       return;
     }
   }
@@ -94,32 +87,33 @@ FormWindow* GtkBackend::CreateFormWindow(TForm& form) {
   auto record = std::make_unique<FormWindow>();
   record->backend = this;
   record->form = &form;
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  record->window = window;
+  GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  record->toplevel = toplevel;
   // From here the record owns the window, so that an error below leaves nothing behind.
-  const auto it = windows_.emplace(window, std::move(record)).first;
+  const auto it = windows_.emplace(toplevel, std::move(record)).first;
   FormWindow* raw = it->second.get();
   try {
     const TBounds bounds = form.ShownBounds();
-    gtk_window_set_title(GTK_WINDOW(window), form.Caption().c_str());
-    gtk_window_set_default_size(GTK_WINDOW(window), bounds.Width, bounds.Height);
-    gtk_window_move(GTK_WINDOW(window), bounds.Left, bounds.Top);
-    g_signal_connect(window, "delete-event", G_CALLBACK(&GtkBackend::OnDeleteEvent), raw);
-    raw->fixed = gtk_fixed_new();
-    gtk_container_add(GTK_CONTAINER(window), raw->fixed);
-    for (TControl* control : form.TabSequence()) PlaceControl(*raw, *control);
-    SetFocusChain(*raw);
+    gtk_window_set_title(GTK_WINDOW(toplevel), form.Caption().c_str());
+    gtk_window_set_default_size(GTK_WINDOW(toplevel), bounds.Width, bounds.Height);
+    gtk_window_move(GTK_WINDOW(toplevel), bounds.Left, bounds.Top);
+    g_signal_connect(toplevel, "delete-event", G_CALLBACK(&GtkBackend::OnDeleteEvent), raw);
+    raw->clientArea = gtk_layout_new(nullptr, nullptr);
+    gtk_container_add(GTK_CONTAINER(toplevel), raw->clientArea);
+    gtk_widget_set_sensitive(toplevel, form.Enabled());
+    for (TControl* control : form.TabSequence()) CreateControlWindow(*raw, *control);
+    OrderChildren(*raw);
   } catch (...) {
-    DestroyWindow(it);
+    DestroyFormWindow(it);
     throw;
   }
   return raw;
 }
 
-void GtkBackend::PlaceControl(FormWindow& window, TControl& control) {
+void GtkBackend::CreateControlWindow(FormWindow& window, TControl& control) {
   const NativeControl native = controls_.NativeFor(control, "GTK");
   GtkWidget* widget = native.make(window, control);
-  gtk_fixed_put(GTK_FIXED(window.fixed), widget, 0, 0);
+  gtk_layout_put(GTK_LAYOUT(window.clientArea), widget, 0, 0);
   window.controls.push_back({&control, widget, native});
   SetBounds(window, widget, control.ShownBounds());
   GtkStyleContext* style = gtk_widget_get_style_context(widget);
@@ -127,14 +121,15 @@ void GtkBackend::PlaceControl(FormWindow& window, TControl& control) {
   gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(css_.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   SetFont(widget, control.ShownFont());
+  // A tab stop exactly if its class takes input: the core decides, once.
+  gtk_widget_set_can_focus(widget, control.Interactive());
   gtk_widget_show_all(widget);
   gtk_widget_set_no_show_all(widget, TRUE);
   gtk_widget_set_visible(widget, control.Visible());
   gtk_widget_set_sensitive(widget, control.Enabled());
 }
 
-// Tab moves through the controls in their tab order, not in GTK's order by position.
-void GtkBackend::SetFocusChain(FormWindow& window) {
+void GtkBackend::OrderChildren(FormWindow& window) {
   GListPtr chain;
   for (const TControl* control : window.form->TabSequence()) {
     for (const FormWindow::Control& c : window.controls) {
@@ -142,15 +137,15 @@ void GtkBackend::SetFocusChain(FormWindow& window) {
     }
   }
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  gtk_container_set_focus_chain(GTK_CONTAINER(window.fixed), chain.get());
+  gtk_container_set_focus_chain(GTK_CONTAINER(window.clientArea), chain.get());
   G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 void GtkBackend::AddControl(TControl& control) {
   FormWindow* window = WindowOf(control.Parent());
   if (window == nullptr) return;
-  PlaceControl(*window, control);
-  SetFocusChain(*window);
+  CreateControlWindow(*window, control);
+  OrderChildren(*window);
 }
 
 void GtkBackend::UpdateForm(const TForm& form, FormChange change) {
@@ -159,14 +154,17 @@ void GtkBackend::UpdateForm(const TForm& form, FormChange change) {
   const TBounds bounds = form.ShownBounds();
   switch (change) {
     case FormChange::Caption:
-      gtk_window_set_title(GTK_WINDOW(window->window), form.Caption().c_str());
+      gtk_window_set_title(GTK_WINDOW(window->toplevel), form.Caption().c_str());
       break;
     case FormChange::Bounds:
-      gtk_window_resize(GTK_WINDOW(window->window), bounds.Width, bounds.Height);
-      gtk_window_move(GTK_WINDOW(window->window), bounds.Left, bounds.Top);
+      gtk_window_resize(GTK_WINDOW(window->toplevel), bounds.Width, bounds.Height);
+      gtk_window_move(GTK_WINDOW(window->toplevel), bounds.Left, bounds.Top);
       break;
     case FormChange::Font:
       break;  // a form draws no text of its own: its controls are told one by one
+    case FormChange::Enabled:
+      gtk_widget_set_sensitive(window->toplevel, form.Enabled());
+      break;
   }
 }
 
@@ -191,25 +189,32 @@ void GtkBackend::UpdateControl(const TControl& control, ControlChange change) {
       gtk_widget_set_sensitive(c->widget, control.Enabled());
       break;
     case ControlChange::TabOrder:
-      SetFocusChain(*window);
+      OrderChildren(*window);
       break;
   }
 }
 
 TControl* GtkBackend::FocusedControl(const TForm& form) {
   FormWindow* window = WindowOf(&form);
-  return window != nullptr ? window->ControlOfWidget(gtk_window_get_focus(GTK_WINDOW(window->window)))
+  return window != nullptr ? window->ControlOfWidget(gtk_window_get_focus(GTK_WINDOW(window->toplevel)))
                            : nullptr;
 }
 
-void GtkBackend::FocusControl(TForm& form, TControl* control) {
+TForm* GtkBackend::ActiveForm() {
+  for (auto& [widget, window] : windows_) {
+    if (gtk_window_is_active(GTK_WINDOW(widget))) return window->form;
+  }
+  return nullptr;
+}
+
+void GtkBackend::GiveFocus(TForm& form, TControl* control) {
   FormWindow* window = WindowOf(&form);
   if (window == nullptr) return;
   FormWindow::Control* c = control != nullptr ? window->EntryOf(*control) : nullptr;
-  gtk_window_set_focus(GTK_WINDOW(window->window), c != nullptr ? c->widget : nullptr);
+  gtk_window_set_focus(GTK_WINDOW(window->toplevel), c != nullptr ? c->widget : nullptr);
 }
 
-void GtkBackend::ReleaseControl(const TControl& control) {
+void GtkBackend::DestroyControl(const TControl& control) {
   FormWindow* window = WindowOf(control.Parent());
   if (window == nullptr) return;
   auto& list = window->controls;
@@ -220,25 +225,23 @@ void GtkBackend::ReleaseControl(const TControl& control) {
   // No signal reaches the control once its widget starts going.
   g_signal_handlers_disconnect_by_data(widget, window);
   list.erase(it);
-  SetFocusChain(*window);
+  OrderChildren(*window);
   gtk_widget_destroy(widget);
 }
 
-void GtkBackend::DestroyWindow(Windows::iterator it) {
-  GtkWidget* window = it->first;
+void GtkBackend::DestroyFormWindow(Windows::iterator it) {
+  GtkWidget* toplevel = it->first;
   // No signal reaches the record or its form once the window starts going.
-  g_signal_handlers_disconnect_by_data(window, it->second.get());
+  g_signal_handlers_disconnect_by_data(toplevel, it->second.get());
   for (const FormWindow::Control& c : it->second->controls)
     g_signal_handlers_disconnect_by_data(c.widget, it->second.get());
   windows_.erase(it);
-  gtk_widget_destroy(window);
+  gtk_widget_destroy(toplevel);
 }
 
 gboolean GtkBackend::OnDeleteEvent(GtkWidget*, GdkEvent*, FormWindow* window) {
-  // While a dialog is open no window takes input, the close box included.
-  if (window->openDialogs > 0) return TRUE;
-  // Closing hides the window or ends the program, through the core; the record may be
-  // gone by the time it returns.
+  // Closing hides the window or ends the program, through the core, which drops the
+  // request while a dialog is open; the record may be gone by the time it returns.
   DeliverCloseRequest(*window->form);
   return TRUE;
 }

@@ -35,27 +35,34 @@ struct FormWindow;
 
 // What the back-end makes for one control class: its widget, with the signals of that
 // class connected to `window`, and how a new caption reaches it. The form's window places
-// it, sizes it, shows or hides it, gives it its font and its tab place.
+// it, sizes it, shows or hides it, gives it its font (on the widget's label) and its tab
+// place, and makes it a tab stop if its class takes input.
 struct NativeControl {
   GtkWidget* (*make)(FormWindow& window, TControl& control);
   void (*setCaption)(GtkWidget* widget, const std::string& caption);
 };
-// button.cpp
+// One file a control class (button.cpp, label.cpp, ...), each adding its entry. Which of
+// them a program links, the build decides: it lists a program's control classes and
+// generates AddControls, which the back-end calls once.
 void AddButton(ControlTable<NativeControl>& table);
+void AddLabel(ControlTable<NativeControl>& table);
+void AddControls(ControlTable<NativeControl>& table);
 
 // One form's toplevel window and the widgets of its controls.
 struct FormWindow {
   GtkBackend* backend = nullptr;
   TForm* form = nullptr;
-  GtkWidget* window = nullptr;
-  GtkWidget* fixed = nullptr;  // the client area, where controls sit at their rectangles
+  GtkWidget* toplevel = nullptr;
+  // The client area, where controls sit at their rectangles. A GtkLayout asks for no size
+  // of its own, so the window's client size is the form's, whatever its controls reach:
+  // they are clipped, as a Windows window clips its children.
+  GtkWidget* clientArea = nullptr;
   struct Control {
     TControl* control;
     GtkWidget* widget;
     NativeControl native;
   };
   std::vector<Control> controls;  // in the order they were made
-  int openDialogs = 0;            // open dialogs; the window takes no close request meanwhile
 
   // The control a widget stands for, or null once it has gone.
   TControl* ControlOfWidget(GtkWidget* widget) const;
@@ -92,16 +99,15 @@ class GtkBackend : public Backend {
   // form_window.cpp
   void ShowForm(TForm& form) override;
   void HideForm(TForm& form) override;
-  void ReleaseForm(TForm& form) override;
+  void DestroyForm(TForm& form) override;
   void UpdateForm(const TForm& form, FormChange change) override;
   void AddControl(TControl& control) override;
   void UpdateControl(const TControl& control, ControlChange change) override;
-  void ReleaseControl(const TControl& control) override;
+  void DestroyControl(const TControl& control) override;
   TControl* FocusedControl(const TForm& form) override;
-  void FocusControl(TForm& form, TControl* control) override;
+  TForm* ActiveForm() override;
+  void GiveFocus(TForm& form, TControl* control) override;
   FormWindow* WindowOf(const TForm* form);
-  // The record of a window that is still here, or null once it has gone.
-  FormWindow* LiveWindow(const FormWindow* window);
 
   // dialogs.cpp
   std::optional<DialogButton> ShowDialog(const DialogRequest& request) override;
@@ -109,9 +115,10 @@ class GtkBackend : public Backend {
  private:
   using Windows = std::map<GtkWidget*, std::unique_ptr<FormWindow>>;
   FormWindow* CreateFormWindow(TForm& form);
-  void PlaceControl(FormWindow& window, TControl& control);
-  void SetFocusChain(FormWindow& window);
-  void DestroyWindow(Windows::iterator it);
+  void CreateControlWindow(FormWindow& window, TControl& control);
+  // Puts the controls in the form's tab order, which Tab follows.
+  static void OrderChildren(FormWindow& window);
+  void DestroyFormWindow(Windows::iterator it);
   static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event, FormWindow* window);
   void WatchEndSignals();
   void WatchDisplay();

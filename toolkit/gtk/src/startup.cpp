@@ -110,7 +110,7 @@ ResourceBundle::ResourceBundle() { toolkit_program_register_resource(); }
 ResourceBundle::~ResourceBundle() { toolkit_program_unregister_resource(); }
 
 GtkBackend::GtkBackend() {
-  AddButton(controls_);
+  AddControls(controls_);
   const std::string id = ApplicationId();
   if (!id.empty()) g_set_prgname(id.c_str());
   // GTK tries Wayland first (WAYLAND_DISPLAY, or wayland-0 when it is unset), then X11,
@@ -138,7 +138,7 @@ GtkBackend::~GtkBackend() {
     if (watch.source != 0) g_source_remove(watch.source);
   }
   if (displayWatch_ != 0) g_source_remove(displayWatch_);
-  while (!windows_.empty()) DestroyWindow(windows_.begin());
+  while (!windows_.empty()) DestroyFormWindow(windows_.begin());
 }
 
 // The signals are delivered on the main loop, and inside a dialog's loop too, never in a
@@ -179,7 +179,8 @@ gboolean GtkBackend::OnEndSignal(gpointer data) {
 
 void GtkBackend::EndSession(const char* why) {
   // The program's only dialogs are the ones it runs (ShowDialog): each returns as closed
-  // without a button.
+  // without a button once control is back in its loop, and the core ends the program after
+  // the last has returned.
   const GListPtr toplevels(gtk_window_list_toplevels());
   for (GList* w = toplevels.get(); w != nullptr; w = w->next) {
     if (GTK_IS_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_DELETE_EVENT);
