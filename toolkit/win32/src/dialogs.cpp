@@ -36,9 +36,6 @@ const ButtonFace& FaceOf(DialogButton button) {
   return kButtonFaces[0];
 }
 
-// A set of buttons as bits, one for each kind.
-unsigned Mask(DialogButton button) { return 1u << static_cast<unsigned>(button); }
-
 // The message box styles, each with its buttons in the order it shows them.
 struct MessageBoxButtons {
   UINT style;
@@ -66,14 +63,14 @@ constexpr int kFirstTaskButtonId = 100;
 // box whose answers were never offered.
 std::optional<DialogButton> ShowMessageBox(const DialogRequest& request, HWND owner, UINT flags) {
   unsigned asked = 0;
-  for (DialogButton b : request.buttons) asked |= Mask(b);
+  for (DialogButton b : request.buttons) asked |= ButtonBit(b);
   const MessageBoxButtons* box = nullptr;
   for (const MessageBoxButtons& candidate : kMessageBoxes) {
     unsigned shown = 0;
-    for (int i = 0; i < candidate.count; ++i) shown |= Mask(candidate.buttons[i]);
+    for (int i = 0; i < candidate.count; ++i) shown |= ButtonBit(candidate.buttons[i]);
     if (shown == asked) box = &candidate;
   }
-  if (box == nullptr && (asked & Mask(DialogButton::OK)) != 0) box = &kMessageBoxes[1];
+  if (box == nullptr && (asked & ButtonBit(DialogButton::OK)) != 0) box = &kMessageBoxes[1];
   if (box == nullptr) {
     throw Exception("the system has neither the task dialog nor a message box with the buttons of \"" +
                     request.title + "\"");
@@ -135,59 +132,35 @@ std::optional<DialogButton> ShowTaskDialog(const DialogRequest& request, HWND ow
   return std::nullopt;
 }
 
-}  // namespace
+// The system's symbol for a kind of dialog, as a message box style and as a task
+// dialog's icon.
+struct Symbol {
+  UINT messageBoxStyle;
+  PCWSTR taskDialogIcon;
+};
 
-std::optional<DialogButton> Win32Backend::ShowDialog(const DialogRequest& request) {
-  // The application's dialog builder refuses a request without buttons or with one twice;
-  // the answers below rely on that.
-  assert(!request.buttons.empty());
-  const FormWindow* ownerWindow = WindowOf(request.owner);
-  const HWND owner = ownerWindow != nullptr ? ownerWindow->handle : nullptr;
-  UINT symbol = 0;
-  PCWSTR taskIcon = nullptr;
-  switch (request.kind) {
+Symbol SymbolOf(DialogKind kind) {
+  switch (kind) {
+    case DialogKind::Warning:
+      return {MB_ICONWARNING, TD_WARNING_ICON};
+    case DialogKind::Error:
+      return {MB_ICONERROR, TD_ERROR_ICON};
+    case DialogKind::Information:
+      return {MB_ICONINFORMATION, TD_INFORMATION_ICON};
+    case DialogKind::Confirmation:
+      return {MB_ICONQUESTION, nullptr};
     case DialogKind::Plain:
       break;
-    case DialogKind::Warning:
-      symbol = MB_ICONWARNING;
-      taskIcon = TD_WARNING_ICON;
-      break;
-    case DialogKind::Error:
-      symbol = MB_ICONERROR;
-      taskIcon = TD_ERROR_ICON;
-      break;
-    case DialogKind::Information:
-      symbol = MB_ICONINFORMATION;
-      taskIcon = TD_INFORMATION_ICON;
-      break;
-    case DialogKind::Confirmation:
-      symbol = MB_ICONQUESTION;
-      break;
   }
+  return {0, nullptr};
+}
 
-  // Every dialog is application-modal: the system's dialog disables its owner, and the
-  // other shown windows are disabled here until it closes (those that are still there
-  // then). A window already disabled by an outer dialog is left to that one.
-  std::vector<HWND> disabled;
-  for (const auto& [handle, window] : windows_) {
-    if (handle != owner && IsWindowVisible(handle) && IsWindowEnabled(handle)) {
-      EnableWindow(handle, FALSE);
-      disabled.push_back(handle);
-    }
-  }
-  struct Reenable {
-    Win32Backend& backend;
-    const std::vector<HWND>& windows;
-    ~Reenable() {
-      for (HWND handle : windows) {
-        if (backend.windows_.count(handle) != 0) EnableWindow(handle, TRUE);
-      }
-    }
-  } reenable{*this, disabled};
-
-  // The plain OK message is the system's message box; other sets of buttons (OK and Abort,
-  // say) need the task dialog, where the system has it.
-  const UINT flags = symbol | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL);
+// Shows the request in the kind of box that can: the plain OK message in the system's
+// message box; other sets of buttons (OK and Abort, say) in the task dialog, where the
+// system has it, else in the message box that comes nearest.
+std::optional<DialogButton> ShowBox(const DialogRequest& request, HWND owner) {
+  const Symbol symbol = SymbolOf(request.kind);
+  const UINT flags = symbol.messageBoxStyle | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL);
   if (request.buttons.size() == 1 && request.buttons[0] == DialogButton::OK) {
     return ShowMessageBox(request, owner, flags);
   }
@@ -196,8 +169,58 @@ std::optional<DialogButton> Win32Backend::ShowDialog(const DialogRequest& reques
 #else
   const auto taskDialog = SystemFunction<TaskDialogFunction>(L"comctl32.dll", "TaskDialogIndirect");
 #endif
-  if (taskDialog != nullptr) return ShowTaskDialog(request, owner, taskIcon, taskDialog);
+  if (taskDialog != nullptr) return ShowTaskDialog(request, owner, symbol.taskDialogIcon, taskDialog);
   return ShowMessageBox(request, owner, flags);
 }
+
+BOOL CALLBACK CloseIfDialog(HWND handle, LPARAM) {
+  wchar_t className[16] = {};
+  if (GetClassNameW(handle, className, 16) > 0 && lstrcmpW(className, L"#32770") == 0)
+    PostMessageW(handle, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+}  // namespace
+
+// Every dialog is application-modal: the system's dialog disables its owner, and the
+// other shown windows are disabled here while it is open. A window already disabled (by
+// an outer dialog, or because its form is) is left as it is; once the dialog has closed,
+// each window disabled here that is still there takes input again if its form does.
+class Win32Backend::OtherWindowsDisabled {
+ public:
+  OtherWindowsDisabled(Win32Backend& backend, HWND owner) : backend_(backend) {
+    for (const auto& [handle, window] : backend_.windows_) {
+      if (handle != owner && IsWindowVisible(handle) && IsWindowEnabled(handle)) {
+        EnableWindow(handle, FALSE);
+        disabled_.push_back(handle);
+      }
+    }
+  }
+  OtherWindowsDisabled(const OtherWindowsDisabled&) = delete;
+  OtherWindowsDisabled& operator=(const OtherWindowsDisabled&) = delete;
+  ~OtherWindowsDisabled() {
+    for (HWND handle : disabled_) {
+      const auto it = backend_.windows_.find(handle);
+      if (it != backend_.windows_.end() && it->second->form != nullptr && it->second->form->Enabled())
+        EnableWindow(handle, TRUE);
+    }
+  }
+
+ private:
+  Win32Backend& backend_;
+  std::vector<HWND> disabled_;
+};
+
+std::optional<DialogButton> Win32Backend::ShowDialog(const DialogRequest& request) {
+  // The application's dialog builder refuses a request without buttons or with one twice;
+  // the answers below rely on that.
+  assert(!request.buttons.empty());
+  const FormWindow* ownerWindow = WindowOf(request.owner);
+  const HWND owner = ownerWindow != nullptr ? ownerWindow->toplevel : nullptr;
+  const OtherWindowsDisabled modal(*this, owner);
+  return ShowBox(request, owner);
+}
+
+void Win32Backend::CloseDialogs() { EnumThreadWindows(GetCurrentThreadId(), &CloseIfDialog, 0); }
 
 }  // namespace toolkit::win32

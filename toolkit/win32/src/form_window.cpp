@@ -78,16 +78,16 @@ FormWindow* Win32Backend::WindowOf(const TForm* form) {
 void Win32Backend::ShowForm(TForm& form) {
   FormWindow* window = WindowOf(&form);
   if (window == nullptr) window = &CreateFormWindow(form);
-  ShowWindow(window->handle, SW_SHOWNORMAL);
-  UpdateWindow(window->handle);
-  SetForegroundWindow(window->handle);
+  ShowWindow(window->toplevel, SW_SHOWNORMAL);
+  UpdateWindow(window->toplevel);
+  SetForegroundWindow(window->toplevel);
 }
 
 void Win32Backend::HideForm(TForm& form) {
-  if (FormWindow* window = WindowOf(&form)) ShowWindow(window->handle, SW_HIDE);
+  if (FormWindow* window = WindowOf(&form)) ShowWindow(window->toplevel, SW_HIDE);
 }
 
-void Win32Backend::ReleaseForm(TForm& form) {
+void Win32Backend::DestroyForm(TForm& form) {
   if (FormWindow* window = WindowOf(&form)) DestroyFormWindow(*window);
 }
 
@@ -133,6 +133,7 @@ FormWindow& Win32Backend::CreateFormWindow(TForm& form) {
     ThrowSystemError("cannot create the window of " + Describe(form), code);
   }
   try {
+    EnableWindow(handle, form.Enabled() ? TRUE : FALSE);
     // Children are created in tab order, which is the order the dialog manager tabs through.
     for (TControl* control : form.TabSequence()) CreateControlWindow(*raw, *control);
     OrderChildren(*raw);
@@ -143,11 +144,28 @@ FormWindow& Win32Backend::CreateFormWindow(TForm& form) {
   return *raw;
 }
 
+int FormWindow::FreeControlId() const {
+  constexpr int kFirstControlId = 100;
+  constexpr int kLastControlId = 0xFFFF;
+  int id = kFirstControlId;
+  for (const auto& [taken, entry] : controls) {
+    if (taken > id) break;  // a gap: the map is in order of id
+    id = taken + 1;
+  }
+  if (id > kLastControlId) {
+    throw Exception("the window of " + Describe(*form) + " holds " + std::to_string(controls.size()) +
+                    " controls, as many as it has control ids for");
+  }
+  return id;
+}
+
 void Win32Backend::CreateControlWindow(FormWindow& window, TControl& control) {
   const NativeControl native = controls_.NativeFor(control, "Windows");
-  const int id = window.nextId++;
+  const int id = window.FreeControlId();
+  // A tab stop exactly if the class takes input: the core decides, once.
+  const DWORD style = WS_CHILD | (control.Interactive() ? WS_TABSTOP : 0);
   SetLastError(0);
-  const HWND child = native.make(window, control, id);
+  const HWND child = native.make(window, control, id, style);
   if (child == nullptr) {
     const DWORD code = GetLastError();
     ThrowSystemError("cannot create the window of " + DescribeIn(control, window), code);
@@ -162,11 +180,12 @@ void Win32Backend::CreateControlWindow(FormWindow& window, TControl& control) {
   if (control.Visible()) ShowWindow(child, SW_SHOWNA);
 }
 
-// A control whose font is its form's shares the form's (null here); others get their own.
+// A control that sets no font of its own shares the form's (null here), exactly those the
+// core tells of a change of the form's font before the old one goes; the others get their
+// own.
 OwnedFont Win32Backend::OwnFont(const FormWindow& window, const TControl& control) const {
-  const TFont shown = control.ShownFont();
-  if (shown == window.form->ShownFont()) return nullptr;
-  return MakeFont(dpi_, shown, DescribeIn(control, window));
+  if (SharesFormFont(control)) return nullptr;
+  return MakeFont(dpi_, control.ShownFont(), DescribeIn(control, window));
 }
 
 // Draws the control in `own`, or in its form's font if that is null; the font it drew
@@ -181,7 +200,7 @@ void Win32Backend::PlaceFormWindow(const FormWindow& window) {
   const TBounds bounds = window.form->ShownBounds();
   RECT frame{0, 0, bounds.Width, bounds.Height};
   AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-  if (!SetWindowPos(window.handle, nullptr, bounds.Left, bounds.Top, frame.right - frame.left,
+  if (!SetWindowPos(window.toplevel, nullptr, bounds.Left, bounds.Top, frame.right - frame.left,
                     frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE)) {
     const DWORD code = GetLastError();
     ThrowSystemError("cannot move the window of " + Describe(*window.form), code);
@@ -191,7 +210,7 @@ void Win32Backend::PlaceFormWindow(const FormWindow& window) {
 void Win32Backend::AddControl(TControl& control) {
   FormWindow* window = WindowOf(control.Parent());
   if (window == nullptr) return;
-  const int id = window->nextId;
+  const int id = window->FreeControlId();
   try {
     CreateControlWindow(*window, control);
   } catch (...) {
@@ -220,7 +239,7 @@ void Win32Backend::UpdateForm(const TForm& form, FormChange change) {
   if (window == nullptr) return;
   switch (change) {
     case FormChange::Caption:
-      SetText(window->handle, form.Caption(), "the window of " + Describe(form));
+      SetText(window->toplevel, form.Caption(), "the window of " + Describe(form));
       break;
     case FormChange::Bounds:
       PlaceFormWindow(*window);
@@ -229,6 +248,9 @@ void Win32Backend::UpdateForm(const TForm& form, FormChange change) {
       // The controls that share it draw with the old one until the core tells each of
       // them; it goes at the next change, when none does any more.
       window->retiredFont = std::exchange(window->font, MakeFont(dpi_, form.ShownFont(), Describe(form)));
+      break;
+    case FormChange::Enabled:
+      EnableWindow(window->toplevel, form.Enabled() ? TRUE : FALSE);
       break;
   }
 }
@@ -264,7 +286,7 @@ void Win32Backend::UpdateControl(const TControl& control, ControlChange change) 
   }
 }
 
-void Win32Backend::ReleaseControl(const TControl& control) {
+void Win32Backend::DestroyControl(const TControl& control) {
   FormWindow* window = WindowOf(control.Parent());
   if (window == nullptr) return;
   for (auto it = window->controls.begin(); it != window->controls.end(); ++it) {
@@ -286,25 +308,30 @@ TControl* Win32Backend::FocusedControl(const TForm& form) {
   if (window == nullptr) return nullptr;
   // The focus itself while the window is active; otherwise the control that gets it back.
   const HWND focus = GetFocus();
-  const HWND child = focus != nullptr && IsChild(window->handle, focus) ? focus : window->focus;
+  const HWND child = focus != nullptr && IsChild(window->toplevel, focus) ? focus : window->focus;
   for (const auto& [id, entry] : window->controls) {
     if (entry.handle == child && child != nullptr) return entry.control;
   }
   return nullptr;
 }
 
-void Win32Backend::FocusControl(TForm& form, TControl* control) {
+TForm* Win32Backend::ActiveForm() {
+  const auto it = windows_.find(GetActiveWindow());
+  return it != windows_.end() ? it->second->form : nullptr;
+}
+
+void Win32Backend::GiveFocus(TForm& form, TControl* control) {
   FormWindow* window = WindowOf(&form);
   if (window == nullptr) return;
   const FormWindow::Control* entry = control != nullptr ? window->EntryOf(*control) : nullptr;
   window->focus = entry != nullptr ? entry->handle : nullptr;
   // An inactive window gets it on activation (WM_ACTIVATE).
-  if (GetActiveWindow() == window->handle)
-    SetFocus(window->focus != nullptr ? window->focus : window->handle);
+  if (GetActiveWindow() == window->toplevel)
+    SetFocus(window->focus != nullptr ? window->focus : window->toplevel);
 }
 
 void Win32Backend::DestroyFormWindow(FormWindow& window) {
-  const HWND handle = window.handle;
+  const HWND handle = window.toplevel;
   window.form = nullptr;  // no more events reach the form
   DestroyWindow(handle);
   windows_.erase(handle);
@@ -325,7 +352,7 @@ void Win32Backend::ForgetFailedWindow(const FormWindow* window) {
 LRESULT CALLBACK Win32Backend::WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* window = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    window->handle = handle;
+    window->toplevel = handle;
     SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
     window->backend->windows_[handle] = std::move(window->backend->pending_);
   }
@@ -335,13 +362,15 @@ LRESULT CALLBACK Win32Backend::WindowProcedure(HWND handle, UINT message, WPARAM
 }
 
 LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const HWND handle = window.handle;
+  const HWND handle = window.toplevel;
   switch (message) {
     case WM_COMMAND: {
       const auto it = window.controls.find(LOWORD(wParam));
       if (it != window.controls.end()) {
-        // The command may free the control, or the form and this record with it.
-        it->second.command(*it->second.control, HIWORD(wParam));
+        // Only a class that takes input has a command for it. The command may free the
+        // control, or the form and this record with it.
+        if (it->second.command != nullptr && it->second.control->Interactive())
+          it->second.command(*it->second.control, HIWORD(wParam));
         return 0;
       }
       break;
@@ -374,8 +403,11 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
     case WM_ENDSESSION:
       if (wParam) {
         // The session ends. Windows may end the process as soon as this returns, so the
-        // program ends here: the main window closed as its close box would, then the
-        // toolkit's finalisation, with the open message going with its owner's window.
+        // program ends here, before the open dialogs' loops could return: they are asked to
+        // close, the core notes the end (and closes the main window, when no dialog is
+        // open), and the toolkit's finalisation runs, the open message going with its
+        // owner's window.
+        CloseDialogs();
         DeliverEndSession("the session ends");
         Halt(0);
       }

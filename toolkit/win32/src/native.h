@@ -58,24 +58,30 @@ class Win32Backend;
 struct FormWindow;
 
 // What the back-end makes for one control class: its child window, with the given control
-// id, and what it does with the notifications that window sends its form (WM_COMMAND):
-// a person's action goes to the core through DeliverClick, and nothing throws.
-// Caption, place, font and visibility are a child window's own (its window text,
-// MoveWindow, WM_SETFONT, ShowWindow), the same for every class.
+// id and the styles every class shares (a child, a tab stop exactly if the class takes
+// input), and what it does with the notifications that window sends its form
+// (WM_COMMAND), or null for a class that sends none: a person's action goes to the core
+// through DeliverClick, and nothing throws. Caption, place, font and visibility are a
+// child window's own (its window text, MoveWindow, WM_SETFONT, ShowWindow), the same for
+// every class.
 struct NativeControl {
-  HWND (*make)(FormWindow& window, TControl& control, int id);
+  HWND (*make)(FormWindow& window, TControl& control, int id, DWORD style);
   void (*command)(TControl& control, WORD code);
 };
-// button.cpp
+// One file a control class (button.cpp, label.cpp, ...), each adding its entry. Which of
+// them a program links, the build decides: it lists a program's control classes and
+// generates AddControls, which the back-end calls once.
 void AddButton(ControlTable<NativeControl>& table);
+void AddLabel(ControlTable<NativeControl>& table);
+void AddControls(ControlTable<NativeControl>& table);
 
 // One form's real window and the child windows of its controls. The record outlives its
 // window, so the fonts it holds are deleted only once no window draws with them.
 struct FormWindow {
   Win32Backend* backend = nullptr;
   TForm* form = nullptr;
-  HWND handle = nullptr;
-  OwnedFont font;  // the form's, which controls that set no font of their own share
+  HWND toplevel = nullptr;
+  OwnedFont font;  // the form's, which the controls that set no font of their own share
   // The form's font before its last change, kept until the controls that shared it have
   // been given the new one: the core tells them right after the form.
   OwnedFont retiredFont;
@@ -83,11 +89,15 @@ struct FormWindow {
     TControl* control = nullptr;
     HWND handle = nullptr;
     void (*command)(TControl& control, WORD code) = nullptr;
-    OwnedFont font;  // its own, if its font differs from the form's
+    OwnedFont font;  // its own, if it sets any font of its own
   };
   std::map<int, Control> controls;  // by control id
-  int nextId = 100;
   HWND focus = nullptr;  // the control to give focus back to on activation
+
+  // The lowest control id no control of the window has. WM_COMMAND carries 16 bits of it,
+  // and the ids below the first are the system's (IDOK, IDCANCEL, ...): past the last, an
+  // error naming the window.
+  int FreeControlId() const;
 
   // The entry of a control of this window, or null.
   Control* EntryOf(const TControl& control);
@@ -108,19 +118,23 @@ class Win32Backend : public Backend {
   // form_window.cpp
   void ShowForm(TForm& form) override;
   void HideForm(TForm& form) override;
-  void ReleaseForm(TForm& form) override;
+  void DestroyForm(TForm& form) override;
   void UpdateForm(const TForm& form, FormChange change) override;
   void AddControl(TControl& control) override;
   void UpdateControl(const TControl& control, ControlChange change) override;
-  void ReleaseControl(const TControl& control) override;
+  void DestroyControl(const TControl& control) override;
   TControl* FocusedControl(const TForm& form) override;
-  void FocusControl(TForm& form, TControl* control) override;
+  TForm* ActiveForm() override;
+  void GiveFocus(TForm& form, TControl* control) override;
   FormWindow* WindowOf(const TForm* form);
 
   // dialogs.cpp
   std::optional<DialogButton> ShowDialog(const DialogRequest& request) override;
+  // Asks every open dialog of the program to close, as its close box does.
+  void CloseDialogs();
 
  private:
+  class OtherWindowsDisabled;
   void RegisterFormClass();
   FormWindow& CreateFormWindow(TForm& form);
   void CreateControlWindow(FormWindow& window, TControl& control);

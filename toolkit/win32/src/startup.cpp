@@ -99,7 +99,7 @@ std::string ModulePath(HMODULE module) {
 }
 
 Win32Backend::Win32Backend() : instance_(GetModuleHandleW(nullptr)) {
-  AddButton(controls_);
+  AddControls(controls_);
   HDC screen = GetDC(nullptr);
   dpi_ = GetDeviceCaps(screen, LOGPIXELSX);
   ReleaseDC(nullptr, screen);
