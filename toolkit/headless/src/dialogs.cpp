@@ -16,14 +16,24 @@ std::optional<DialogButton> HeadlessBackend::ShowDialog(const DialogRequest& req
   std::vector<FormWindow*> activation = std::move(activation_);
   activation_.clear();
   std::optional<DialogButton> answer;
-  const auto next =
+  openDialogs_.push_back(&request);
+  struct Closed {
+    std::vector<const DialogRequest*>& open;
+    ~Closed() { open.pop_back(); }
+  } closed{openDialogs_};
+  const auto played =
       std::find_if(session_.actions.begin(), session_.actions.end(), [](const Session::Action& a) {
-        return a.kind == Session::Action::Answer || a.kind == Session::Action::EndSession;
+        return a.kind == Session::Action::Answer || a.kind == Session::Action::EndSession ||
+               a.kind == Session::Action::Act;
       });
-  if (next != session_.actions.end()) {
+  if (played != session_.actions.end()) {
     // The dialog's own loop: a person's input reaches the core, which drops it, since the
     // dialog holds every window. A scripted step may throw out of it.
     for (;;) {
+      if (session_.actions.empty()) {
+        answer = request.defaultButton;  // the script ran out inside it
+        break;
+      }
       const Session::Action action = session_.actions.front();
       session_.actions.pop_front();
       if (action.kind == Session::Action::Answer) {

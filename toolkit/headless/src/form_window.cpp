@@ -241,10 +241,29 @@ FormRecord HeadlessBackend::Snapshot(const FormWindow& window) const {
   for (const FormWindow::Control& c : window.controls) {
     ControlRecord shown = c.shown;
     shown.hasClickHandler = static_cast<bool>(c.control->OnClick);
-    if (c.control == window.focus) r.focused = shown.name;
+    if (c.control == window.focus) {
+      r.focused = shown.name;
+      r.focusIndex = static_cast<int>(r.controls.size());
+    }
     r.controls.push_back(std::move(shown));
   }
   return r;
+}
+
+std::optional<FormRecord> HeadlessBackend::RecordOf(const TForm& form) {
+  FormWindow* window = WindowOf(&form);
+  if (window == nullptr) return std::nullopt;
+  return Snapshot(*window);
+}
+
+std::optional<FormRecord> WindowRecord(Backend& headless, const TForm& form) {
+  auto* backend = dynamic_cast<HeadlessBackend*>(&headless);
+  return backend != nullptr ? backend->RecordOf(form) : std::nullopt;
+}
+
+std::vector<DialogRequest> OpenDialogs(Backend& headless) {
+  auto* backend = dynamic_cast<HeadlessBackend*>(&headless);
+  return backend != nullptr ? backend->OpenRequests() : std::vector<DialogRequest>();
 }
 
 void HeadlessBackend::SnapshotAll() {

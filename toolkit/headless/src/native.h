@@ -67,6 +67,14 @@ class HeadlessBackend : public Backend, private Person {
   // dialogs.cpp
   std::optional<DialogButton> ShowDialog(const DialogRequest& request) override;
 
+  // form_window.cpp: the window as shown now, for WindowRecord.
+  std::optional<FormRecord> RecordOf(const TForm& form);
+  std::vector<DialogRequest> OpenRequests() const {
+    std::vector<DialogRequest> open;
+    for (const DialogRequest* r : openDialogs_) open.push_back(*r);
+    return open;
+  }
+
  private:
   // form_window.cpp
   FormWindow* WindowOf(const TForm* form);
@@ -93,6 +101,8 @@ class HeadlessBackend : public Backend, private Person {
   void PressReturn(TForm& form) override;
   void PressAccessKey(TForm& form, char key) override;
   void CloseWindow(TForm& form) override;
+  void AnswerDialog(std::optional<std::size_t> place) override;
+  void EndSession(const std::string& why) override;
   // The shown window of the form, or null when a person cannot reach it.
   FormWindow* ShownWindow(const TForm& form);
   void PressFocused(FormWindow& window, const char* key);
@@ -101,6 +111,7 @@ class HeadlessBackend : public Backend, private Person {
   ControlTable<NativeControl> controls_;
   std::vector<std::unique_ptr<FormWindow>> windows_;
   std::vector<FormWindow*> activation_;  // shown windows, the last activated last
+  std::vector<const DialogRequest*> openDialogs_;  // the innermost last
   bool snapshotOnFocus_ = false;         // a window was shown: snapshot it once it has its focus
   bool terminated_ = false;
 };

@@ -39,7 +39,8 @@ bool ControlRecord::operator==(const ControlRecord& o) const {
 bool FormRecord::operator==(const FormRecord& o) const {
   return className == o.className && name == o.name && caption == o.caption && left == o.left &&
          top == o.top && clientWidth == o.clientWidth && clientHeight == o.clientHeight &&
-         fontHeight == o.fontHeight && enabled == o.enabled && focused == o.focused &&
+         fontHeight == o.fontHeight && enabled == o.enabled && focused == o.focused && focusIndex == o.focusIndex &&
+         active == o.active &&
          controls == o.controls && visible == o.visible && fontName == o.fontName;
 }
 
@@ -249,6 +250,27 @@ void HeadlessBackend::CloseWindow(TForm& form) {
   }
   session_.events.push_back("close " + form.Name());
   DeliverCloseRequest(form);
+}
+
+void HeadlessBackend::AnswerDialog(std::optional<std::size_t> place) {
+  if (openDialogs_.empty()) return;
+  const DialogRequest& open = *openDialogs_.back();
+  // The dialog's loop takes it next.
+  session_.actions.emplace_front();
+  session_.actions.front().kind = Session::Action::Answer;
+  if (place) session_.actions.front().answer = open.buttons[std::min(*place, open.buttons.size() - 1)];
+}
+
+void HeadlessBackend::EndSession(const std::string& why) {
+  if (openDialogs_.empty()) {
+    session_.events.push_back("end session");
+    DeliverEndSession(why);
+    return;
+  }
+  // The open dialog's loop closes it first.
+  session_.actions.emplace_front();
+  session_.actions.front().kind = Session::Action::EndSession;
+  session_.actions.front().target = why;
 }
 
 }  // namespace toolkit::headless

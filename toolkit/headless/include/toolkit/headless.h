@@ -44,6 +44,7 @@ struct FormRecord {
   int fontHeight = 0;
   bool enabled = true;                  // as the core said: a disabled window takes no input
   std::string focused;                  // the control with the window's focus; empty: the window's own
+  int focusIndex = -1;                  // its place in `controls`; -1: the window's own
   std::vector<ControlRecord> controls;  // in tab order
   bool visible = true;
   std::string fontName;
@@ -81,6 +82,11 @@ class Person {
   virtual void PressAccessKey(TForm& form, char key) = 0;
   // The window's close box.
   virtual void CloseWindow(TForm& form) = 0;
+  // Answers the dialog open now: with its button at `place` (0 the first; past the last,
+  // the last), or without a button when there is none; nothing when no dialog is open.
+  virtual void AnswerDialog(std::optional<std::size_t> place) = 0;
+  // The desktop session ends, as Session::EndSession.
+  virtual void EndSession(const std::string& why) = 0;
 };
 
 struct Session {
@@ -93,7 +99,8 @@ struct Session {
   // The script, played in order by the event loop and by the modal loop of an open dialog.
   // A dialog plays the actions up to the next answer (clicks, keys and closes then reach
   // the core, which drops them while the dialog is open), and closes with that answer; with
-  // no answer left in the script, it closes at once with its default. A control is named
+  // no answer, end of the session or Act left in the script (an Act may answer it), it
+  // closes at once with its default, and so it does when the script runs out inside it. A control is named
   // alone on the main window, or as "Form2.Button1" on another window; a window by its
   // form's name, or the main one by none. Naming a window or control that is not shown is
   // a mistake in the test.
@@ -159,6 +166,12 @@ struct Session {
 
 // A back-end that plays and records `session`, which must outlive it.
 std::unique_ptr<Backend> CreateBackend(Session& session);
+
+// The form's window as the headless back-end shows it now, or nothing when it has made none
+// for it: what the core told it, to compare with what the core holds.
+std::optional<FormRecord> WindowRecord(Backend& headless, const TForm& form);
+// The dialogs open now, the innermost last.
+std::vector<DialogRequest> OpenDialogs(Backend& headless);
 
 // The session used by CreateBackend() when a program links this back-end.
 Session& DefaultSession();

@@ -1,0 +1,341 @@
+// The program's side of a sequence: its forms, their click handlers, and the toolkit calls
+// each step makes.
+
+#include "driver.h"
+
+#include <cassert>
+
+#include "toolkit/application.h"
+#include "toolkit/backend.h"
+
+using namespace toolkit;
+
+namespace sequences {
+
+Driver* Driver::current_ = nullptr;
+
+namespace {
+
+// Every button's OnClick, whatever its form, is the form's ButtonClick.
+template <class Form>
+TClassInfo WithClickHandler(ClassBuilder<Form> builder) {
+  return builder.Method("ButtonClick", &Form::ButtonClick).Build();
+}
+
+}  // namespace
+
+const TClassInfo& TSeqForm1::StaticClass() {
+  static const TClassInfo info = WithClickHandler(ClassBuilder<TSeqForm1>("TSeqForm1", TForm::StaticClass())
+                                                            .Creatable()
+                                                            .Field("Button1", &TSeqForm1::Button1)
+                                                            .Field("Button2", &TSeqForm1::Button2)
+                                                            .Field("Label1", &TSeqForm1::Label1)
+                                                            .Field("Extra1", &TSeqForm1::Extra1)
+                                                            .Field("Extra2", &TSeqForm1::Extra2));
+  return info;
+}
+const TClassInfo& TSeqForm2::StaticClass() {
+  static const TClassInfo info = WithClickHandler(ClassBuilder<TSeqForm2>("TSeqForm2", TForm::StaticClass())
+                                                            .Creatable()
+                                                            .Field("Button1", &TSeqForm2::Button1)
+                                                            .Field("Label1", &TSeqForm2::Label1)
+                                                            .Field("Extra1", &TSeqForm2::Extra1)
+                                                            .Field("Extra2", &TSeqForm2::Extra2));
+  return info;
+}
+const TClassInfo& TSeqForm3::StaticClass() {
+  static const TClassInfo info = WithClickHandler(ClassBuilder<TSeqForm3>("TSeqForm3", TForm::StaticClass())
+                                                            .Creatable()
+                                                            .Field("Extra1", &TSeqForm3::Extra1)
+                                                            .Field("Extra2", &TSeqForm3::Extra2));
+  return info;
+}
+
+TSeqForm1::~TSeqForm1() {
+  if (Driver* d = Driver::Current()) d->FormGone(*this);
+}
+TSeqForm2::~TSeqForm2() {
+  if (Driver* d = Driver::Current()) d->FormGone(*this);
+}
+TSeqForm3::~TSeqForm3() {
+  if (Driver* d = Driver::Current()) d->FormGone(*this);
+}
+void TSeqForm1::ButtonClick(TObject* Sender) { Driver::Current()->OnClick(Sender); }
+void TSeqForm2::ButtonClick(TObject* Sender) { Driver::Current()->OnClick(Sender); }
+void TSeqForm3::ButtonClick(TObject* Sender) { Driver::Current()->OnClick(Sender); }
+
+Driver::Driver() {
+  assert(current_ == nullptr && "one run of sequences at a time");
+  current_ = this;
+}
+
+Driver::~Driver() { current_ = nullptr; }
+
+void Driver::MainSequence() {
+  RequireDerivedFormResource = true;
+  Application->Scaled = true;
+  Application->Initialize();
+  TSeqForm1* main = nullptr;
+  Application->CreateForm(main);
+  current_->forms_[0] = main;
+  Application->Run();
+}
+
+TControl* Driver::ControlAt(int slot) const {
+  TForm* form = FormAt(kControls[slot].form);
+  if (form == nullptr) return nullptr;
+  const FieldInfo* field = form->ClassInfo().FindField(kControls[slot].field);
+  return field != nullptr ? static_cast<TControl*>(field->read(*form)) : nullptr;
+}
+
+TControl* Driver::TargetAt(int target) const {
+  return target < kControlSlots ? ControlAt(target) : FormAt(target - kControlSlots);
+}
+
+int Driver::SlotOf(const TObject* control) const {
+  for (int slot = 0; slot < kControlSlots; ++slot) {
+    if (control != nullptr && ControlAt(slot) == control) return slot;
+  }
+  return -1;
+}
+
+void Driver::FormGone(const TForm& form) {
+  // Freeing the main form ends the program as closing it does.
+  if (Application != nullptr && Application->MainForm() == &form) endExpected_ = true;
+  for (TForm*& slot : forms_) {
+    if (slot == &form) slot = nullptr;
+  }
+}
+
+void Driver::Play(const Step& step, Person& person) {
+  if (!IsInput(step.op)) {
+    if (Application != nullptr && !Application->ModalDialogOpen()) DeliverCall([this, &step] { Program(step); });
+    return;
+  }
+  TForm* form = FormAt(FormSlotOf(step));
+  switch (step.op) {
+    case Op::Click:
+      if (TControl* c = ControlAt(ControlSlotOf(step))) person.Click(*c);
+      break;
+    case Op::PressTab:
+      if (form != nullptr) person.PressTab(*form);
+      break;
+    case Op::PressSpace:
+      if (form != nullptr) person.PressSpace(*form);
+      break;
+    case Op::PressReturn:
+      if (form != nullptr) person.PressReturn(*form);
+      break;
+    case Op::PressAccessKey:
+      if (form != nullptr) person.PressAccessKey(*form, kAccessKeys[step.b % kAccessKeyCount]);
+      break;
+    case Op::CloseBox:
+      if (form == nullptr) break;
+      // The main form's close box, when it takes input, ends the program.
+      if (form == Application->MainForm() && form->Visible() && form->Enabled() &&
+          !Application->ModalDialogOpen()) {
+        endExpected_ = true;
+      }
+      person.CloseBox(*form);
+      break;
+    case Op::EndSession:
+      endExpected_ = true;
+      person.EndSession();
+      break;
+    case Op::Answer:
+      person.Answer(step.b % 3);
+      break;
+    default:
+      break;
+  }
+}
+
+void Driver::Program(const Step& step) {
+  const int formSlot = FormSlotOf(step);
+  TForm* form = FormAt(formSlot);
+  const int controlSlot = ControlSlotOf(step);
+  TControl* control = ControlAt(controlSlot);
+  TControl* target = TargetAt(TargetOf(step));
+  const bool on = (step.b & 1) != 0;
+  switch (step.op) {
+    case Op::CreateForm:
+      if (form != nullptr) break;
+      if (formSlot == 0) {
+        TSeqForm1* made = nullptr;
+        Application->CreateForm(made);
+        forms_[0] = made;
+      } else if (formSlot == 1) {
+        TSeqForm2* made = nullptr;
+        Application->CreateForm(made);
+        forms_[1] = made;
+      } else {
+        auto* made = new TSeqForm3(Application);
+        forms_[2] = made;
+        made->SetName("Form3");
+        made->SetCaption("Form3");
+        made->SetBounds(40, 30, 200, 120);
+      }
+      break;
+    case Op::ShowForm:
+      if (form != nullptr) form->Show();
+      break;
+    case Op::HideForm:
+      if (form != nullptr) form->Hide();
+      break;
+    case Op::CloseForm:
+      if (form == nullptr) break;
+      if (form == Application->MainForm()) endExpected_ = true;
+      form->Close();
+      break;
+    case Op::FreeForm:
+      delete form;
+      break;
+    case Op::ReleaseForm:
+      if (form != nullptr) form->Release();
+      break;
+    case Op::AddControl: {
+      const ControlSlot& slot = kControls[controlSlot];
+      TForm* owner = FormAt(slot.form);
+      if (!slot.extra || owner == nullptr || control != nullptr) break;
+      TControl* made = (step.b & 1) != 0 ? static_cast<TControl*>(new TLabel(owner)) : new TButton(owner);
+      made->SetName(slot.field);
+      made->SetCaption(slot.field);
+      made->SetBounds(130, 150, 90, 30);
+      made->OnClick = TNotifyEvent(owner, owner->ClassInfo().FindMethod("ButtonClick")->code);
+      owner->ClassInfo().FindField(slot.field)->assign(*owner, made);
+      if ((step.b & 2) != 0) made->SetParent(owner);
+      break;
+    }
+    case Op::SetParent:
+      if (control == nullptr) break;
+      if (step.b % (kFormSlots + 1) == kNoForm) {
+        control->SetParent(nullptr);
+      } else if (TForm* into = FormAt(step.b % (kFormSlots + 1))) {
+        control->SetParent(into);
+      }
+      break;
+    case Op::Rename:
+      if (control != nullptr) control->SetName(kNames[step.b % kNameCount]);
+      break;
+    case Op::FreeControl:
+      delete control;
+      break;
+    case Op::ReleaseControl:
+      if (control != nullptr) control->Release();
+      break;
+    case Op::SetVisible:
+      if (target != nullptr) target->SetVisible(on);
+      break;
+    case Op::SetEnabled:
+      if (target != nullptr) target->SetEnabled(on);
+      break;
+    case Op::SetFocus:
+      if (control == nullptr) break;
+      try {
+        control->SetFocus();
+      } catch (const EInvalidOperation&) {
+        // Refused: a label, hidden, disabled, or in no shown form. The program goes on.
+      }
+      break;
+    case Op::SetTabOrder:
+      if (control != nullptr) control->SetTabOrder(kTabOrders[step.b % kTabOrderCount]);
+      break;
+    case Op::SetBounds:
+      if (target != nullptr) {
+        const Rectangle& r = kRectangles[step.b % kRectangleCount];
+        target->SetBounds(r.left, r.top, r.width, r.height);
+      }
+      break;
+    case Op::SetFont:
+      if (target != nullptr) target->SetFont({kFonts[step.b % kFontCount].name, kFonts[step.b % kFontCount].height});
+      break;
+    case Op::SetCaption:
+      if (target == nullptr) break;
+      if (TargetOf(step) >= kControlSlots) {
+        // A form's title always begins with its slot's name, so that a person (and the
+        // replay) can tell the windows apart.
+        const std::string caption = kCaptions[step.b % kCaptionCount];
+        target->SetCaption(std::string(kFormNames[TargetOf(step) - kControlSlots]) +
+                           (caption.empty() ? "" : " " + caption));
+      } else {
+        target->SetCaption(kCaptions[step.b % kCaptionCount]);
+      }
+      break;
+    case Op::SetHandler:
+      handlers_[static_cast<std::size_t>(controlSlot)] = static_cast<Handler>(step.b % static_cast<int>(Handler::Count));
+      break;
+    case Op::Terminate:
+      endExpected_ = true;
+      Application->Terminate();
+      break;
+    default:
+      break;
+  }
+}
+
+void Driver::OnClick(TObject* sender) {
+  if (Application->ModalDialogOpen()) broken_.push_back("a click handler ran while a dialog was open");
+  const int slot = SlotOf(sender);
+  if (slot < 0) return;
+  RunHandler(handlers_[static_cast<std::size_t>(slot)], *static_cast<TControl*>(sender));
+}
+
+void Driver::RunHandler(Handler handler, TControl& self) {
+  TForm* form = self.Parent();
+  const bool mainForm = form != nullptr && form == Application->MainForm();
+  switch (handler) {
+    case Handler::Nothing:
+      break;
+    case Handler::ShowMessage:
+      toolkit::ShowMessage("Clicked");
+      break;
+    case Handler::ReleaseItself:
+      self.Release();
+      break;
+    case Handler::ReleaseItselfAndUseIt:
+      self.Release();
+      self.SetCaption("Released");
+      break;
+    case Handler::FreeItself:
+      delete &self;
+      break;
+    case Handler::ReleaseThenFreeItself:
+      self.Release();
+      delete &self;
+      break;
+    case Handler::Throw:
+      throw Exception("thrown by a click handler");
+    case Handler::CloseItsForm:
+      if (form == nullptr) break;
+      if (mainForm) endExpected_ = true;
+      form->Close();
+      break;
+    case Handler::CloseItsFormAndSayBye:
+      if (form == nullptr) break;
+      if (mainForm) endExpected_ = true;
+      form->Close();
+      toolkit::ShowMessage("bye");
+      break;
+    case Handler::ReleaseItsForm:
+      if (form != nullptr) form->Release();
+      break;
+    case Handler::TerminateProgram:
+      endExpected_ = true;
+      Application->Terminate();
+      break;
+    case Handler::MessageThenRelease:
+      toolkit::ShowMessage("Clicked");
+      self.Release();
+      break;
+    case Handler::HideItself:
+      self.SetVisible(false);
+      break;
+    case Handler::DisableItself:
+      self.SetEnabled(false);
+      break;
+    case Handler::Count:
+      break;
+  }
+}
+
+}  // namespace sequences

@@ -1,0 +1,27 @@
+#pragma once
+// Plays a sequence on the headless back-end and checks the toolkit's rules after every
+// step: what the sequence fuzzer runs for each input, and the unit test for each of its
+// findings.
+
+#include <string>
+#include <vector>
+
+#include "sequence.h"
+
+namespace sequences {
+
+struct Outcome {
+  int exitCode = -1;
+  // Each rule found broken, with the step after which it was ("after step 4 (click
+  // Form1.Button1): ..."); empty when all held.
+  std::vector<std::string> broken;
+  // What a person would see after each step, one block a step (ScreenText).
+  std::vector<std::string> screens;
+};
+
+// The stored descriptions of the sequences' forms, read from the build once.
+void LoadDescriptions();
+
+Outcome RunOnHeadless(const std::vector<Step>& steps);
+
+}  // namespace sequences

@@ -1,0 +1,69 @@
+// sequence_tool seeds DIR      writes each sequence of the catalogue to DIR/<name>, in bytes
+// sequence_tool list           names the catalogue's sequences, one a line
+// sequence_tool play NAME|FILE plays a sequence on the headless back-end and prints its steps,
+//                              what a person sees after each, and any rule found broken;
+//                              exit code 1 if one was.
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "catalogue.h"
+#include "headless_run.h"
+
+using namespace sequences;
+
+namespace {
+
+int Usage() {
+  std::fputs("usage: sequence_tool seeds DIR | list | play NAME|FILE\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  if (command == "list") {
+    for (const NamedSequence& s : Catalogue()) std::cout << s.name << "\n";
+    return 0;
+  }
+  if (command == "seeds" && argc == 3) {
+    for (const NamedSequence& s : Catalogue()) {
+      const std::vector<std::uint8_t> bytes = Encode(s.steps);
+      std::ofstream out(std::string(argv[2]) + "/" + s.name, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      if (!out) {
+        std::cerr << "sequence_tool: cannot write " << argv[2] << "/" << s.name << "\n";
+        return 1;
+      }
+    }
+    return 0;
+  }
+  if (command == "play" && argc == 3) {
+    std::vector<Step> steps;
+    if (const NamedSequence* named = FindSequence(argv[2])) {
+      steps = named->steps;
+    } else {
+      std::ifstream in(argv[2], std::ios::binary);
+      if (!in) {
+        std::cerr << "sequence_tool: no sequence or file named " << argv[2] << "\n";
+        return 2;
+      }
+      const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      steps = Decode(bytes.data(), bytes.size());
+    }
+    const Outcome outcome = RunOnHeadless(steps);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      std::cout << i + 1 << ". " << Describe(steps[i]) << "\n";
+      if (i < outcome.screens.size()) std::cout << outcome.screens[i];
+    }
+    std::cout << "exit code " << outcome.exitCode << "\n";
+    for (const std::string& broken : outcome.broken) std::cout << "BROKEN " << broken << "\n";
+    return outcome.broken.empty() ? 0 : 1;
+  }
+  return Usage();
+}
