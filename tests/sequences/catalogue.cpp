@@ -14,7 +14,9 @@ constexpr std::uint8_t kForm1 = kControlSlots, kForm2 = kControlSlots + 1, kForm
 constexpr std::uint8_t kFirst = 0, kLast = 1, kNoButton = 2;
 constexpr std::uint8_t kAsLabel = 1, kPutInForm = 2;
 
-Step S(Op op, std::uint8_t a = 0, std::uint8_t b = 0) { return {op, a, b}; }
+Step S(Op op, std::uint8_t a = 0, std::uint8_t b = 0) { return {op, a, b, false}; }
+// A step of the program in the same callback as the one before it.
+Step J(Op op, std::uint8_t a = 0, std::uint8_t b = 0) { return {op, a, b, true}; }
 std::uint8_t H(Handler handler) { return static_cast<std::uint8_t>(handler); }
 
 }  // namespace
@@ -112,6 +114,10 @@ const std::vector<NamedSequence>& Catalogue() {
       {"label_shown_hidden_disabled", "a label hidden, shown, disabled, moved and clicked",
        {S(Op::SetVisible, 2, 0), S(Op::SetVisible, 2, 1), S(Op::SetEnabled, 2, 0), S(Op::Click, 2),
         S(Op::SetFocus, 2), S(Op::SetFont, 2, 2), S(Op::SetBounds, 2, 1)}},
+      {"released_together", "in one callback: two buttons released, then one of them freed, then its form",
+       {S(Op::CreateForm, 1), S(Op::ShowForm, 1), S(Op::ReleaseControl, 0), J(Op::ReleaseControl, 1),
+        J(Op::FreeControl, 0), S(Op::PressTab, 0), S(Op::ReleaseForm, 1), J(Op::ReleaseControl, 5),
+        S(Op::CreateForm, 1), S(Op::ShowForm, 1)}},
       {"third_form_controls", "the constructor's form with a label and a button, freed from code",
        {S(Op::CreateForm, 2), S(Op::AddControl, 9, kAsLabel | kPutInForm), S(Op::AddControl, 10, kPutInForm),
         S(Op::ShowForm, 2), S(Op::PressTab, 2), S(Op::SetCaption, kForm3, 1), S(Op::FreeForm, 2)}},

@@ -107,6 +107,17 @@ void Driver::FormGone(const TForm& form) {
   }
 }
 
+void Driver::PlayTogether(const Step* begin, const Step* end, Person& person) {
+  if (end - begin == 1 || IsInput(begin->op)) {
+    for (const Step* s = begin; s != end; ++s) Play(*s, person);
+    return;
+  }
+  if (Application == nullptr || Application->ModalDialogOpen()) return;
+  DeliverCall([this, begin, end] {
+    for (const Step* s = begin; s != end; ++s) Program(*s);
+  });
+}
+
 void Driver::Play(const Step& step, Person& person) {
   if (!IsInput(step.op)) {
     if (Application != nullptr && !Application->ModalDialogOpen()) DeliverCall([this, &step] { Program(step); });

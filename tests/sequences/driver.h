@@ -85,6 +85,8 @@ class Driver {
   // step of the program runs as a timer's code does (DeliverCall), and only while no
   // dialog is open: it waits, as the program's own code would, and is dropped.
   void Play(const Step& step, Person& person);
+  // Plays steps of the program together, in one callback (Groups).
+  void PlayTogether(const Step* begin, const Step* end, Person& person);
 
   toolkit::TForm* FormAt(int slot) const { return forms_[static_cast<std::size_t>(slot)]; }
   // A control slot's control: its form's published field, or null.

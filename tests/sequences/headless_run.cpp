@@ -213,18 +213,19 @@ Outcome RunOnHeadless(const std::vector<Step>& steps) {
   // What a step did is looked at when the next one begins (or the sequence ends): a click
   // whose handler waits in a message has done what it does once the message is on screen,
   // as on a real system, though its call returns only when the message is answered.
+  // Steps played together in one callback are looked at together, after the last of them.
   std::size_t looked = 0;
   const auto lookBack = [&](std::size_t upTo) {
-    for (; looked < upTo; ++looked) {
-      checks->After(looked, steps[looked]);
-      outcome.screens.push_back(ScreenText(Look(*backend, driver)));
-    }
+    if (looked >= upTo) return;
+    checks->After(upTo - 1, steps[upTo - 1]);
+    const std::string screen = ScreenText(Look(*backend, driver));
+    for (; looked < upTo; ++looked) outcome.screens.push_back(screen);
   };
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    session.Act([&, i](headless::Person& person) {
-      lookBack(i);
+  for (const Group& group : Groups(steps)) {
+    session.Act([&, group](headless::Person& person) {
+      lookBack(group.begin);
       HeadlessPerson adapter(person);
-      driver.Play(steps[i], adapter);
+      driver.PlayTogether(steps.data() + group.begin, steps.data() + group.end, adapter);
     });
   }
   // Once the steps are played, the program is ended as a person would: every open dialog

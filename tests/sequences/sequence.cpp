@@ -49,15 +49,31 @@ bool IsInput(Op op) { return op >= Op::Click && op < Op::Count; }
 std::vector<Step> Decode(const std::uint8_t* data, std::size_t size) {
   std::vector<Step> steps;
   for (std::size_t at = 0; at + 3 <= size && steps.size() < kMaxSteps; at += 3) {
-    steps.push_back({static_cast<Op>(data[at] % static_cast<int>(Op::Count)), data[at + 1], data[at + 2]});
+    const int op = (data[at] & 0x7F) % static_cast<int>(Op::Count);
+    steps.push_back({static_cast<Op>(op), data[at + 1], data[at + 2], (data[at] & 0x80) != 0});
   }
   return steps;
 }
 
 std::vector<std::uint8_t> Encode(const std::vector<Step>& steps) {
   std::vector<std::uint8_t> bytes;
-  for (const Step& s : steps) bytes.insert(bytes.end(), {static_cast<std::uint8_t>(s.op), s.a, s.b});
+  for (const Step& s : steps) {
+    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(static_cast<int>(s.op) | (s.withPrevious ? 0x80 : 0)), s.a, s.b});
+  }
   return bytes;
+}
+
+std::vector<Group> Groups(const std::vector<Step>& steps) {
+  std::vector<Group> groups;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const bool joins = i > 0 && steps[i].withPrevious && !IsInput(steps[i].op) && !IsInput(steps[i - 1].op);
+    if (joins) {
+      groups.back().end = i + 1;
+    } else {
+      groups.push_back({i, i + 1});
+    }
+  }
+  return groups;
 }
 
 namespace {
@@ -165,7 +181,8 @@ std::string Describe(const Step& step) {
 std::string Describe(const std::vector<Step>& steps) {
   std::string text;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    text += std::to_string(i + 1) + ". " + Describe(steps[i]) + "\n";
+    const bool joins = i > 0 && steps[i].withPrevious && !IsInput(steps[i].op) && !IsInput(steps[i - 1].op);
+    text += std::to_string(i + 1) + ". " + (joins ? "and in the same call: " : "") + Describe(steps[i]) + "\n";
   }
   return text;
 }

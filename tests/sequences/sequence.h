@@ -70,8 +70,13 @@ struct Step {
   Op op = Op::Terminate;
   std::uint8_t a = 0;
   std::uint8_t b = 0;
+  // A step of the program that runs in the same callback as the program's step before it
+  // (a handler that releases its button and then frees its form, say).
+  bool withPrevious = false;
 
-  bool operator==(const Step& o) const { return op == o.op && a == o.a && b == o.b; }
+  bool operator==(const Step& o) const {
+    return op == o.op && a == o.a && b == o.b && withPrevious == o.withPrevious;
+  }
 };
 
 // The slots: three forms and eleven controls, each control a published field of its form.
@@ -118,10 +123,18 @@ int ControlSlotOf(const Step& step);
 int TargetOf(const Step& step);
 bool IsInput(Op op);
 
-// Bytes to steps, three a step (operation, a, b), at most kMaxSteps; and back.
+// Bytes to steps, three a step (operation, a, b; the operation's top bit is withPrevious),
+// at most kMaxSteps; and back.
 inline constexpr std::size_t kMaxSteps = 64;
 std::vector<Step> Decode(const std::uint8_t* data, std::size_t size);
 std::vector<std::uint8_t> Encode(const std::vector<Step>& steps);
+
+// The steps as they are played: each input step alone, each run of program steps joined
+// by withPrevious together, in one callback. Begins are indexes into `steps`.
+struct Group {
+  std::size_t begin, end;
+};
+std::vector<Group> Groups(const std::vector<Step>& steps);
 
 // "Form2.Label1: hide", "click Form1.Button2", one line a step, numbered.
 std::string Describe(const Step& step);
