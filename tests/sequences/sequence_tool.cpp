@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     }
     const Outcome outcome = RunOnHeadless(steps);
     for (std::size_t i = 0; i < steps.size(); ++i) {
-      std::cout << i + 1 << ". " << Describe(steps[i]) << "\n";
+      std::cout << i + 1 << ". " << Describe(steps[i]) << (steps[i].withPrevious ? " (in the same call as the step before)" : "") << "\n";
       if (i < outcome.screens.size()) std::cout << outcome.screens[i];
     }
     std::cout << "exit code " << outcome.exitCode << "\n";
