@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "toolkit/backend.h"
+#include "input.h"
 #include "toolkit/description.h"
 #include "toolkit/scaling.h"
 
@@ -33,28 +34,6 @@ TApplication::~TApplication() {
   // The forms go while this is still an application: they tell it they are going.
   DestroyComponents();
 }
-
-// Counts a handler the program runs for a back-end's input, and keeps the form of the
-// control it runs for (a dialog it raises stands over that form); once the outermost one
-// has returned, what the program released is freed.
-class HandlerScope {
- public:
-  HandlerScope(TApplication& application, const TForm* form)
-      : application_(application), outerForm_(application.inputForm_) {
-    ++application_.runningHandlers_;
-    if (form != nullptr) application_.inputForm_ = form;
-  }
-  HandlerScope(const HandlerScope&) = delete;
-  HandlerScope& operator=(const HandlerScope&) = delete;
-  ~HandlerScope() {
-    application_.inputForm_ = outerForm_;
-    if (--application_.runningHandlers_ == 0) application_.FreeReleased();
-  }
-
- private:
-  TApplication& application_;
-  const TForm* outerForm_;
-};
 
 // Counts an open dialog, however it closes.
 class DialogScope {
@@ -158,31 +137,19 @@ void TApplication::Terminate() {
 
 void TApplication::EndSession(std::string_view why) {
   debuglog::Write("end of session: " + std::string(why));
-  if (openDialogs_ > 0) {
-    endSessionPending_ = true;  // once the last open dialog has returned
-    return;
-  }
-  EndSessionNow();
+  endSessionPending_ = true;
+  // At once, or once the last open dialog has returned (ShowDialog).
+  if (openDialogs_ == 0) EndSessionIfAsked();
 }
 
-void TApplication::EndSessionNow() {
+void TApplication::EndSessionIfAsked() {
+  if (!endSessionPending_) return;
   endSessionPending_ = false;
   if (mainForm_ != nullptr) {
     mainForm_->Close();
   } else {
     Terminate();
   }
-}
-
-const TForm* TApplication::DialogOwner() const {
-  const auto shown = [](const TForm* form) { return form != nullptr && form->Visible() ? form : nullptr; };
-  if (const TForm* active = shown(GetBackend().ActiveForm())) return active;
-  if (const TForm* input = shown(inputForm_)) return input;
-  if (const TForm* main = shown(mainForm_)) return main;
-  for (std::size_t i = 0; i < ComponentCount(); ++i) {
-    if (const TForm* form = shown(dynamic_cast<const TForm*>(Components(i)))) return form;
-  }
-  return nullptr;
 }
 
 std::string TApplication::Title() const {
@@ -203,14 +170,23 @@ DialogButton TApplication::ShowDialog(DialogKind kind, std::string_view text,
   request.text = DisplayText(text);
   request.defaultButton = buttons.front();
   request.buttons = std::move(buttons);
-  request.owner = DialogOwner();
+  // Over the form whose window is active, else the form of the control whose handler runs,
+  // else the main form, else any shown form.
+  const auto shown = [](const TForm* form) { return form != nullptr && form->Visible() ? form : nullptr; };
+  request.owner = shown(GetBackend().ActiveForm());
+  if (request.owner == nullptr) request.owner = shown(inputForm_);
+  if (request.owner == nullptr) request.owner = shown(mainForm_);
+  for (std::size_t i = 0; i < ComponentCount() && request.owner == nullptr; ++i) {
+    const TComponent* c = Components(i);
+    if (c->ClassInfo().InheritsFrom(TForm::StaticClass())) request.owner = shown(static_cast<const TForm*>(c));
+  }
   std::optional<DialogButton> answer;
   {
     const DialogScope open(*this);
     answer = GetBackend().ShowDialog(request);
   }
   // The session ended while dialogs were open: it ends now that the last has returned.
-  if (endSessionPending_ && openDialogs_ == 0) EndSessionNow();
+  if (openDialogs_ == 0) EndSessionIfAsked();
   // Closed without a button (Escape, the close box): the last button, the one that
   // cancels, as on every desktop.
   return answer ? *answer : request.buttons.back();
@@ -244,27 +220,11 @@ void ReportHandlerError(const std::exception* error) noexcept {
   }
 }
 
-namespace {
-
-// Whether a person's input for `form` counts now: not while a dialog is open, which every
-// shown form waits for, nor for a disabled form.
-bool TakesInput(const TForm* form) {
-  return Application != nullptr && !Application->ModalDialogOpen() && (form == nullptr || form->Enabled());
-}
-
-}  // namespace
 
 void DeliverClick(TControl& control) noexcept {
   if (!TakesInput(control.Form()) || !control.Interactive() || !control.Enabled() || !control.Visible()) return;
   const HandlerScope handler(*Application, control.Form());
   RunEventHandler([&control] { control.Click(); });
-}
-
-void DeliverAccessKey(TControl& control) noexcept {
-  TForm* form = control.Parent();
-  if (form == nullptr || !TakesInput(form) || !control.Visible() || !control.Enabled()) return;
-  const HandlerScope handler(*Application, form);
-  RunEventHandler([form, &control] { SeamAccess::FocusNextAfter(*form, control); });
 }
 
 void DeliverCloseRequest(TForm& form) noexcept {
@@ -277,12 +237,6 @@ void DeliverEndSession(std::string_view why) noexcept {
   if (Application == nullptr) return;
   const HandlerScope handler(*Application, nullptr);
   RunEventHandler([why] { SeamAccess::EndSession(*Application, why); });
-}
-
-void DeliverCall(const std::function<void()>& code) noexcept {
-  if (Application == nullptr) return;
-  const HandlerScope handler(*Application, nullptr);
-  RunEventHandler(code);
 }
 
 void ShowMessage(const std::string& text) {

@@ -78,6 +78,20 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
   return nullptr;
 }
 
+void AddProperty(TClassInfo& info, const char* name, PropertyType type, std::int32_t min, std::int32_t max,
+                 void (*set)(TComponent&, const PropertyValue&),
+                 void (*setEvent)(TComponent&, const TNotifyEvent&)) {
+  info.properties.push_back({name, type, min, max, set, setEvent});
+}
+
+void AddField(TClassInfo& info, const char* name, const TClassInfo& type,
+              std::function<void(TComponent& self, TComponent* value)> assign,
+              std::function<TComponent*(const TComponent& self)> read) {
+  info.fields.push_back({name, &type, std::move(assign), std::move(read)});
+}
+
+void AddMethod(TClassInfo& info, const char* name, TMethodCode code) { info.methods.push_back({name, code}); }
+
 bool TClassInfo::InheritsFrom(const TClassInfo& base) const {
   for (const TClassInfo* c = this; c != nullptr; c = c->parent) {
     if (c == &base) return true;

@@ -14,6 +14,13 @@ namespace toolkit {
 namespace {
 constexpr std::int32_t kCoordMin = -32768;
 constexpr std::int32_t kCoordMax = 32767;
+
+// A call the object's state does not allow: "cannot focus Button1: it is hidden".
+[[noreturn]] void Refuse(const char* doing, const TComponent& what, std::string_view why) {
+  throw EInvalidOperation(std::string("cannot ") + doing + " " +
+                          (what.Name().empty() ? what.ClassInfo().name : what.Name()) + ": " + std::string(why));
+}
+
 }  // namespace
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
@@ -181,12 +188,11 @@ bool TControl::CanFocus() const { return parent_ != nullptr && Interactive() && 
 bool TControl::Focused() const { return parent_ != nullptr && parent_->ActiveControl() == this; }
 
 void TControl::SetFocus() {
-  const std::string what = "cannot focus " + (Name().empty() ? ClassInfo().name : Name());
-  if (!Interactive()) throw EInvalidOperation(what + ": a " + ClassInfo().name + " takes no input");
+  if (!Interactive()) Refuse("focus", *this, "a " + ClassInfo().name + " takes no input");
   if (parent_ == nullptr || parent_->backend_ == nullptr || !parent_->Visible()) {
-    throw EInvalidOperation(what + ": it is in no shown form");
+    Refuse("focus", *this, "it is in no shown form");
   }
-  if (!visible_ || !enabled_) throw EInvalidOperation(what + ": it is " + (visible_ ? "disabled" : "hidden"));
+  if (!visible_ || !enabled_) Refuse("focus", *this, visible_ ? "it is disabled" : "it is hidden");
   parent_->backend_->GiveFocus(*parent_, this);
 }
 
@@ -281,10 +287,7 @@ void TForm::PassFocusOn(const TControl& leaving) {
 void TForm::Show() {
   // Only a form that made it onto the screen counts as shown: a dialog raised because the
   // system refused its window must not be made modal to it.
-  if (backend_ == nullptr) {
-    throw EInvalidOperation("cannot show " + (Name().empty() ? ClassInfo().name : Name()) +
-                            ": no application object runs a back-end to show it");
-  }
+  if (backend_ == nullptr) Refuse("show", *this, "no application object runs a back-end to show it");
   backend_->ShowForm(*this);
   visible_ = true;
   TControl* focus = backend_->FocusedControl(*this);

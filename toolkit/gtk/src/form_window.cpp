@@ -54,7 +54,7 @@ FormWindow::Control* FormWindow::EntryOf(const TControl& control) {
 
 FormWindow* GtkBackend::WindowOf(const TForm* form) {
   if (form == nullptr) return nullptr;
-  for (auto& [widget, window] : windows_) {
+  for (const auto& window : windows_) {
     if (window->form == form) return window.get();
   }
   return nullptr;
@@ -74,7 +74,7 @@ void GtkBackend::HideForm(TForm& form) {
 
 void GtkBackend::DestroyForm(TForm& form) {
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {
-    if (it->second->form == &form) {
+    if ((*it)->form == &form) {
       DestroyFormWindow(it);
       return;
     }
@@ -90,8 +90,8 @@ FormWindow* GtkBackend::CreateFormWindow(TForm& form) {
   GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   record->toplevel = toplevel;
   // From here the record owns the window, so that an error below leaves nothing behind.
-  const auto it = windows_.emplace(toplevel, std::move(record)).first;
-  FormWindow* raw = it->second.get();
+  windows_.push_back(std::move(record));
+  FormWindow* raw = windows_.back().get();
   try {
     const TBounds bounds = form.ShownBounds();
     gtk_window_set_title(GTK_WINDOW(toplevel), form.Caption().c_str());
@@ -104,7 +104,7 @@ FormWindow* GtkBackend::CreateFormWindow(TForm& form) {
     for (TControl* control : form.TabSequence()) CreateControlWindow(*raw, *control);
     OrderChildren(*raw);
   } catch (...) {
-    DestroyFormWindow(it);
+    DestroyFormWindow(windows_.end() - 1);
     throw;
   }
   return raw;
@@ -201,8 +201,8 @@ TControl* GtkBackend::FocusedControl(const TForm& form) {
 }
 
 TForm* GtkBackend::ActiveForm() {
-  for (auto& [widget, window] : windows_) {
-    if (gtk_window_is_active(GTK_WINDOW(widget))) return window->form;
+  for (const auto& window : windows_) {
+    if (gtk_window_is_active(GTK_WINDOW(window->toplevel))) return window->form;
   }
   return nullptr;
 }
@@ -230,11 +230,10 @@ void GtkBackend::DestroyControl(const TControl& control) {
 }
 
 void GtkBackend::DestroyFormWindow(Windows::iterator it) {
-  GtkWidget* toplevel = it->first;
+  GtkWidget* toplevel = (*it)->toplevel;
   // No signal reaches the record or its form once the window starts going.
-  g_signal_handlers_disconnect_by_data(toplevel, it->second.get());
-  for (const FormWindow::Control& c : it->second->controls)
-    g_signal_handlers_disconnect_by_data(c.widget, it->second.get());
+  g_signal_handlers_disconnect_by_data(toplevel, it->get());
+  for (const FormWindow::Control& c : (*it)->controls) g_signal_handlers_disconnect_by_data(c.widget, it->get());
   windows_.erase(it);
   gtk_widget_destroy(toplevel);
 }

@@ -113,7 +113,7 @@ class GtkBackend : public Backend {
   std::optional<DialogButton> ShowDialog(const DialogRequest& request) override;
 
  private:
-  using Windows = std::map<GtkWidget*, std::unique_ptr<FormWindow>>;
+  using Windows = std::vector<std::unique_ptr<FormWindow>>;  // a program has a few
   FormWindow* CreateFormWindow(TForm& form);
   void CreateControlWindow(FormWindow& window, TControl& control);
   // Puts the controls in the form's tab order, which Tab follows.

@@ -153,8 +153,7 @@ int FormWindow::FreeControlId() const {
     id = taken + 1;
   }
   if (id > kLastControlId) {
-    throw Exception("the window of " + Describe(*form) + " holds " + std::to_string(controls.size()) +
-                    " controls, as many as it has control ids for");
+    throw Exception("the window of " + Describe(*form) + " has no control id left for another control");
   }
   return id;
 }

@@ -111,9 +111,7 @@ class TApplication : public TComponent {
   // the last open one has returned), closes the main form as its close box does, which
   // terminates the application.
   void EndSession(std::string_view why);
-  void EndSessionNow();
-  // The shown form a dialog raised now stands over, or null when none is shown.
-  const TForm* DialogOwner() const;
+  void EndSessionIfAsked();
 
   Backend* backend_ = nullptr;
   TForm* mainForm_ = nullptr;

@@ -136,12 +136,22 @@ struct TClassInfo {
   mutable Index index;
 };
 
+// The parts of every ClassBuilder that do not depend on its class, made once: a published
+// property (its setter, or for an event its handler's), a field, a method.
+void AddProperty(TClassInfo& info, const char* name, PropertyType type, std::int32_t min, std::int32_t max,
+                 void (*set)(TComponent&, const PropertyValue&),
+                 void (*setEvent)(TComponent&, const TNotifyEvent&) = nullptr);
+void AddField(TClassInfo& info, const char* name, const TClassInfo& type,
+              std::function<void(TComponent& self, TComponent* value)> assign,
+              std::function<TComponent*(const TComponent& self)> read);
+void AddMethod(TClassInfo& info, const char* name, TMethodCode code);
+
 // Builds a TClassInfo for class C with a readable list of published members.
 template <class C>
 class ClassBuilder {
  public:
-  ClassBuilder(std::string name, const TClassInfo& parent) {
-    info_.name = std::move(name);
+  ClassBuilder(const char* name, const TClassInfo& parent) {
+    info_.name = name;
     info_.parent = &parent;
   }
   ClassBuilder& Creatable() {
@@ -151,57 +161,50 @@ class ClassBuilder {
   // Published properties, each with its setter as a template argument:
   // .Integer<&TControl::SetLeft>("Left", -32768, 32767).
   template <auto Setter>
-  ClassBuilder& Integer(std::string name, std::int32_t min, std::int32_t max) {
-    return Add(std::move(name), PropertyType::Integer, min, max,
-               [](TComponent& c, const PropertyValue& v) { (static_cast<C&>(c).*Setter)(v.integer); });
+  ClassBuilder& Integer(const char* name, std::int32_t min, std::int32_t max) {
+    AddProperty(info_, name, PropertyType::Integer, min, max,
+                [](TComponent& c, const PropertyValue& v) { (static_cast<C&>(c).*Setter)(v.integer); });
+    return *this;
   }
   template <auto Setter>
-  ClassBuilder& String(std::string name) {
-    return Add(std::move(name), PropertyType::String, 0, 0,
-               [](TComponent& c, const PropertyValue& v) { (static_cast<C&>(c).*Setter)(v.text); });
+  ClassBuilder& String(const char* name) {
+    AddProperty(info_, name, PropertyType::String, 0, 0,
+                [](TComponent& c, const PropertyValue& v) { (static_cast<C&>(c).*Setter)(v.text); });
+    return *this;
   }
   template <auto Setter>
-  ClassBuilder& Boolean(std::string name) {
-    return Add(std::move(name), PropertyType::Boolean, 0, 0,
-               [](TComponent& c, const PropertyValue& v) { (static_cast<C&>(c).*Setter)(v.boolean); });
+  ClassBuilder& Boolean(const char* name) {
+    AddProperty(info_, name, PropertyType::Boolean, 0, 0,
+                [](TComponent& c, const PropertyValue& v) { (static_cast<C&>(c).*Setter)(v.boolean); });
+    return *this;
   }
   template <auto Handler>
-  ClassBuilder& Event(std::string name) {
-    PropertyInfo property{std::move(name), PropertyType::Event};
-    property.setEvent = [](TComponent& c, const TNotifyEvent& handler) {
-      static_cast<C&>(c).*Handler = handler;
-    };
-    info_.properties.push_back(std::move(property));
+  ClassBuilder& Event(const char* name) {
+    AddProperty(info_, name, PropertyType::Event, 0, 0, nullptr,
+                [](TComponent& c, const TNotifyEvent& handler) { static_cast<C&>(c).*Handler = handler; });
     return *this;
   }
   // A property a description may set, whose value is checked against its type and then
   // dropped: it records something nothing reads.
-  ClassBuilder& Ignored(std::string name, PropertyType type) {
-    return Add(std::move(name), type, 0, 0, [](TComponent&, const PropertyValue&) {});
-  }
-  template <class F>
-  ClassBuilder& Field(std::string name, F* C::*field) {
-    info_.fields.push_back(
-        {std::move(name), &F::StaticClass(),
-         [field](TComponent& self, TComponent* value) {
-           static_cast<C&>(self).*field = dynamic_cast<F*>(value);
-         },
-         [field](const TComponent& self) -> TComponent* { return static_cast<const C&>(self).*field; }});
+  ClassBuilder& Ignored(const char* name, PropertyType type) {
+    AddProperty(info_, name, type, 0, 0, [](TComponent&, const PropertyValue&) {});
     return *this;
   }
-  ClassBuilder& Method(std::string name, void (C::*method)(TObject*)) {
-    info_.methods.push_back({std::move(name), static_cast<TMethodCode>(method)});
+  template <class F>
+  ClassBuilder& Field(const char* name, F* C::*field) {
+    AddField(
+        info_, name, F::StaticClass(),
+        [field](TComponent& self, TComponent* value) { static_cast<C&>(self).*field = dynamic_cast<F*>(value); },
+        [field](const TComponent& self) -> TComponent* { return static_cast<const C&>(self).*field; });
+    return *this;
+  }
+  ClassBuilder& Method(const char* name, void (C::*method)(TObject*)) {
+    AddMethod(info_, name, static_cast<TMethodCode>(method));
     return *this;
   }
   TClassInfo Build() { return std::move(info_); }
 
  private:
-  ClassBuilder& Add(std::string name, PropertyType type, std::int32_t min, std::int32_t max,
-                    void (*set)(TComponent&, const PropertyValue&)) {
-    info_.properties.push_back({std::move(name), type, min, max, set, nullptr});
-    return *this;
-  }
-
   TClassInfo info_;
 };
 

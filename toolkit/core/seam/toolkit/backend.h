@@ -6,6 +6,8 @@
 // user's actions to the core through the Deliver functions below. The README's
 // architecture section describes the files every back-end has.
 
+#include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -194,9 +196,15 @@ void DeliverCall(const std::function<void()>& code) noexcept;
 template <class NativeControl>
 class ControlTable {
  public:
+  // A back-end knows a handful of control classes; a fixed table spares each program the
+  // code of a growing one.
+  static constexpr std::size_t kCapacity = 16;
+
   // A class a back-end can show is one a stored description may create.
   void Add(const TClassInfo& controlClass, NativeControl native) {
-    entries_.emplace_back(&controlClass, native);
+    assert(count_ < kCapacity && "more control classes than ControlTable::kCapacity");
+    if (count_ == kCapacity) return;
+    entries_[count_++] = {&controlClass, native};
     if (Classes().Find(controlClass.name) == nullptr) Classes().Register(controlClass);
   }
 
@@ -205,15 +213,16 @@ class ControlTable {
   // stand-in of another kind.
   NativeControl NativeFor(const TControl& control, std::string_view backendName) const {
     for (const TClassInfo* c = &control.ClassInfo(); c != nullptr; c = c->parent) {
-      for (const auto& [key, native] : entries_) {
-        if (key == c) return native;
+      for (std::size_t i = 0; i < count_; ++i) {
+        if (entries_[i].first == c) return entries_[i].second;
       }
     }
     ThrowNoNativeControl(control, backendName);
   }
 
  private:
-  std::vector<std::pair<const TClassInfo*, NativeControl>> entries_;
+  std::array<std::pair<const TClassInfo*, NativeControl>, kCapacity> entries_{};
+  std::size_t count_ = 0;
 };
 
 // Shows an error that escaped an event handler (null: not a standard exception) in the

@@ -1,0 +1,37 @@
+#pragma once
+// How the core runs the program's code for what a back-end delivers: private to the core's
+// own files.
+
+#include "toolkit/application.h"
+
+namespace toolkit {
+
+// Counts a handler the program runs for a back-end's input, and keeps the form of the
+// control it runs for (a dialog it raises stands over that form); once the outermost one
+// has returned, what the program released is freed.
+class HandlerScope {
+ public:
+  HandlerScope(TApplication& application, const TForm* form)
+      : application_(application), outerForm_(application.inputForm_) {
+    ++application_.runningHandlers_;
+    if (form != nullptr) application_.inputForm_ = form;
+  }
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+  ~HandlerScope() {
+    application_.inputForm_ = outerForm_;
+    if (--application_.runningHandlers_ == 0) application_.FreeReleased();
+  }
+
+ private:
+  TApplication& application_;
+  const TForm* outerForm_;
+};
+
+// Whether a person's input for `form` counts now: not while a dialog is open, which every
+// shown form waits for, nor for a disabled form.
+inline bool TakesInput(const TForm* form) {
+  return Application != nullptr && !Application->ModalDialogOpen() && (form == nullptr || form->Enabled());
+}
+
+}  // namespace toolkit
