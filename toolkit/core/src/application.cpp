@@ -77,11 +77,6 @@ void TApplication::FormDestroyed(const TForm& form) {
   Terminate();
 }
 
-void TApplication::AdoptForm(TForm& form) {
-  const int screen = Screen != nullptr ? Screen->PixelsPerInch() : EffectivePixelsPerInch(0);
-  form.pixelsPerInch_ = ShownPixelsPerInch(form.DesignTimePPI(), screen, {Scaled, form.Scaled()});
-  form.backend_ = backend_;
-}
 
 const TClassInfo& TApplication::StaticClass() {
   static const TClassInfo info =
@@ -116,8 +111,10 @@ TForm* TApplication::CreateFormOfClass(const TClassInfo& formClass) {
     form.SetBounds(0, 0, 320, 240);
     form.SetDesignTimePPI(96);
   }
-  // From here on the stored layout is shown rescaled to the screen (or as stored).
-  AdoptForm(form);
+  // From here on the stored layout is shown rescaled to the screen (or as stored); the
+  // form took the back-end when it was made (TForm::TForm).
+  const int screen = Screen != nullptr ? Screen->PixelsPerInch() : EffectivePixelsPerInch(0);
+  form.pixelsPerInch_ = ShownPixelsPerInch(form.DesignTimePPI(), screen, {Scaled, form.Scaled()});
   if (mainForm_ == nullptr) mainForm_ = &form;
   debuglog::Write("create " + formClass.name + " " + form.Name());
   return static_cast<TForm*>(instance.release());
@@ -136,14 +133,13 @@ void TApplication::Terminate() {
 }
 
 void TApplication::EndSession(std::string_view why) {
-  debuglog::Write("end of session: " + std::string(why));
-  endSessionPending_ = true;
-  // At once, or once the last open dialog has returned (ShowDialog).
-  if (openDialogs_ == 0) EndSessionIfAsked();
-}
-
-void TApplication::EndSessionIfAsked() {
-  if (!endSessionPending_) return;
+  // Noted at once; a second call, once the last open dialog has returned, has nothing new
+  // to note (ShowDialog).
+  if (!why.empty()) debuglog::Write("end of session: " + std::string(why));
+  if (openDialogs_ > 0) {
+    endSessionPending_ = true;
+    return;
+  }
   endSessionPending_ = false;
   if (mainForm_ != nullptr) {
     mainForm_->Close();
@@ -186,7 +182,7 @@ DialogButton TApplication::ShowDialog(DialogKind kind, std::string_view text,
     answer = GetBackend().ShowDialog(request);
   }
   // The session ended while dialogs were open: it ends now that the last has returned.
-  if (openDialogs_ == 0) EndSessionIfAsked();
+  if (endSessionPending_ && openDialogs_ == 0) EndSession({});
   // Closed without a button (Escape, the close box): the last button, the one that
   // cancels, as on every desktop.
   return answer ? *answer : request.buttons.back();

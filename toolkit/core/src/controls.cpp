@@ -222,7 +222,13 @@ const TClassInfo& TButton::ClassInfo() const { return StaticClass(); }
 
 TForm::TForm(TComponent* AOwner) : TControl(AOwner) {
   visible_ = false;
-  if (Application != nullptr) Application->AdoptForm(*this);
+  // Made while the application runs, the form is shown by its back-end, its layout at the
+  // resolution the Scaled switches say (CreateForm works it out again once it has read the
+  // form's design resolution from its description).
+  if (Application == nullptr) return;
+  backend_ = Application->backend_;
+  const int screen = Screen != nullptr ? Screen->PixelsPerInch() : EffectivePixelsPerInch(0);
+  pixelsPerInch_ = ShownPixelsPerInch(designTimePPI_, screen, {Application->Scaled, scaled_});
 }
 
 TForm::~TForm() {

@@ -173,13 +173,6 @@ std::optional<DialogButton> ShowBox(const DialogRequest& request, HWND owner) {
   return ShowMessageBox(request, owner, flags);
 }
 
-BOOL CALLBACK CloseIfDialog(HWND handle, LPARAM) {
-  wchar_t className[16] = {};
-  if (GetClassNameW(handle, className, 16) > 0 && lstrcmpW(className, L"#32770") == 0)
-    PostMessageW(handle, WM_CLOSE, 0, 0);
-  return TRUE;
-}
-
 }  // namespace
 
 // Every dialog is application-modal: the system's dialog disables its owner, and the
@@ -189,7 +182,8 @@ BOOL CALLBACK CloseIfDialog(HWND handle, LPARAM) {
 class Win32Backend::OtherWindowsDisabled {
  public:
   OtherWindowsDisabled(Win32Backend& backend, HWND owner) : backend_(backend) {
-    for (const auto& [handle, window] : backend_.windows_) {
+    for (const auto& window : backend_.windows_) {
+      const HWND handle = window->toplevel;
       if (handle != owner && IsWindowVisible(handle) && IsWindowEnabled(handle)) {
         EnableWindow(handle, FALSE);
         disabled_.push_back(handle);
@@ -200,9 +194,8 @@ class Win32Backend::OtherWindowsDisabled {
   OtherWindowsDisabled& operator=(const OtherWindowsDisabled&) = delete;
   ~OtherWindowsDisabled() {
     for (HWND handle : disabled_) {
-      const auto it = backend_.windows_.find(handle);
-      if (it != backend_.windows_.end() && it->second->form != nullptr && it->second->form->Enabled())
-        EnableWindow(handle, TRUE);
+      const FormWindow* window = backend_.WindowOfHandle(handle);
+      if (window != nullptr && window->form != nullptr && window->form->Enabled()) EnableWindow(handle, TRUE);
     }
   }
 
@@ -220,7 +213,5 @@ std::optional<DialogButton> Win32Backend::ShowDialog(const DialogRequest& reques
   const OtherWindowsDisabled modal(*this, owner);
   return ShowBox(request, owner);
 }
-
-void Win32Backend::CloseDialogs() { EnumThreadWindows(GetCurrentThreadId(), &CloseIfDialog, 0); }
 
 }  // namespace toolkit::win32

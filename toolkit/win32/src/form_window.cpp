@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "native.h"
@@ -61,16 +62,30 @@ std::string DescribeIn(const TControl& control, const FormWindow& window) {
 }  // namespace
 
 FormWindow::Control* FormWindow::EntryOf(const TControl& control) {
-  for (auto& [id, entry] : controls) {
+  for (Control& entry : controls) {
     if (entry.control == &control) return &entry;
+  }
+  return nullptr;
+}
+
+FormWindow::Control* FormWindow::EntryOfId(int id) {
+  for (Control& entry : controls) {
+    if (entry.id == id) return &entry;
   }
   return nullptr;
 }
 
 FormWindow* Win32Backend::WindowOf(const TForm* form) {
   if (form == nullptr) return nullptr;
-  for (auto& [handle, window] : windows_) {
+  for (const auto& window : windows_) {
     if (window->form == form) return window.get();
+  }
+  return nullptr;
+}
+
+FormWindow* Win32Backend::WindowOfHandle(HWND handle) {
+  for (const auto& window : windows_) {
+    if (window->toplevel == handle) return window.get();
   }
   return nullptr;
 }
@@ -148,9 +163,9 @@ int FormWindow::FreeControlId() const {
   constexpr int kFirstControlId = 100;
   constexpr int kLastControlId = 0xFFFF;
   int id = kFirstControlId;
-  for (const auto& [taken, entry] : controls) {
-    if (taken > id) break;  // a gap: the map is in order of id
-    id = taken + 1;
+  for (const Control& entry : controls) {
+    if (entry.id > id) break;  // a gap: the entries are in order of id
+    id = entry.id + 1;
   }
   if (id > kLastControlId) {
     throw Exception("the window of " + Describe(*form) + " has no control id left for another control");
@@ -169,7 +184,10 @@ void Win32Backend::CreateControlWindow(FormWindow& window, TControl& control) {
     const DWORD code = GetLastError();
     ThrowSystemError("cannot create the window of " + DescribeIn(control, window), code);
   }
-  FormWindow::Control& entry = window.controls[id];
+  const auto at = std::find_if(window.controls.begin(), window.controls.end(),
+                               [id](const FormWindow::Control& c) { return c.id > id; });
+  FormWindow::Control& entry = *window.controls.insert(at, FormWindow::Control());
+  entry.id = id;
   entry.control = &control;
   entry.handle = child;
   entry.command = native.command;
@@ -213,10 +231,9 @@ void Win32Backend::AddControl(TControl& control) {
   try {
     CreateControlWindow(*window, control);
   } catch (...) {
-    const auto it = window->controls.find(id);
-    if (it != window->controls.end()) {
-      DestroyWindow(it->second.handle);
-      window->controls.erase(it);
+    if (FormWindow::Control* entry = window->EntryOfId(id)) {
+      DestroyWindow(entry->handle);
+      window->controls.erase(window->controls.begin() + (entry - window->controls.data()));
     }
     throw;
   }
@@ -289,12 +306,12 @@ void Win32Backend::DestroyControl(const TControl& control) {
   FormWindow* window = WindowOf(control.Parent());
   if (window == nullptr) return;
   for (auto it = window->controls.begin(); it != window->controls.end(); ++it) {
-    if (it->second.control != &control) continue;
-    const HWND child = it->second.handle;
+    if (it->control != &control) continue;
+    const HWND child = it->handle;
     // The record goes first, so that nothing the child sends while it goes reaches the
     // control; its font goes after the child, which draws with it until then. The core
     // has moved the focus away from it already.
-    OwnedFont font = std::move(it->second.font);
+    OwnedFont font = std::move(it->font);
     window->controls.erase(it);
     if (window->focus == child) window->focus = nullptr;
     DestroyWindow(child);
@@ -308,15 +325,15 @@ TControl* Win32Backend::FocusedControl(const TForm& form) {
   // The focus itself while the window is active; otherwise the control that gets it back.
   const HWND focus = GetFocus();
   const HWND child = focus != nullptr && IsChild(window->toplevel, focus) ? focus : window->focus;
-  for (const auto& [id, entry] : window->controls) {
+  for (const FormWindow::Control& entry : window->controls) {
     if (entry.handle == child && child != nullptr) return entry.control;
   }
   return nullptr;
 }
 
 TForm* Win32Backend::ActiveForm() {
-  const auto it = windows_.find(GetActiveWindow());
-  return it != windows_.end() ? it->second->form : nullptr;
+  FormWindow* window = WindowOfHandle(GetActiveWindow());
+  return window != nullptr ? window->form : nullptr;
 }
 
 void Win32Backend::GiveFocus(TForm& form, TControl* control) {
@@ -330,18 +347,17 @@ void Win32Backend::GiveFocus(TForm& form, TControl* control) {
 }
 
 void Win32Backend::DestroyFormWindow(FormWindow& window) {
-  const HWND handle = window.toplevel;
   window.form = nullptr;  // no more events reach the form
-  DestroyWindow(handle);
-  windows_.erase(handle);
+  DestroyWindow(window.toplevel);
+  ForgetFailedWindow(&window);
 }
 
-// A form window that CreateWindowEx refused: its record is still pending, or, if the
-// refusal came after WM_NCCREATE, filed under a handle that is already gone.
+// Drops a window's record: one whose window is gone, or one that CreateWindowEx refused,
+// whose record is still pending or, if the refusal came after WM_NCCREATE, filed already.
 void Win32Backend::ForgetFailedWindow(const FormWindow* window) {
-  pending_.reset();
+  if (pending_.get() == window) pending_.reset();
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {
-    if (it->second.get() == window) {
+    if (it->get() == window) {
       windows_.erase(it);
       return;
     }
@@ -353,7 +369,7 @@ LRESULT CALLBACK Win32Backend::WindowProcedure(HWND handle, UINT message, WPARAM
     auto* window = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     window->toplevel = handle;
     SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-    window->backend->windows_[handle] = std::move(window->backend->pending_);
+    window->backend->windows_.push_back(std::move(window->backend->pending_));
   }
   auto* window = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
   if (window == nullptr || window->form == nullptr) return DefWindowProcW(handle, message, wParam, lParam);
@@ -364,12 +380,10 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
   const HWND handle = window.toplevel;
   switch (message) {
     case WM_COMMAND: {
-      const auto it = window.controls.find(LOWORD(wParam));
-      if (it != window.controls.end()) {
+      if (const FormWindow::Control* entry = window.EntryOfId(LOWORD(wParam))) {
         // Only a class that takes input has a command for it. The command may free the
         // control, or the form and this record with it.
-        if (it->second.command != nullptr && it->second.control->Interactive())
-          it->second.command(*it->second.control, HIWORD(wParam));
+        if (entry->command != nullptr && entry->control->Interactive()) entry->command(*entry->control, HIWORD(wParam));
         return 0;
       }
       break;
@@ -381,7 +395,7 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
           focus != nullptr && GetParent(focus) == handle && IsWindowVisible(focus) && IsWindowEnabled(focus)
               ? GetDlgCtrlID(focus)
               : 0;
-      if (window.controls.count(id) != 0) return MAKELRESULT(id, DC_HASDEFID);
+      if (window.EntryOfId(id) != nullptr) return MAKELRESULT(id, DC_HASDEFID);
       const HWND first = GetNextDlgTabItem(handle, nullptr, FALSE);
       return first != nullptr ? MAKELRESULT(GetDlgCtrlID(first), DC_HASDEFID) : 0;
     }
@@ -402,11 +416,9 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
     case WM_ENDSESSION:
       if (wParam) {
         // The session ends. Windows may end the process as soon as this returns, so the
-        // program ends here, before the open dialogs' loops could return: they are asked to
-        // close, the core notes the end (and closes the main window, when no dialog is
-        // open), and the toolkit's finalisation runs, the open message going with its
-        // owner's window.
-        CloseDialogs();
+        // program ends here, before an open dialog's loop could return to close it: the
+        // core notes the end (and closes the main window, when no dialog is open), and the
+        // toolkit's finalisation runs, an open message going with its owner's window.
         DeliverEndSession("the session ends");
         Halt(0);
       }

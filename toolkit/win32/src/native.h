@@ -8,7 +8,6 @@
 
 #include <windows.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,12 +85,13 @@ struct FormWindow {
   // been given the new one: the core tells them right after the form.
   OwnedFont retiredFont;
   struct Control {
+    int id = 0;
     TControl* control = nullptr;
     HWND handle = nullptr;
     void (*command)(TControl& control, WORD code) = nullptr;
     OwnedFont font;  // its own, if it sets any font of its own
   };
-  std::map<int, Control> controls;  // by control id
+  std::vector<Control> controls;  // in order of id
   HWND focus = nullptr;  // the control to give focus back to on activation
 
   // The lowest control id no control of the window has. WM_COMMAND carries 16 bits of it,
@@ -101,6 +101,7 @@ struct FormWindow {
 
   // The entry of a control of this window, or null.
   Control* EntryOf(const TControl& control);
+  Control* EntryOfId(int id);
 };
 
 class Win32Backend : public Backend {
@@ -127,11 +128,11 @@ class Win32Backend : public Backend {
   TForm* ActiveForm() override;
   void GiveFocus(TForm& form, TControl* control) override;
   FormWindow* WindowOf(const TForm* form);
+  // The record of one of the forms' windows, or null for any other window.
+  FormWindow* WindowOfHandle(HWND handle);
 
   // dialogs.cpp
   std::optional<DialogButton> ShowDialog(const DialogRequest& request) override;
-  // Asks every open dialog of the program to close, as its close box does.
-  void CloseDialogs();
 
  private:
   class OtherWindowsDisabled;
@@ -155,7 +156,7 @@ class Win32Backend : public Backend {
   HICON smallIcon_ = nullptr;
   bool classRegistered_ = false;
   bool terminated_ = false;
-  std::map<HWND, std::unique_ptr<FormWindow>> windows_;
+  std::vector<std::unique_ptr<FormWindow>> windows_;  // a program has a few
   std::unique_ptr<FormWindow> pending_;  // the window being created, until WM_NCCREATE
 };
 

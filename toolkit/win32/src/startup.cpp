@@ -108,7 +108,7 @@ Win32Backend::Win32Backend() : instance_(GetModuleHandleW(nullptr)) {
 }
 
 Win32Backend::~Win32Backend() {
-  for (auto& [handle, window] : windows_) DestroyWindow(handle);
+  for (const auto& window : windows_) DestroyWindow(window->toplevel);
   windows_.clear();
   if (classRegistered_) UnregisterClassW(kFormClass, instance_);
 }
@@ -150,7 +150,7 @@ void Win32Backend::RunEventLoop() {
   while (!terminated_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
     // The dialog manager gives forms Tab, Enter, Space and the controls' access keys.
     const HWND top = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-    if (top != nullptr && windows_.count(top) != 0 && IsDialogMessageW(top, &message)) continue;
+    if (top != nullptr && WindowOfHandle(top) != nullptr && IsDialogMessageW(top, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

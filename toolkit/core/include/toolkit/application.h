@@ -87,16 +87,13 @@ class TApplication : public TComponent {
 
  private:
   friend class TControl;      // frees later what a handler releases
-  friend class TForm;         // tells it that it goes, and takes its back-end
+  friend class TForm;         // tells it that it goes, and takes its back-end when made
   friend class SeamAccess;    // the back-end, set at start-up, and the end of the session
   friend class HandlerScope;  // runs the program's handlers for the back-ends' input
   friend class DialogScope;   // counts the open dialogs
 
   // The back-end, set at start-up once it exists (it is created after this object).
   Backend& GetBackend() const;
-  // Gives a form made while the application runs its back-end and the resolution it is
-  // shown at (from its design resolution and the Scaled switches).
-  void AdoptForm(TForm& form);
   // A form is going away: it is no longer the main form, and freeing the main form ends
   // the program as closing it does.
   void FormDestroyed(const TForm& form);
@@ -111,7 +108,6 @@ class TApplication : public TComponent {
   // the last open one has returned), closes the main form as its close box does, which
   // terminates the application.
   void EndSession(std::string_view why);
-  void EndSessionIfAsked();
 
   Backend* backend_ = nullptr;
   TForm* mainForm_ = nullptr;
