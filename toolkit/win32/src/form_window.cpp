@@ -386,6 +386,28 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
       const HWND first = GetNextDlgTabItem(handle, nullptr, FALSE);
       return first != nullptr ? MAKELRESULT(GetDlgCtrlID(first), DC_HASDEFID) : 0;
     }
+    case WM_NEXTDLGCTL: {
+      // The dialog manager (IsDialogMessage) sends this to a window that is no dialog too.
+      // For the access key of a label it sends two: the label with lParam TRUE ("focus
+      // this"), then 0 ("the next tab stop"). The focus goes once, through the core, to the
+      // next control of the tab sequence that can take it. Arrow keys send one with the
+      // next control of their group, which a form ignores, as it did before labels.
+      const HWND named = LOWORD(lParam) != 0 ? reinterpret_cast<HWND>(wParam) : nullptr;
+      const HWND label = std::exchange(window.accessKeyLabel, nullptr);
+      if (named != nullptr) {
+        for (const auto& [id, entry] : window.controls) {
+          if (entry.handle == named && !entry.control->Interactive()) window.accessKeyLabel = named;
+        }
+      } else if (label != nullptr && wParam == 0) {
+        for (const auto& [id, entry] : window.controls) {
+          if (entry.handle == label) {
+            DeliverAccessKey(*entry.control);
+            break;
+          }
+        }
+      }
+      return 0;
+    }
     case WM_ACTIVATE:
       // Keep the focused control across deactivation, as dialogs do.
       if (LOWORD(wParam) == WA_INACTIVE) {
