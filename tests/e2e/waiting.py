@@ -41,7 +41,8 @@ LABELS_CHANGE = (110, 55, 94, 31)       # Button2 "Change"
 LABELS_CLICK = (10, 100, 300, 21)       # Label2, whose click runs nothing
 LABELS_HIDDEN = (10, 130, 300, 21)      # Label3, hidden by Change
 LABELS_LONG = (10, 160, 120, 21)        # Label4, too narrow for its caption
-LABELS_TEXTS = {"Label1": "&Name:", "Label2": "Click here: nothing happens", "Label3": "Hidden by Change",
+LABELS_TEXTS = {"Label1": "&Name:", "Label2": "Click here: nothing happens",
+                "Label3": "Hidden by Change && gone",  # "&&": a literal "&"
                 "Label4": "A caption far too long for its label"}
 LABELS_BUTTON1_MESSAGE = "Button1 pressed"
 LABELS_CLICKED = "Clicked"              # Label2's caption if its click ever ran anything

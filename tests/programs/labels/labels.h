@@ -11,7 +11,7 @@
 //   Label2  "Click here: nothing happens"
 //                            tab order 3: a click on it runs nothing. Its OnClick, set from
 //                            code (a label publishes none), would make it read "Clicked".
-//   Label3  "Hidden by Change"            tab order 4.
+//   Label3  "Hidden by Change && gone"    tab order 4: "&&" is a literal "&", no access key.
 //   Label4  "A caption far too long for its label"
 //                            tab order 5: cut with an ellipsis at the end of its rectangle.
 //
