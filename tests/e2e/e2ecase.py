@@ -15,6 +15,8 @@ Environment:
                     are shown (its tests skip if unset)
     HB_RULES_EXE    test-only program of the toolkit's rules: focus, messages holding
                     every window, frees and changes after showing (its tests skip if unset)
+    HB_LABELS_EXE   test-only program with labels beside buttons, the one that links the
+                    label's code (its tests skip if unset)
     HB_REFERENCE_EXE  the plain-C reference program, bench/reference (default
                     build/windows/bench/reference/reference.exe): what Wine does for any
                     program, measured beside the program under test
@@ -91,6 +93,10 @@ def seam_program():
 
 def rules_program():
     return test_build("HB_RULES_EXE", "of the toolkit's rules (focus, modal messages, frees, changes)")
+
+
+def labels_program():
+    return test_build("HB_LABELS_EXE", "with labels beside buttons")
 
 
 # The diagnostic log's account of the process's life: the screen object and the

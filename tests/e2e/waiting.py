@@ -31,6 +31,31 @@ SEAM_BUTTON1_MOVED = (20, 30, 200, 50)
 SEAM_BUTTON2 = (85, 160, 150, 31)
 SEAM_FORM2_BUTTON = (20, 40, 120, 31)
 
+# The test-only program with labels beside buttons (tests/programs/labels): its title,
+# its labels' and buttons' places, texts and what "Change" does to them, at the 120 pixels
+# per inch its description and its code are written for.
+LABELS_TITLE = "Labels"
+LABELS_NAME = (10, 15, 90, 21)          # Label1 "&Name:", the first of the tab order
+LABELS_BUTTON1 = (110, 10, 94, 31)      # Button1, next in tab order: its message
+LABELS_CHANGE = (110, 55, 94, 31)       # Button2 "Change"
+LABELS_CLICK = (10, 100, 300, 21)       # Label2, whose click runs nothing
+LABELS_HIDDEN = (10, 130, 300, 21)      # Label3, hidden by Change
+LABELS_LONG = (10, 160, 120, 21)        # Label4, too narrow for its caption
+LABELS_TEXTS = {"Label1": "&Name:", "Label2": "Click here: nothing happens",
+                "Label3": "Hidden by Change && gone",  # "&&": a literal "&"
+                "Label4": "A caption far too long for its label"}
+LABELS_BUTTON1_MESSAGE = "Button1 pressed"
+LABELS_CLICKED = "Clicked"              # Label2's caption if its click ever ran anything
+LABELS_CHANGED_TEXT = "Your &name:"     # Label1 after Change, at LABELS_MOVED, 20 pixels high
+LABELS_MOVED = (10, 190, 200, 31)
+LABELS_CHANGED_FONT_HEIGHT = -20
+
+
+def without_access_key(caption):
+    """A caption as a person reads it: "&" marks the access key, "&&" is an "&"."""
+    return caption.replace("&&", "\0").replace("&", "").replace("\0", "&")
+
+
 # The test-only program of the toolkit's rules (tests/programs/rules): its windows' titles,
 # its buttons' places and what "Change" does, at the 120 pixels per inch its descriptions
 # and its code are written for. The window's new place is a screen position, which

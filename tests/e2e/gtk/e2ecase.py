@@ -13,6 +13,8 @@ Environment:
                     are shown (tests/programs/seam)
     HB_RULES_EXE    the test-only program of the toolkit's rules: focus, messages that
                     hold every window, freeing, changes after showing (tests/programs/rules)
+    HB_LABELS_EXE   the test-only program with labels beside buttons, the one that links
+                    the label's code (tests/programs/labels)
     HB_REFERENCE_EXE  the plain GTK reference program, bench/gtk_reference (required by
                     the soak, which measures it beside the program)
     HB_LOCPATH      compiled locales (es_ES.UTF-8, fr_FR.UTF-8) for the language checks
@@ -96,6 +98,10 @@ def seam_program():
 
 def rules_program():
     return _required("HB_RULES_EXE", "the test-only program of the toolkit's rules")
+
+
+def labels_program():
+    return _required("HB_LABELS_EXE", "the test-only program with labels beside buttons")
 
 
 # One desktop (Xvfb, D-Bus session, accessibility bus, openbox, xsettingsd) per module.

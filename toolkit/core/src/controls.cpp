@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "toolkit/application.h"
+#include "refuse.h"
 #include "toolkit/backend.h"
 #include "toolkit/errors.h"
 #include "toolkit/scaling.h"
@@ -15,13 +16,12 @@ namespace {
 constexpr std::int32_t kCoordMin = -32768;
 constexpr std::int32_t kCoordMax = 32767;
 
-// A call the object's state does not allow: "cannot focus Button1: it is hidden".
-[[noreturn]] void Refuse(const char* doing, const TComponent& what, std::string_view why) {
+}  // namespace
+
+void Refuse(const char* doing, const TComponent& what, std::string_view why) {
   throw EInvalidOperation(std::string("cannot ") + doing + " " +
                           (what.Name().empty() ? what.ClassInfo().name : what.Name()) + ": " + std::string(why));
 }
-
-}  // namespace
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -185,26 +185,7 @@ void TControl::SetEnabled(bool value) {
 
 bool TControl::CanFocus() const { return parent_ != nullptr && Interactive() && visible_ && enabled_; }
 
-bool TControl::Focused() const { return parent_ != nullptr && parent_->ActiveControl() == this; }
-
-void TControl::SetFocus() {
-  if (!Interactive()) Refuse("focus", *this, "a " + ClassInfo().name + " takes no input");
-  if (parent_ == nullptr || parent_->backend_ == nullptr || !parent_->Visible()) {
-    Refuse("focus", *this, "it is in no shown form");
-  }
-  if (!visible_ || !enabled_) Refuse("focus", *this, visible_ ? "it is disabled" : "it is hidden");
-  parent_->backend_->GiveFocus(*parent_, this);
-}
-
 void TControl::Click() { OnClick(this); }
-
-void TControl::Release() {
-  if (Application != nullptr) {
-    Application->ReleaseLater(*this);
-  } else {
-    delete this;
-  }
-}
 
 TButton::TButton(TComponent* AOwner) : TControl(AOwner) {}
 

@@ -1,8 +1,6 @@
 // The label: static text that takes no input. In a file of its own, so that only a program
 // that uses labels links their code.
 
-#include "input.h"
-#include "toolkit/backend.h"
 #include "toolkit/controls.h"
 
 namespace toolkit {
@@ -21,12 +19,5 @@ const TClassInfo& TLabel::StaticClass() {
   return info;
 }
 const TClassInfo& TLabel::ClassInfo() const { return StaticClass(); }
-
-void DeliverAccessKey(TControl& control) noexcept {
-  TForm* form = control.Parent();
-  if (form == nullptr || !TakesInput(form) || !control.Visible() || !control.Enabled()) return;
-  const HandlerScope handler(*Application, form);
-  RunEventHandler([form, &control] { SeamAccess::FocusNextAfter(*form, control); });
-}
 
 }  // namespace toolkit

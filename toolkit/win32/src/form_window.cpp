@@ -68,6 +68,13 @@ FormWindow::Control* FormWindow::EntryOf(const TControl& control) {
   return nullptr;
 }
 
+FormWindow::Control* FormWindow::EntryOfHandle(HWND handle) {
+  for (Control& entry : controls) {
+    if (entry.handle == handle) return &entry;
+  }
+  return nullptr;
+}
+
 FormWindow::Control* FormWindow::EntryOfId(int id) {
   for (Control& entry : controls) {
     if (entry.id == id) return &entry;
@@ -325,10 +332,8 @@ TControl* Win32Backend::FocusedControl(const TForm& form) {
   // The focus itself while the window is active; otherwise the control that gets it back.
   const HWND focus = GetFocus();
   const HWND child = focus != nullptr && IsChild(window->toplevel, focus) ? focus : window->focus;
-  for (const FormWindow::Control& entry : window->controls) {
-    if (entry.handle == child && child != nullptr) return entry.control;
-  }
-  return nullptr;
+  const FormWindow::Control* entry = child != nullptr ? window->EntryOfHandle(child) : nullptr;
+  return entry != nullptr ? entry->control : nullptr;
 }
 
 TForm* Win32Backend::ActiveForm() {
@@ -398,6 +403,21 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
       if (window.EntryOfId(id) != nullptr) return MAKELRESULT(id, DC_HASDEFID);
       const HWND first = GetNextDlgTabItem(handle, nullptr, FALSE);
       return first != nullptr ? MAKELRESULT(GetDlgCtrlID(first), DC_HASDEFID) : 0;
+    }
+    case WM_NEXTDLGCTL: {
+      // The dialog manager (IsDialogMessage) sends this to a window that is no dialog too.
+      // For the access key of a label it sends two: the label with lParam TRUE ("focus
+      // this"), then 0 ("the next tab stop"). The focus goes once, through the core, to the
+      // next control of the tab sequence that can take it. Arrow keys send one with the
+      // next control of their group, which a form ignores, as it did before labels.
+      const HWND label = std::exchange(window.accessKeyLabel, nullptr);
+      if (LOWORD(lParam) != 0) {
+        const FormWindow::Control* named = window.EntryOfHandle(reinterpret_cast<HWND>(wParam));
+        if (named != nullptr && !named->control->Interactive()) window.accessKeyLabel = named->handle;
+      } else if (label != nullptr && wParam == 0) {
+        if (const FormWindow::Control* entry = window.EntryOfHandle(label)) DeliverAccessKey(*entry->control);
+      }
+      return 0;
     }
     case WM_ACTIVATE:
       // Keep the focused control across deactivation, as dialogs do.

@@ -1,9 +1,10 @@
 // The label on Windows: the system's STATIC class, which screen readers read as static
 // text. It draws its caption from the top left of its rectangle on one line, cut with an
-// ellipsis where it does not fit, and its "&" access key underlined; the dialog manager
-// moves the focus to the next tab stop after it for Alt and that key, as the core's rule
-// has it, since the windows are in tab order and only controls that take input are tab
-// stops. It sends no notifications.
+// ellipsis where it does not fit, its "&" access key underlined, and greyed when disabled.
+// Without SS_NOTIFY it sends no notifications and a click passes through it to the form,
+// which does nothing with it. For Alt and its access key the dialog manager names it to
+// the form (WM_NEXTDLGCTL, form_window.cpp), which hands it to the core: the focus goes to
+// the next control of the tab sequence that can take it.
 
 #include <windows.h>
 

@@ -93,6 +93,9 @@ struct FormWindow {
   };
   std::vector<Control> controls;  // in order of id
   HWND focus = nullptr;  // the control to give focus back to on activation
+  // The label whose access key the dialog manager is handling: it names the label first
+  // (WM_NEXTDLGCTL with the label), then asks for the next tab stop (WM_NEXTDLGCTL 0).
+  HWND accessKeyLabel = nullptr;
 
   // The lowest control id no control of the window has. WM_COMMAND carries 16 bits of it,
   // and the ids below the first are the system's (IDOK, IDCANCEL, ...): past the last, an
@@ -102,6 +105,7 @@ struct FormWindow {
   // The entry of a control of this window, or null.
   Control* EntryOf(const TControl& control);
   Control* EntryOfId(int id);
+  Control* EntryOfHandle(HWND handle);
 };
 
 class Win32Backend : public Backend {
