@@ -167,6 +167,7 @@ void TApplication::EndSession(std::string_view why) {
 
 void TApplication::EndSessionNow() {
   endSessionPending_ = false;
+  debuglog::Write("end of session: the main form closes");
   if (mainForm_ != nullptr) {
     mainForm_->Close();
   } else {
@@ -210,7 +211,10 @@ DialogButton TApplication::ShowDialog(DialogKind kind, std::string_view text,
     answer = GetBackend().ShowDialog(request);
   }
   // The session ended while dialogs were open: it ends now that the last has returned.
-  if (endSessionPending_ && openDialogs_ == 0) EndSessionNow();
+  if (endSessionPending_) {
+    debuglog::Write("end of session: a dialog has closed");
+    if (openDialogs_ == 0) EndSessionNow();
+  }
   // Closed without a button (Escape, the close box): the last button, the one that
   // cancels, as on every desktop.
   return answer ? *answer : request.buttons.back();
@@ -249,7 +253,13 @@ namespace {
 // Whether a person's input for `form` counts now: not while a dialog is open, which every
 // shown form waits for, nor for a disabled form.
 bool TakesInput(const TForm* form) {
+#ifdef HB_TEST_CORE_WITHOUT_MODALITY
+  // Test-only (toolkit_core_without_modality): input counts while a dialog is open, so that
+  // a test shows the native layer's own modality holding alone.
+  return Application != nullptr && (form == nullptr || form->Enabled());
+#else
   return Application != nullptr && !Application->ModalDialogOpen() && (form == nullptr || form->Enabled());
+#endif
 }
 
 }  // namespace
