@@ -37,7 +37,8 @@ SEAM_FORM2_BUTTON = (20, 40, 120, 31)
 # rescaling leaves alone; its client size is rescaled like any size.
 RULES_TITLE = "Rules"
 RULES_SECOND_TITLE = "Second"
-RULES_BUTTONS = ["Hide", "Message", "Free", "Change", "Second", "Bye", "Quit"]  # in tab order
+RULES_BUTTONS = ["Hide", "Message", "Free", "Change", "Second", "Bye", "Quit", "Shrink", "Off", "Churn",
+                 "Toggle"]  # in tab order
 RULES_HIDE = (10, 10, 145, 31)
 RULES_MESSAGE = (10, 55, 145, 31)
 RULES_CHANGE = (10, 145, 145, 31)

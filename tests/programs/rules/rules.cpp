@@ -132,7 +132,7 @@ void TForm2::Button2Click(TObject*) { ShowMessage("Second says"); }
 void TForm2::Button3Click(TObject*) { Form1->Hide(); }
 
 void TForm2::Button4Click(TObject*) {
-  if (Form1->Button1 != nullptr) Form1->Button1->SetVisible(false);
+  if (TControl* focused = Form1->ActiveControl()) focused->SetVisible(false);
 }
 
 void TForm2::Button6Click(TObject*) {

@@ -29,7 +29,7 @@
 //   Button1 "Other"       counts its presses in its caption ("Other 1", "Other 2", ...).
 //   Button2 "Say"         shows the message "Second says".
 //   Button3 "Hide first"  hides the first window.
-//   Button4 "Hide theirs" hides the first window's Button1.
+//   Button4 "Hide theirs" hides the first window's focused button.
 //   Button5 "Same font"   sets the font its window has, Tahoma 14 pixels high, as its own.
 //   Button6 "Fonts"       changes its window's font twice: 18 pixels high, then 22.
 //   Button7 "Hide all"    hides every button of its window, itself last.
