@@ -22,7 +22,7 @@ from waiting import RULES_MESSAGE as MESSAGE
 from waiting import RULES_MONOSPACE as MONO
 from waiting import RULES_SECOND_TITLE as SECOND_TITLE
 from waiting import RULES_TITLE as MAIN_TITLE
-from waiting import ink_box, scaled
+from waiting import ink_box, scaled, title_for
 
 # The form's new font height, as the size of its characters in pixels.
 CHANGED_FONT = -RULES_CHANGED_FONT_HEIGHT
@@ -112,9 +112,9 @@ class RulesProgram:
         self.d.click(*app.to_screen(self.window(app, title), self.buttons(app, title)[name]["window"]))
 
     def messages(self, app):
-        """The program's open messages, titled after the program (its windows are titled
-        "Rules" and "Second")."""
-        return [w for w in app.windows() if w["mapped"] and w["title"] == "hellobutton_rules"]
+        """The program's open messages, titled after the program's file (its windows are
+        titled "Rules" and "Second")."""
+        return [w for w in app.windows() if w["mapped"] and w["title"] == title_for(app.exe)]
 
     def wait_message(self, app, text, what, owner=MAIN_TITLE):
         """Waits for exactly one message, showing `text` over the window titled `owner`, and
@@ -226,6 +226,14 @@ class TheToolkitsRules(RulesProgram, E2ECase):
 
     def test_a_message_holds_every_window(self):
         app = self.start(96)
+        self.message_holds_every_window(app)
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "closing the first window")
+
+    def message_holds_every_window(self, app):
+        """Row of modality: while the message of "Message" is open, a click on the second
+        window's button and the close box of either window reach nothing; once it is
+        answered, the button takes clicks again."""
         self.press(app, "Second")
         second = wait_for("the second window", lambda: app.running() and self.window(app, SECOND_TITLE), timeout=5)
         self.wait_buttons(app, SECOND_TITLE, lambda b: "Other" in b, "the second window's button")
@@ -239,9 +247,10 @@ class TheToolkitsRules(RulesProgram, E2ECase):
                         f"a click on the second window under the message was taken: "
                         f"{sorted(self.buttons(app, SECOND_TITLE))}, messages {self.messages(app)}")
         self.d.click(*self.d.close_box(self.d.x.describe(second["id"])))
+        self.d.click(*self.d.close_box(app.main_window()))
         self.assertTrue(holds_for(lambda: app.running() and self.window(app, SECOND_TITLE)
-                                  and len(self.messages(app)) == 1, 0.7),
-                        f"the second window's close box was taken under the message: {app.windows_safe()}")
+                                  and self.window(app, MAIN_TITLE) and len(self.messages(app)) == 1, 0.7),
+                        f"a close box was taken under the message: {app.windows_safe()}")
         self.d.move_away()
         self.d.screenshot("rules-modal.png", (0, 0, 1000, 800))
         window = self.d.x.describe(window["id"])
@@ -251,8 +260,6 @@ class TheToolkitsRules(RulesProgram, E2ECase):
         self.wait_buttons(app, SECOND_TITLE, lambda b: "Other 1" in b, "the second window's button, pressed once")
         self.assertTrue(holds_for(lambda: "Other 1" in self.buttons(app, SECOND_TITLE), 0.3),
                         "a press held back under the message came through late")
-        self.d.wm_close(app.main)
-        self.assert_exit(app, 0, "closing the first window")
 
     def test_a_message_stands_over_the_window_it_was_raised_from(self):
         app = self.start(96)
@@ -445,6 +452,22 @@ class TheToolkitsRules(RulesProgram, E2ECase):
                 self.assertEqual(self.messages(app), [], "Space pressed something that shows a message")
                 self.d.wm_close(app.main)
                 self.assert_exit(app, 0, "closing the window")
+
+
+class NativeModality(RulesProgram, E2ECase):
+    """The same program on a core that lets input through while a dialog is open
+    (toolkit_core_without_modality): GTK's grab, which also keeps the window manager's close
+    requests from the windows under it, holds the message's modality alone."""
+
+    message_holds_every_window = TheToolkitsRules.message_holds_every_window
+
+    def test_the_grab_alone_holds_every_window_under_a_message(self):
+        exe = _required("HB_RULES_NATIVE_MODALITY_EXE",
+                        "the test-only program of the toolkit's rules whose core leaves modality to the back-end")
+        app = self.start(96, exe)
+        self.message_holds_every_window(app)
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "closing the first window")
 
 
 if __name__ == "__main__":

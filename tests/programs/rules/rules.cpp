@@ -106,6 +106,7 @@ void TForm1::Button10Click(TObject*) {
   for (int i = 0; i < kChurned; ++i) {
     auto* churned = new TButton(this);
     churned->SetBounds(165, 145, 145, 31);
+    churned->SetVisible(false);  // nothing to draw: only the window and its id come and go
     churned->SetParent(this);
     delete churned;
   }
