@@ -15,6 +15,12 @@ Environment:
                     are shown (its tests skip if unset)
     HB_RULES_EXE    test-only program of the toolkit's rules: focus, messages holding
                     every window, frees and changes after showing (its tests skip if unset)
+    HB_RULES_NATIVE_MODALITY_EXE  the same on a core that lets input through while a
+                    dialog is open, so that the disabled windows hold the rule alone (its
+                    tests skip if unset)
+    HB_RULES_NATIVE_FOCUS_EXE  the same on a core that leaves the focus on a control
+                    it hides, so that the default button Enter presses skips it alone (its
+                    tests skip if unset)
     HB_REFERENCE_EXE  the plain-C reference program, bench/reference (default
                     build/windows/bench/reference/reference.exe): what Wine does for any
                     program, measured beside the program under test
