@@ -333,20 +333,21 @@ class TheToolkitsRules(RulesProgram, E2ECase):
         self.assert_exit(app, 0, "closing the window")
 
     def test_when_no_control_can_take_the_focus_none_is_focused(self):
+        # "Off all", pressed (and so focused), disables every button of its window.
         app = self.start(96)
         self.press(app, "Second")
         wait_for("the second window", lambda: app.running() and self.window(app, SECOND_TITLE), timeout=5)
-        self.wait_buttons(app, SECOND_TITLE, lambda b: "Hide all" in b, "the second window's buttons")
-        self.press(app, "Hide all", SECOND_TITLE)
-        wait_for("every button of the second window to go",
-                 lambda: app.running() and self.window(app, SECOND_TITLE) and not self.buttons(app, SECOND_TITLE),
-                 timeout=5)
+        self.wait_buttons(app, SECOND_TITLE, lambda b: "Off all" in b, "the second window's buttons")
+        self.press(app, "Off all", SECOND_TITLE)
+        self.wait_buttons(app, SECOND_TITLE, lambda b: not any("sensitive" in v["states"] for v in b.values()),
+                          "every button of the second window to be disabled")
         try:
             wait_for("no focus in the second window", lambda: not self.focused_anywhere(app, SECOND_TITLE), timeout=5)
         except Exception:
             pass
         self.assertEqual(self.focused_anywhere(app, SECOND_TITLE), [], "focused in a window with nothing to focus")
-        # Space goes to no hidden button: none shows a message or changes.
+        self.assertIn("No focus", self.buttons(app, SECOND_TITLE), "the program's own reading of its focus")
+        # Space goes to no disabled button: none shows a message or changes.
         self.d.key("space")
         self.assertTrue(holds_for(lambda: app.running() and not self.messages(app), 0.5), "Space pressed something")
         self.d.wm_close(app.main)

@@ -101,12 +101,14 @@ void TForm1::Button8Click(TObject*) { SetBounds(Left(), Top(), 150, 100); }
 void TForm1::Button9Click(TObject*) { ShowMessage("Off pressed"); }
 
 void TForm1::Button10Click(TObject*) {
-  // More than a window's 16-bit control ids, one at a time: the freed ones must be reused.
+  // More controls than a window has 16-bit control ids, one at a time: the freed ids must
+  // be reused. Hidden labels, the cheapest controls to make: only a child window and its id
+  // come and go.
   constexpr int kChurned = 65600;
   for (int i = 0; i < kChurned; ++i) {
-    auto* churned = new TButton(this);
+    auto* churned = new TLabel(this);
     churned->SetBounds(165, 145, 145, 31);
-    churned->SetVisible(false);  // nothing to draw: only the window and its id come and go
+    churned->SetVisible(false);
     churned->SetParent(this);
     delete churned;
   }
@@ -142,7 +144,9 @@ void TForm2::Button6Click(TObject*) {
 }
 
 void TForm2::Button7Click(TObject*) {
-  for (TControl* control : Controls()) control->SetVisible(false);
+  for (TControl* control : Controls()) control->SetEnabled(false);
+  const TControl* focused = ActiveControl();
+  Button1->SetCaption(focused != nullptr ? "Focus on " + focused->Caption() : "No focus");
 }
 
 void MainSequence() {

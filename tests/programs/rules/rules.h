@@ -18,9 +18,9 @@
 //   Button7 "Quit"     frees its own window, which ends the program.
 //   Button8 "Shrink"   makes the window's client area 150 x 100, less than its buttons reach.
 //   Button9 "Off"      is stored disabled; pressed, it would show "Off pressed".
-//   Button10 "Churn"   makes and frees 65,600 buttons in the window one after another, then
-//                      adds a button "Target" at (165, 145), 145 x 31, which pressed reads
-//                      "Target pressed".
+//   Button10 "Churn"   makes and frees 65,600 hidden labels in the window one after another,
+//                      then adds a button "Target" at (165, 145), 145 x 31, which pressed
+//                      reads "Target pressed".
 //   Button11 "Toggle"  disables the second window, or enables it again.
 //
 // "Added", pressed, reads "Added pressed". The second window, Form2 "Second", in the font
@@ -32,7 +32,9 @@
 //   Button4 "Hide theirs" hides the first window's focused button.
 //   Button5 "Same font"   sets the font its window has, Tahoma 14 pixels high, as its own.
 //   Button6 "Fonts"       changes its window's font twice: 18 pixels high, then 22.
-//   Button7 "Hide all"    hides every button of its window, itself last.
+//   Button7 "Off all"     disables every button of its window, itself last, then says in
+//                         Button1's caption where its window's focus is: "No focus", or
+//                         "Focus on" and the caption of the button that has it.
 //
 // Positions and sizes are those of the 120 pixels per inch the descriptions are made for;
 // the tab order is the buttons' numbers.
