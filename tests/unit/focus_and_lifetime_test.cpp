@@ -533,7 +533,8 @@ TEST_F(CoreRules, WhatAHandlerReleasesIsFreedOnceItHasReturnedInTheOrderReleased
     std::vector<std::string> seen;
     std::vector<std::string> destroyed;  // in order
   } rows[] = {
-      {"released, then used after a message the handler opens", true,
+      {"released, then used after a message the handler opens",
+       true,
        [](TScriptedForm& f, std::vector<std::string>& seen) {
          f.Button2->Release();
          ShowMessage("wait");
@@ -547,7 +548,8 @@ TEST_F(CoreRules, WhatAHandlerReleasesIsFreedOnceItHasReturnedInTheOrderReleased
        },
        {"after the message"},
        {"Button2"}},
-      {"released, then deleted by the same handler", false,
+      {"released, then deleted by the same handler",
+       false,
        [](TScriptedForm& f, std::vector<std::string>& seen) {
          f.Button2->Release();
          delete f.Button2;
@@ -555,7 +557,8 @@ TEST_F(CoreRules, WhatAHandlerReleasesIsFreedOnceItHasReturnedInTheOrderReleased
        },
        {"deleted"},
        {"Button2"}},
-      {"two released, freed in the order released", false,
+      {"two released, freed in the order released",
+       false,
        [](TScriptedForm& f, std::vector<std::string>& seen) {
          f.Button3->Release();
          f.Button2->Release();
