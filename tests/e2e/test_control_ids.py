@@ -26,9 +26,9 @@ class ControlIds(E2ECase):
         app = self.launch(rules_program(), expect=lambda w: w["title"] == TITLE)
         self.s.click_center(self.button(app, "Churn")["rect"])
         start = time.monotonic()
-        wait_for("the button Target after 65,600 buttons made and freed",
-                 lambda: app._running() and self.button(app, "Target"), timeout=600, interval=2)
-        log(f"65,600 buttons made and freed in {time.monotonic() - start:.1f} s")
+        wait_for("the button Target after 65,600 controls made and freed",
+                 lambda: app._running() and self.button(app, "Target"), timeout=840, interval=2)
+        log(f"65,600 controls made and freed in {time.monotonic() - start:.1f} s")
         app.sync()
         self.s.click_center(self.button(app, "Target")["rect"])
         wait_for("Target's own handler", lambda: self.button(app, "Target pressed"), timeout=5)

@@ -91,7 +91,8 @@ class RulesProgram:
 
     def wait_buttons(self, app, title, check, what, timeout=5):
         """Waits until check(buttons of the window `title`) holds; returns the buttons."""
-        return wait_for(what, lambda: (lambda b: b if check(b) else None)(self.buttons(app, title)), timeout)
+        return wait_for(what, lambda: app.running() and (lambda b: b if check(b) else None)(self.buttons(app, title)),
+                        timeout)
 
     def focused(self, buttons):
         return [name for name, b in buttons.items() if "focused" in b["states"]]
