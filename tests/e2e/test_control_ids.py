@@ -1,11 +1,13 @@
 """A window's control ids under Wine: WM_COMMAND carries 16 bits of a control's id, so a
 window that made and freed more controls than that in its life must reuse the ids of the
 freed ones, or a click would reach another control, or none. The test-only program
-hellobutton_rules (tests/programs/rules) makes and frees 65,600 buttons in its first window
-one after another when "Churn" is pressed, then adds the button "Target"; a click on
-"Target" must run its own handler, which reads "Target pressed", and no other. The error
-past the last id, with 65,436 controls alive in one window at once, is not reached here:
-Wine refuses that many windows of a process first."""
+hellobutton_rules (tests/programs/rules) makes and frees 65,600 hidden labels in its first
+window one after another when "Churn" is pressed, then adds the button "Target"; a click on
+"Target" must run its own handler, which reads "Target pressed", and no other. Each of
+those controls is a child window made and destroyed through Wine's server: the module
+takes minutes, the only slow one of the suite (tests/e2e/README.md has the time). The error
+past the last id needs 65,436 controls alive in one window at once, which this module does
+not try."""
 
 import time
 import unittest
