@@ -17,6 +17,12 @@ Environment:
                     every window, frees and changes after showing (its tests skip if unset)
     HB_LABELS_EXE   test-only program with labels beside buttons, the one that links the
                     label's code (its tests skip if unset)
+    HB_RULES_NATIVE_MODALITY_EXE  the same on a core that lets input through while a
+                    dialog is open, so that the disabled windows hold the rule alone (its
+                    tests skip if unset)
+    HB_RULES_NATIVE_FOCUS_EXE  the same on a core that leaves the focus on a control
+                    it hides, so that the default button Enter presses skips it alone (its
+                    tests skip if unset)
     HB_REFERENCE_EXE  the plain-C reference program, bench/reference (default
                     build/windows/bench/reference/reference.exe): what Wine does for any
                     program, measured beside the program under test

@@ -37,6 +37,13 @@ class EndOfSession(E2ECase):
                 self.assertEqual(app.exit_code(), 0, "exit code at the end of the session")
                 lines = log.read_text().splitlines()
                 self.assertIn("end of session: the session ends", lines)
+                # Windows may end the process once WM_ENDSESSION returns, and an open message's
+                # loop returns only after it: the program ends inside it. The main window
+                # closes only when no message is open; with one open, the back-end's
+                # finalisation takes both, the message with its owner.
+                closes = ["end of session: the main form closes"] if not message_open else []
+                self.assertEqual([line for line in lines if line.startswith("end of session: ")],
+                                 ["end of session: the session ends", *closes], "the end of the session, in the log")
                 self.assertEqual([line for line in lines if line.startswith("free ")], FINALISATION,
                                  "the order things were freed in")
                 self.assertEqual(lines[-2:], FINALISATION[-2:], "the last lines of the log")

@@ -1,7 +1,14 @@
 """The toolkit's rules that every back-end keeps alike, on the real Windows executable: the
 test-only program hellobutton_rules (tests/programs/rules) has one button for each. Where
 the keyboard focus goes when its control is hidden or freed and when the window is
-activated again; that a message holds every window of the program, not only its owner;
+activated again; that a message holds every window of the program, not only its owner,
+also with the core's part of that rule switched off (hellobutton_rules_native_modality);
+that Enter skips a hidden focused button with the core's passing of the focus switched off
+(hellobutton_rules_native_focus);
+that a message stands over the window it was raised from, which is active again once it
+is answered; that a disabled window and a button stored disabled show it and take no
+input; that a window keeps the client size the program sets; that a button in its form's
+font keeps a live font through two changes of the form's;
 that a message shown after the main window was closed stays until it is answered, and the
 program then ends with 0; that freeing the main window ends the program; and that a
 change of the window's place, size and font, a button's family and a button added with a
@@ -9,7 +16,7 @@ tab order of its own reach the screen and the dialog manager after the window is
 
 import unittest
 
-from e2ecase import E2ECase, holds_for, rules_program, setUpModule, tearDownModule, wait_for  # noqa: F401
+from e2ecase import E2ECase, holds_for, rules_program, setUpModule, tearDownModule, test_build, wait_for  # noqa: F401
 from e2ecase import MESSAGE_TEXT_ID
 from waiting import RULES_ADDED as ADDED
 from waiting import RULES_BUTTONS as BUTTONS
@@ -36,10 +43,16 @@ def drawn_width(family, pixels, text):
     return ink_size(image)[0]
 
 
-class TheToolkitsRules(E2ECase):
+def native_modality_program():
+    return test_build("HB_RULES_NATIVE_MODALITY_EXE",
+                      "of the toolkit's rules whose core leaves modality to the back-end")
 
-    def launch_rules(self):
-        return self.launch(rules_program(), expect=lambda w: w["title"] == TITLE)
+
+class RulesProgram:
+    """Reading and driving hellobutton_rules under Wine."""
+
+    def launch_rules(self, exe=None):
+        return self.launch(exe or rules_program(), expect=lambda w: w["title"] == TITLE)
 
     def buttons(self, window):
         """A window's buttons by caption, as the probe reads them, in the windows' z-order:
@@ -98,6 +111,43 @@ class TheToolkitsRules(E2ECase):
         self.assertIsNotNone(box, f"no label drawn on {button['text']!r}")
         return box
 
+    def open_second(self, app):
+        self.click(app, "Second")
+        return wait_for("the second window", lambda: self.second(app))[0]["hwnd"]
+
+    def message_holds_every_window(self, app):
+        """Row of modality: while the message of "Message" is open, a click on the second
+        window's button and on either window's close box reaches nothing; once it is
+        answered, the button takes clicks again."""
+        second = self.open_second(app)
+        self.assertEqual(self.button(app, "Other", second)["text"], "Other")
+        self.click(app, "Message")
+        msg = self.the_message(app, "Message pressed", "the message of Message")
+        self.assertFalse(app.main_window()["enabled"], "the owner takes input under the message")
+        self.assertFalse(app.window(second)["enabled"], "the second window takes input under the message")
+        self.s.move_away()
+        app.sync()
+        self.s.screenshot("rules-modal.png", (0, 0, 800, 400))
+
+        # A click on Other and on each window's close box reach nothing.
+        self.click(app, "Other", second)
+        self.s.click(*self.s.closebox(second))
+        self.s.click(*self.s.closebox(app.main))
+        app.sync()
+        self.assertTrue(holds_for(lambda: len(app.messages()) == 1 and self.second(app)
+                                  and app.window(app.main) is not None
+                                  and self.button(app, "Other", second)["text"] == "Other", 0.8),
+                        f"a window took input under the message: messages {app.messages()}, "
+                        f"windows {app.windows_safe()}")
+        self.dismiss_message(app, app.window(msg["hwnd"]), "ok-click")
+        wait_for("the windows to take input again",
+                 lambda: app.main_window()["enabled"] and app.window(second)["enabled"], timeout=5)
+        self.click(app, "Other", second)
+        wait_for("Other to count its press", lambda: self.button(app, "Other 1", second), timeout=5)
+
+
+class TheToolkitsRules(RulesProgram, E2ECase):
+
     # 1
     def test_hiding_the_focused_button_passes_the_focus_on(self):
         self.s.set_ppi(96)
@@ -124,30 +174,124 @@ class TheToolkitsRules(E2ECase):
     def test_a_message_holds_every_window(self):
         self.s.set_ppi(96)
         app = self.launch_rules()
-        self.click(app, "Second")
-        second = wait_for("the second window", lambda: self.second(app))[0]["hwnd"]
-        self.assertEqual(self.button(app, "Other", second)["text"], "Other")
-        self.click(app, "Message")
-        msg = self.the_message(app, "Message pressed", "the message of Message")
-        self.assertFalse(app.main_window()["enabled"], "the owner takes input under the message")
-        self.assertFalse(app.window(second)["enabled"], "the second window takes input under the message")
-        self.s.move_away()
-        app.sync()
-        self.s.screenshot("rules-modal.png", (0, 0, 800, 400))
+        self.message_holds_every_window(app)
+        self.close_and_expect(app)
 
-        # A click on Other and on the second window's close box reach nothing.
+    def test_every_close_box_works_again_once_the_message_is_answered(self):
+        self.s.set_ppi(96)
+        app = self.launch_rules()
+        second = self.open_second(app)
+        self.click(app, "Message")
+        self.the_message(app, "Message pressed", "the message of Message")
+        self.s.key("Return")
+        app.wait_no_message()
+        self.s.click(*self.s.closebox(second))
+        wait_for("the second window to hide after its close box", lambda: not self.second(app), timeout=5)
+        self.s.click(*self.s.closebox(app.main))
+        self.assertEqual(app.exit_code(), 0, "exit code after the first window's close box")
+
+    def test_a_message_stands_over_the_window_it_was_raised_from(self):
+        self.s.set_ppi(96)
+        app = self.launch_rules()
+        second = self.open_second(app)
+        for step in ("both windows shown", "the first window hidden"):
+            with self.subTest(step):
+                if step == "the first window hidden":
+                    self.click(app, "Hide first", second)
+                    wait_for("the first window to go", lambda: app.window(app.main) is None, timeout=5)
+                self.click(app, "Say", second)
+                msg = self.the_message(app, "Second says", f"the message of Say, {step}")
+                self.assertEqual(msg["owner"], second, f"the message's owner window, {step}")
+                self.s.key("Return")
+                app.wait_no_message()
+                try:
+                    wait_for("the second window to be active again", lambda: app.window(second)["active"], timeout=5)
+                except Exception:
+                    pass
+                self.assertTrue(app.window(second)["active"], f"the second window is not active after its message, "
+                                f"{step}: {app.windows()}")
+        # The first window is hidden: its close request, as the session would send it, ends the program.
+        self.close_and_expect(app)
+
+    def test_the_focused_button_hidden_from_another_window_passes_the_focus_on(self):
+        self.s.set_ppi(96)
+        app = self.launch_rules()
+        # Clicked, "Second" has the first window's focus, which the window keeps for its
+        # next activation while the second window is active.
+        second = self.open_second(app)
+        wait_for("the second window to be active", lambda: app.window(second)["active"], timeout=5)
+        self.click(app, "Hide theirs", second)
+        wait_for("Second to go", lambda: not self.button(app, "Second")["visible"], timeout=5)
+        self.assertFalse(app.main_window()["active"], "the first window became active")
+        self.click_title_bar(app.main_window())
+        wait_for("the first window to be active again", lambda: app.main_window()["active"], timeout=5)
+        self.wait_focus(app, "Bye", "the focus on the next button in tab order once the window is active again")
+        self.close_and_expect(app)
+
+    def test_a_window_keeps_the_client_size_the_program_sets(self):
+        # "Shrink" asks for 150 x 100 at the descriptions' 120 pixels per inch, less than
+        # the buttons reach.
+        self.s.set_ppi(120)
+        app = self.launch_rules()
+        self.click(app, "Shrink")
+
+        def client():
+            l, t, r, b = app.main_window()["client"]
+            return r - l, b - t
+        try:
+            wait_for("the window's new size", lambda: client() == (150, 100), timeout=5)
+        except Exception:
+            pass
+        self.assertEqual(client(), (150, 100), "the client size the program set")
+        self.close_and_expect(app)
+
+    def test_a_disabled_window_is_shown_disabled_and_takes_no_input(self):
+        self.s.set_ppi(96)
+        app = self.launch_rules()
+        second = self.open_second(app)
+        self.click(app, "Toggle")
+        wait_for("the second window to be disabled", lambda: not app.window(second)["enabled"], timeout=5)
         self.click(app, "Other", second)
         self.s.click(*self.s.closebox(second))
         app.sync()
-        self.assertTrue(holds_for(lambda: len(app.messages()) == 1 and self.second(app)
-                                  and self.button(app, "Other", second)["text"] == "Other", 0.8),
-                        f"the second window took input under the message: messages {app.messages()}, "
-                        f"second window {self.second(app)}")
-        self.dismiss_message(app, app.window(msg["hwnd"]), "ok-click")
-        wait_for("the windows to take input again",
-                 lambda: app.main_window()["enabled"] and app.window(second)["enabled"], timeout=5)
+        self.assertTrue(holds_for(lambda: self.second(app) and self.button(app, "Other", second)["text"] == "Other"
+                                  and not app.window(second)["enabled"], 0.8),
+                        f"the disabled window took input: {app.windows_safe()}")
+        self.click(app, "Toggle")
+        wait_for("the second window to be enabled again", lambda: app.window(second)["enabled"], timeout=5)
         self.click(app, "Other", second)
         wait_for("Other to count its press", lambda: self.button(app, "Other 1", second), timeout=5)
+        self.close_and_expect(app)
+
+    def test_a_button_stored_disabled_is_shown_disabled_and_does_nothing(self):
+        self.s.set_ppi(96)
+        app = self.launch_rules()
+        self.assertFalse(self.button(app, "Off")["enabled"], "Off is shown enabled")
+        self.click(app, "Off")
+        self.assertTrue(holds_for(lambda: not app.messages(), 0.7), "a click on the disabled Off showed its message")
+        self.close_and_expect(app)
+
+    def test_a_button_in_its_forms_font_keeps_a_live_font_through_two_changes_of_it(self):
+        # "Same font" sets the second window's font, Tahoma 14 pixels high at 120 pixels per
+        # inch, as its own; "Fonts" changes the window's font twice. Each button must still
+        # draw with a font the system can describe: the window's font before its last change
+        # is gone by then.
+        self.s.set_ppi(120)
+        app = self.launch_rules()
+        second = self.open_second(app)
+
+        def fonts():
+            return {c["text"]: c["font"] for c in app.window(second, fonts=True)["children"]
+                    if c["class"].lower() == "button"}
+        same = fonts()["Same font"]
+        self.assertEqual((same.get("face"), same.get("height")), ("Tahoma", -14), f"Same font draws with {same}")
+        self.click(app, "Fonts", second)
+        wait_for("Other in the window's new font", lambda: fonts()["Other"].get("height") == -22, timeout=5)
+        for text, font in fonts().items():
+            self.assertTrue(font["answered"] and not font["system_font"] and font.get("face"),
+                            f"{text} draws with a font the system cannot describe: {font}")
+        self.assertEqual((fonts()["Same font"]["face"], fonts()["Same font"]["height"]), ("Tahoma", -14),
+                         "Same font keeps its own font")
         self.close_and_expect(app)
 
     # 3
@@ -270,6 +414,35 @@ class TheToolkitsRules(E2ECase):
         self.s.key("space")
         wait_for("Added to say it was pressed", lambda: "Added pressed" in self.buttons(app.main_window()), timeout=5)
         self.assertTrue(holds_for(lambda: not app.messages(), 0.3), "Space on Added opened a message")
+        self.close_and_expect(app)
+
+
+class NativeFocus(RulesProgram, E2ECase):
+    """The same program on a core that leaves the focus on a control it hides
+    (toolkit_core_without_focus_passing): Enter must still press a button that is shown, as
+    the back-end's default button (DM_GETDEFID) skips a hidden one."""
+
+    def test_enter_skips_a_hidden_focused_button(self):
+        self.s.set_ppi(96)
+        app = self.launch_rules(test_build("HB_RULES_NATIVE_FOCUS_EXE",
+                                           "of the toolkit's rules whose core leaves the focus where it is"))
+        self.click(app, "Hide")
+        wait_for("Hide to go", lambda: not self.button(app, "Hide")["visible"], timeout=5)
+        self.s.key("Return")
+        msg = self.the_message(app, "Message pressed", "the message of Message, the first shown button, after Enter")
+        self.assertTrue(holds_for(lambda: len(app.messages()) == 1, 0.5), f"more than one message: {app.messages()}")
+        self.dismiss_message(app, app.window(msg["hwnd"]), "ok-click")
+        self.close_and_expect(app)
+
+
+class NativeModality(RulesProgram, E2ECase):
+    """The same program on a core that lets input through while a dialog is open
+    (toolkit_core_without_modality): the windows the message disables hold the rule alone."""
+
+    def test_the_disabled_windows_alone_hold_every_window_under_a_message(self):
+        self.s.set_ppi(96)
+        app = self.launch_rules(native_modality_program())
+        self.message_holds_every_window(app)
         self.close_and_expect(app)
 
 

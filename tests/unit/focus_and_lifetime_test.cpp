@@ -394,6 +394,202 @@ TEST_F(CoreRules, AReleasedControlLivesUntilItsHandlerReturns) {
   EXPECT_EQ(*(click + 2), "destroy Button2");
 }
 
+TEST_F(CoreRules, TabGoesToTheNextControlThatCanTakeTheFocus) {
+  // Button1's click changes the window; Tab then moves the focus from where it is.
+  const struct {
+    const char* why;
+    void (*act)(TScriptedForm&);
+    std::string beforeTab, afterTab;
+  } rows[] = {
+      {"a disabled control is skipped as a hidden one is",
+       [](TScriptedForm& f) { f.Button2->SetEnabled(false); }, "Button1", "Button3"},
+      {"from the form itself, the first control",
+       [](TScriptedForm& f) {
+         for (TButton* b : {f.Button1, f.Button2, f.Button3}) b->SetVisible(false);
+         for (TButton* b : {f.Button1, f.Button2, f.Button3}) b->SetVisible(true);
+       },
+       "", "Button1"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    session = Session();
+    SetUp();
+    session.Click("Button1");
+    session.PressTab();
+    session.CloseMainWindow();
+    bool done = false;
+    EXPECT_EQ(Run([&row, &done](TScriptedForm& f, TObject*) {
+                if (!done) row.act(f);
+                done = true;
+              }),
+              0);
+    ASSERT_GE(session.snapshots.size(), 3u);
+    EXPECT_EQ(session.snapshots[1].focused, row.beforeTab);
+    EXPECT_EQ(session.snapshots[2].focused, row.afterTab);
+  }
+}
+
+TEST_F(CoreRules, HidingTheFocusedControlAfterTabOrdersAreSwappedPassesItInTheNewOrder) {
+  session.Click("Button1");
+  session.CloseMainWindow();
+  EXPECT_EQ(Run([](TScriptedForm& f, TObject*) {
+              f.Button2->SetTabOrder(2);
+              f.Button3->SetTabOrder(1);
+              f.Button1->SetVisible(false);  // it has the focus from the click
+            }),
+            0);
+  ASSERT_GE(session.snapshots.size(), 2u);
+  EXPECT_EQ(session.snapshots[1].focused, "Button3");
+}
+
+TEST_F(CoreRules, SetFocusOnAControlOfAFormThatIsNotShownIsRefused) {
+  const struct {
+    const char* why;
+    bool showFirst;
+  } rows[] = {
+      {"a form made and never shown", false},
+      {"a form shown and hidden again", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    session = Session();
+    SetUp();
+    session.Click("Button1");
+    session.CloseMainWindow();
+    std::string refused;
+    EXPECT_EQ(Run([&row, &refused](TScriptedForm&, TObject*) {
+                TOtherForm* second = nullptr;
+                Application->CreateForm(second);
+                if (row.showFirst) {
+                  second->Show();
+                  second->Hide();
+                }
+                try {
+                  second->Button1->SetFocus();
+                } catch (const EInvalidOperation& e) {
+                  refused = e.what();
+                }
+              }),
+              0);
+    EXPECT_EQ(refused, "cannot focus Button1: it is in no shown form");
+  }
+}
+
+// A back-end that delivers a click to a control at the moment the core tells it that the
+// control, or its form, no longer takes input: a click that was on its way, as a real
+// system may have one queued.
+class LateClickBackend : public testing_support::ForwardingBackend {
+ public:
+  using ForwardingBackend::ForwardingBackend;
+  void UpdateControl(const TControl& control, ControlChange change) override {
+    ForwardingBackend::UpdateControl(control, change);
+    if (!control.Enabled() || !control.Visible()) DeliverLateClick(*control.Parent());
+  }
+  void UpdateForm(const TForm& form, FormChange change) override {
+    ForwardingBackend::UpdateForm(form, change);
+    if (!form.Enabled()) DeliverLateClick(form);
+  }
+
+ private:
+  static void DeliverLateClick(const TForm& form) {
+    DeliverClick(*static_cast<TControl*>(form.FindComponent("Button2")));
+  }
+};
+
+TEST_F(CoreRules, AClickABackEndDeliversToAControlThatTakesNoInputRunsNoHandler) {
+  const struct {
+    const char* why;
+    void (*act)(TScriptedForm&);
+  } rows[] = {
+      {"the control disabled", [](TScriptedForm& f) { f.Button2->SetEnabled(false); }},
+      {"the control hidden", [](TScriptedForm& f) { f.Button2->SetVisible(false); }},
+      {"its form disabled", [](TScriptedForm& f) { f.SetEnabled(false); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    session = Session();
+    SetUp();
+    session.Click("Button1");
+    session.Call([] { Application->MainForm()->SetEnabled(true); });
+    session.CloseMainWindow();
+    clicks.clear();
+    handler = [&row, this](TScriptedForm& f, TObject*) {
+      clicks.push_back(Clicked(f));
+      if (clicks.size() == 1) row.act(f);
+    };
+    TScriptedForm::onClick = [this](TScriptedForm& f) { handler(f, nullptr); };
+    EXPECT_EQ(RunProgram(TScriptedForm::Sequence, {{}, "/usr/bin/rules"},
+                         [this] { return std::make_unique<LateClickBackend>(session); }),
+              0);
+    EXPECT_EQ(clicks, std::vector<std::string>{"Button1"}) << "Button2's handler ran";
+  }
+}
+
+TEST_F(CoreRules, WhatAHandlerReleasesIsFreedOnceItHasReturnedInTheOrderReleased) {
+  const struct {
+    const char* why;
+    bool opensMessage;
+    void (*act)(TScriptedForm&, std::vector<std::string>& seen);
+    std::vector<std::string> seen;
+    std::vector<std::string> destroyed;  // in order
+  } rows[] = {
+      {"released, then used after a message the handler opens",
+       true,
+       [](TScriptedForm& f, std::vector<std::string>& seen) {
+         f.Button2->Release();
+         ShowMessage("wait");
+         // Freed under the message, its field would be cleared by now.
+         if (f.Button2 == nullptr) {
+           seen.push_back("freed under the message");
+           return;
+         }
+         f.Button2->SetCaption("after the message");
+         seen.push_back(f.Button2->Caption());
+       },
+       {"after the message"},
+       {"Button2"}},
+      {"released, then deleted by the same handler",
+       false,
+       [](TScriptedForm& f, std::vector<std::string>& seen) {
+         f.Button2->Release();
+         delete f.Button2;
+         seen.push_back(f.Button2 == nullptr ? "deleted" : "still there");
+       },
+       {"deleted"},
+       {"Button2"}},
+      {"two released, freed in the order released",
+       false,
+       [](TScriptedForm& f, std::vector<std::string>& seen) {
+         f.Button3->Release();
+         f.Button2->Release();
+         seen.push_back(f.Button2 != nullptr && f.Button3 != nullptr ? "both there" : "one gone");
+       },
+       {"both there"},
+       {"Button3", "Button2"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    session = Session();
+    SetUp();
+    session.Click("Button1");
+    if (row.opensMessage) session.Answer(DialogButton::OK);
+    session.CloseMainWindow();
+    std::vector<std::string> seen;
+    bool done = false;
+    EXPECT_EQ(Run([&row, &seen, &done](TScriptedForm& f, TObject*) {
+                if (!done) row.act(f, seen);
+                done = true;
+              }),
+              0);
+    EXPECT_EQ(seen, row.seen);
+    std::vector<std::string> destroyed;
+    for (const std::string& event : session.events) {
+      if (event.rfind("destroy Button", 0) == 0) destroyed.push_back(event.substr(8));
+    }
+    EXPECT_EQ(destroyed, row.destroyed);
+  }
+}
+
 TEST_F(CoreRules, ATabOrderChangedAfterShowingReachesTheWindow) {
   const struct {
     const char* why;
@@ -415,6 +611,16 @@ TEST_F(CoreRules, ATabOrderChangedAfterShowingReachesTheWindow) {
          added->SetBounds(200, 10, 60, 30);
          added->SetParent(&f);
          added->SetTabOrder(0);  // after Button1, which joined first with the same order
+       },
+       {"Button1", "Added", "Button2", "Button3"},
+       "Added"},
+      {"a control given its order before it joins",
+       [](TScriptedForm& f) {
+         auto* added = new TButton(&f);
+         added->SetName("Added");
+         added->SetBounds(200, 10, 60, 30);
+         added->SetTabOrder(0);  // kept when it joins: after Button1, before Button2
+         added->SetParent(&f);
        },
        {"Button1", "Added", "Button2", "Button3"},
        "Added"},

@@ -241,9 +241,11 @@ TEST_F(Program, TheEndOfTheSessionClosesTheMessageAndTheWindowAndEndsWithZero) {
     }
     const auto end = std::find(log.begin(), log.end(), "end of session: a signal");
     ASSERT_NE(end, log.end()) << ::testing::PrintToString(log);
-    EXPECT_EQ(std::vector<std::string>(end + 1, log.end()),
-              (std::vector<std::string>{"free application object", "free Form1", "free Button1",
-                                        "free back-end", "free screen object"}));
+    // The open message closes before the main form does.
+    std::vector<std::string> after = {"end of session: the main form closes", "free application object",
+                                      "free Form1", "free Button1", "free back-end", "free screen object"};
+    if (messageOpen) after.insert(after.begin(), "end of session: a dialog has closed");
+    EXPECT_EQ(std::vector<std::string>(end + 1, log.end()), after);
   }
 }
 

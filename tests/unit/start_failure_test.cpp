@@ -21,6 +21,10 @@ namespace {
 
 // The size of the next allocation to refuse, once; 0 for none.
 std::atomic<std::size_t> refusedSize{0};
+// The size of an allocation after which the next one, whatever its size, is refused once;
+// 0 for none.
+std::atomic<std::size_t> refusedAfterSize{0};
+std::atomic<bool> refuseNext{false};
 
 }  // namespace
 
@@ -31,8 +35,11 @@ std::atomic<std::size_t> refusedSize{0};
 #endif
 
 void* operator new(std::size_t size) {
+  if (refuseNext.exchange(false)) throw std::bad_alloc();
   std::size_t armed = size;
   if (size != 0 && refusedSize.compare_exchange_strong(armed, 0)) throw std::bad_alloc();
+  std::size_t before = size;
+  if (size != 0 && refusedAfterSize.compare_exchange_strong(before, 0)) refuseNext = true;
   if (void* block = std::malloc(size != 0 ? size : 1)) return block;
   throw std::bad_alloc();
 }
@@ -79,6 +86,35 @@ TEST(StartFailure, NoMemoryForTheApplicationObjectEndsWith217AndLeavesNothingFor
   EXPECT_EQ(testing_support::ReadLines(logPath), std::vector<std::string>{"create screen object"});
   EXPECT_EQ(Screen, nullptr);
   EXPECT_EQ(Application, nullptr);
+  std::remove(logPath.c_str());
+}
+
+// The memory runs out later in the set-up, once the application object exists and the
+// global points to it: the global goes with the object.
+TEST(StartFailure, NoMemoryAfterTheApplicationObjectExistsLeavesNoGlobalSet) {
+  const std::string logPath = ::testing::TempDir() + "start_failure_after_test.log";
+  std::remove(logPath.c_str());
+  headless::Session failing;
+  failing.descriptions["TFORM1"] = testing_support::Form1Description();
+  failing.CloseMainWindow();
+
+  ::testing::internal::CaptureStderr();
+  refusedAfterSize = sizeof(TApplication);
+  const int code = RunProgram(MainSequence, {{"--debug-log=" + logPath}, "/opt/hellobutton/hellobutton"},
+                              [&failing] { return headless::CreateBackend(failing); });
+  refusedAfterSize = 0;
+  refuseNext = false;
+  const std::string said = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(code, kUnhandledErrorExitCode);
+  EXPECT_EQ(testing_support::ReadLines(logPath),
+            (std::vector<std::string>{"create screen object", "free application object"}))
+      << "the allocation refused must come after the application object was made whole";
+  EXPECT_NE(said.find("bad_alloc"), std::string::npos) << said;
+  EXPECT_TRUE(failing.events.empty()) << "no back-end was started";
+  EXPECT_EQ(Application, nullptr) << "the application object is gone; nothing may point to it";
+  EXPECT_EQ(Screen, nullptr);
+  EXPECT_FALSE(debuglog::Enabled());
   std::remove(logPath.c_str());
 }
 

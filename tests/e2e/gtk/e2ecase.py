@@ -15,6 +15,8 @@ Environment:
                     hold every window, freeing, changes after showing (tests/programs/rules)
     HB_LABELS_EXE   the test-only program with labels beside buttons, the one that links
                     the label's code (tests/programs/labels)
+    HB_RULES_NATIVE_MODALITY_EXE  the same on a core that lets input through while a
+                    dialog is open, so that GTK's grab holds the rule alone
     HB_REFERENCE_EXE  the plain GTK reference program, bench/gtk_reference (required by
                     the soak, which measures it beside the program)
     HB_LOCPATH      compiled locales (es_ES.UTF-8, fr_FR.UTF-8) for the language checks

@@ -2,7 +2,8 @@
 logout, systemd --user, kill), SIGHUP (the terminal that started it closes) and SIGINT
 (Ctrl+C there) close the main window as its close box does, with the message dismissed if
 it is open, and the program frees its objects in the toolkit's order and exits with 0
-("end of session: SIGTERM", and so on, in its log). A signal its parent left ignored stays
+("end of session: SIGTERM", and so on, in its log; with the message open, "end of session:
+a dialog has closed" comes before "end of session: the main form closes"). A signal its parent left ignored stays
 ignored, and a second SIGTERM while it ends changes nothing. The same checks run in the
 Wayland session (test_wayland_end_of_session).
 
@@ -32,7 +33,11 @@ class EndOfSessionChecks:
             self.open_message(app, "click")
         os.kill(app.pid, sig)
         self.assert_exit(app, 0, f"{sig.name} {'with' if message_open else 'without'} the message open")
-        self.assertIn(f"end of session: {sig.name}", app.debug_log())
+        log = app.debug_log()
+        # The open message closes first, then the main form, then everything is freed.
+        steps = [f"end of session: {sig.name}", *(["end of session: a dialog has closed"] if message_open else []),
+                 "end of session: the main form closes", "free application object"]
+        self.assertEqual([line for line in log if line in steps], steps, "the order of the end, in the log")
         self.assert_finalised(app)
 
     def test_each_signal_ends_the_program_in_order(self):

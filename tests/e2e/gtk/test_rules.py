@@ -10,7 +10,7 @@ its tab place)."""
 import subprocess
 import unittest
 
-from e2ecase import E2ECase, find_all, holds_for, rules_program, setUpModule, tearDownModule, wait_for  # noqa: F401
+from e2ecase import E2ECase, _required, find_all, holds_for, rules_program, setUpModule, tearDownModule, wait_for  # noqa: F401,E501
 from test_window import expected_ink_width
 from waiting import RULES_ADDED as ADDED
 from waiting import RULES_CHANGE as CHANGE
@@ -22,7 +22,7 @@ from waiting import RULES_MESSAGE as MESSAGE
 from waiting import RULES_MONOSPACE as MONO
 from waiting import RULES_SECOND_TITLE as SECOND_TITLE
 from waiting import RULES_TITLE as MAIN_TITLE
-from waiting import ink_box, scaled
+from waiting import ink_box, scaled, title_for
 
 # The form's new font height, as the size of its characters in pixels.
 CHANGED_FONT = -RULES_CHANGED_FONT_HEIGHT
@@ -66,12 +66,17 @@ class RulesProgram:
     def message_labels(self, text):
         return [text]
 
-    def assert_over_main(self, app, window):
-        self.assertEqual(window["transient_for"], app.main, "the message stands over the first window")
+    def assert_over(self, app, window, owner, what):
+        self.assertEqual(window["transient_for"], owner, what)
 
-    def start(self, ppi):
+    def is_active(self, app, title):
+        """Whether the window `title` is the active one."""
+        shown = self.window(app, title)
+        return shown is not None and self.d.x.active() == shown["id"]
+
+    def start(self, ppi, exe=None):
         self.d.set_ppi(ppi)
-        app = self.launch(rules_program(), main=lambda w: w["title"] == MAIN_TITLE,
+        app = self.launch(exe or rules_program(), main=lambda w: w["title"] == MAIN_TITLE,
                           what="the window 'Rules' of hellobutton_rules")
         self.wait_buttons(app, MAIN_TITLE, lambda b: "Change" in b, "the window's buttons")
         return app
@@ -86,7 +91,8 @@ class RulesProgram:
 
     def wait_buttons(self, app, title, check, what, timeout=5):
         """Waits until check(buttons of the window `title`) holds; returns the buttons."""
-        return wait_for(what, lambda: (lambda b: b if check(b) else None)(self.buttons(app, title)), timeout)
+        return wait_for(what, lambda: app.running() and (lambda b: b if check(b) else None)(self.buttons(app, title)),
+                        timeout)
 
     def focused(self, buttons):
         return [name for name, b in buttons.items() if "focused" in b["states"]]
@@ -107,12 +113,13 @@ class RulesProgram:
         self.d.click(*app.to_screen(self.window(app, title), self.buttons(app, title)[name]["window"]))
 
     def messages(self, app):
-        """The program's open messages, titled after the program (its windows are titled
-        "Rules" and "Second")."""
-        return [w for w in app.windows() if w["mapped"] and w["title"] == "hellobutton_rules"]
+        """The program's open messages, titled after the program's file (its windows are
+        titled "Rules" and "Second")."""
+        return [w for w in app.windows() if w["mapped"] and w["title"] == title_for(app.exe)]
 
-    def wait_message(self, app, text, what):
-        """Waits for exactly one message, showing `text`, and returns (window, OK button)."""
+    def wait_message(self, app, text, what, owner=MAIN_TITLE):
+        """Waits for exactly one message, showing `text` over the window titled `owner`, and
+        returns (window, OK button)."""
         window = wait_for(what, lambda: app.running() and self.messages(app), timeout=5)[0]
         _, alerts = app.wait_tree(f"{what} in the accessibility tree",
                                   lambda t: [a for a in find_all(t, "alert") if find_all(a, "push button", showing=True)],
@@ -120,7 +127,7 @@ class RulesProgram:
         self.assertEqual(len(alerts), 1, f"one message in the accessibility tree: {alerts}")
         self.assertEqual([n["name"] for n in find_all(alerts[0], "label", showing=True) if n["name"]],
                          self.message_labels(text), "the message's text")
-        self.assert_over_main(app, window)
+        self.assert_over(app, window, self.window(app, owner)["id"], f"{what} stands over the window {owner!r}")
         ok = find_all(alerts[0], "push button", "OK", showing=True)
         self.assertEqual(len(ok), 1, "the message's one OK button")
         return window, ok[0]
@@ -130,6 +137,17 @@ class RulesProgram:
 
     def wait_no_message(self, app, what):
         wait_for(what, lambda: app.running() and not self.messages(app), timeout=5)
+
+    def frame_states(self, app, title):
+        frames = find_all(app.tree(), "frame", title)
+        self.assertEqual(len(frames), 1, f"one frame {title!r} expected")
+        return frames[0]["states"]
+
+    def focused_anywhere(self, app, title):
+        """Every node of the window `title`, shown or not, that the accessibility tree
+        reports focused."""
+        frames = find_all(app.tree(), "frame", title)
+        return [(n["role"], n["name"]) for f in frames for n in find_all(f) if "focused" in n["states"]]
 
     def label_image(self, app, rect):
         """The inside of the button at `rect` (window coordinates) on the screen."""
@@ -146,6 +164,32 @@ class RulesProgram:
         return box[2] - box[0] + 1, box[3] - box[1] + 1
 
     # -- rows both sessions run
+    def a_message_stands_over_the_window_it_was_raised_from(self, app, answer):
+        """Row of the message's owner: "Say" on the second window shows its message over
+        the second window, which is active again once it is answered; with the first window
+        hidden, the message still has an owner, the second window. `answer` closes a
+        message."""
+        self.press(app, "Second")
+        wait_for("the second window", lambda: app.running() and self.window(app, SECOND_TITLE), timeout=5)
+        self.wait_buttons(app, SECOND_TITLE, lambda b: "Say" in b, "the second window's buttons")
+        for step in ("both windows shown", "the first window hidden"):
+            with self.subTest(step):
+                if step == "the first window hidden":
+                    self.press(app, "Hide first", SECOND_TITLE)
+                    wait_for("the first window to go", lambda: app.running() and not self.window(app, MAIN_TITLE),
+                             timeout=5)
+                self.press(app, "Say", SECOND_TITLE)
+                msg = self.wait_message(app, "Second says", f"the message of 'Say', {step}", owner=SECOND_TITLE)
+                answer(msg)
+                self.wait_no_message(app, "the message to close")
+                try:
+                    wait_for("the second window to be active again", lambda: self.is_active(app, SECOND_TITLE),
+                             timeout=5)
+                except Exception:
+                    pass
+                self.assertTrue(self.is_active(app, SECOND_TITLE),
+                                f"the second window is not active after its message, {step}: {app.windows_safe()}")
+
     def hiding_the_focused_button_passes_the_focus_on(self, app, dismiss):
         """Row of the focus: "Hide" clicked hides itself; Space then presses "Message", once.
         `dismiss` closes the message."""
@@ -183,6 +227,14 @@ class TheToolkitsRules(RulesProgram, E2ECase):
 
     def test_a_message_holds_every_window(self):
         app = self.start(96)
+        self.message_holds_every_window(app)
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "closing the first window")
+
+    def message_holds_every_window(self, app):
+        """Row of modality: while the message of "Message" is open, a click on the second
+        window's button and the close box of either window reach nothing; once it is
+        answered, the button takes clicks again."""
         self.press(app, "Second")
         second = wait_for("the second window", lambda: app.running() and self.window(app, SECOND_TITLE), timeout=5)
         self.wait_buttons(app, SECOND_TITLE, lambda b: "Other" in b, "the second window's button")
@@ -196,9 +248,10 @@ class TheToolkitsRules(RulesProgram, E2ECase):
                         f"a click on the second window under the message was taken: "
                         f"{sorted(self.buttons(app, SECOND_TITLE))}, messages {self.messages(app)}")
         self.d.click(*self.d.close_box(self.d.x.describe(second["id"])))
+        self.d.click(*self.d.close_box(app.main_window()))
         self.assertTrue(holds_for(lambda: app.running() and self.window(app, SECOND_TITLE)
-                                  and len(self.messages(app)) == 1, 0.7),
-                        f"the second window's close box was taken under the message: {app.windows_safe()}")
+                                  and self.window(app, MAIN_TITLE) and len(self.messages(app)) == 1, 0.7),
+                        f"a close box was taken under the message: {app.windows_safe()}")
         self.d.move_away()
         self.d.screenshot("rules-modal.png", (0, 0, 1000, 800))
         window = self.d.x.describe(window["id"])
@@ -208,6 +261,96 @@ class TheToolkitsRules(RulesProgram, E2ECase):
         self.wait_buttons(app, SECOND_TITLE, lambda b: "Other 1" in b, "the second window's button, pressed once")
         self.assertTrue(holds_for(lambda: "Other 1" in self.buttons(app, SECOND_TITLE), 0.3),
                         "a press held back under the message came through late")
+
+    def test_a_message_stands_over_the_window_it_was_raised_from(self):
+        app = self.start(96)
+        self.a_message_stands_over_the_window_it_was_raised_from(app, lambda msg: self.d.key("Return"))
+        app.kill()  # its only window left is the second one, whose close box hides it
+
+    def test_every_close_box_works_again_once_the_message_is_answered(self):
+        app = self.start(96)
+        self.press(app, "Second")
+        second = wait_for("the second window", lambda: app.running() and self.window(app, SECOND_TITLE), timeout=5)
+        self.press(app, "Message")
+        self.wait_message(app, "Message pressed", "the message of 'Message'")
+        self.d.key("Return")
+        self.wait_no_message(app, "the message to close")
+        self.d.wm_close(second["id"])
+        wait_for("the second window to hide after its close box", lambda: app.running()
+                 and not self.window(app, SECOND_TITLE), timeout=5)
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "the first window's close box after the message")
+
+    def test_a_window_keeps_the_client_size_the_program_sets(self):
+        # "Shrink" asks for a client area of 150 x 100 at the descriptions' 120 pixels per
+        # inch, smaller than the buttons reach: they are cut off, as on Windows.
+        app = self.start(120)
+        self.press(app, "Shrink")
+        try:
+            wait_for("the window's new size", lambda: app.main_window()["client"][2:] == (150, 100), timeout=5)
+        except Exception:
+            pass
+        self.assertEqual(app.main_window()["client"][2:], (150, 100), "the client size the program set")
+        self.assertTrue(holds_for(lambda: app.main_window()["client"][2:] == (150, 100), 0.5),
+                        f"the window grew back: {app.main_window()}")
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "closing the window")
+
+    def test_a_disabled_window_is_shown_disabled_and_takes_no_input(self):
+        app = self.start(96)
+        self.press(app, "Second")
+        second = wait_for("the second window", lambda: app.running() and self.window(app, SECOND_TITLE), timeout=5)
+        self.wait_buttons(app, SECOND_TITLE, lambda b: "Other" in b, "the second window's button")
+        self.assertTrue({"sensitive", "enabled"} <= self.frame_states(app, SECOND_TITLE), "the window starts enabled")
+        self.press(app, "Toggle")
+        wait_for("the second window to be shown disabled",
+                 lambda: not {"sensitive", "enabled"} & self.frame_states(app, SECOND_TITLE), timeout=5)
+        self.assertFalse({"sensitive", "enabled"} & self.buttons(app, SECOND_TITLE)["Other"]["states"],
+                         "its button is shown enabled")
+        self.press(app, "Other", SECOND_TITLE)
+        self.d.wm_close(second["id"])
+        self.assertTrue(holds_for(lambda: app.running() and self.window(app, SECOND_TITLE)
+                                  and "Other" in self.buttons(app, SECOND_TITLE), 0.7),
+                        f"the disabled window took a click or its close box: {app.windows_safe()}, "
+                        f"{sorted(self.buttons(app, SECOND_TITLE))}")
+        self.d.move_away()
+        self.d.screenshot("rules-disabled-window.png", (0, 0, 1280, 400))
+        self.press(app, "Toggle")
+        wait_for("the second window to be enabled again",
+                 lambda: {"sensitive", "enabled"} <= self.frame_states(app, SECOND_TITLE), timeout=5)
+        self.press(app, "Other", SECOND_TITLE)
+        self.wait_buttons(app, SECOND_TITLE, lambda b: "Other 1" in b, "the enabled window's button, pressed")
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "closing the first window")
+
+    def test_a_button_stored_disabled_is_shown_disabled_and_does_nothing(self):
+        app = self.start(96)
+        off = self.buttons(app, MAIN_TITLE)["Off"]
+        self.assertFalse({"sensitive", "enabled"} & off["states"], f"'Off' is shown enabled: {off['states']}")
+        self.press(app, "Off")
+        self.assertTrue(holds_for(lambda: app.running() and not self.messages(app), 0.7),
+                        "a click on the disabled 'Off' showed its message")
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "closing the window")
+
+    def test_when_no_control_can_take_the_focus_none_is_focused(self):
+        # "Off all", pressed (and so focused), disables every button of its window.
+        app = self.start(96)
+        self.press(app, "Second")
+        wait_for("the second window", lambda: app.running() and self.window(app, SECOND_TITLE), timeout=5)
+        self.wait_buttons(app, SECOND_TITLE, lambda b: "Off all" in b, "the second window's buttons")
+        self.press(app, "Off all", SECOND_TITLE)
+        self.wait_buttons(app, SECOND_TITLE, lambda b: not any("sensitive" in v["states"] for v in b.values()),
+                          "every button of the second window to be disabled")
+        try:
+            wait_for("no focus in the second window", lambda: not self.focused_anywhere(app, SECOND_TITLE), timeout=5)
+        except Exception:
+            pass
+        self.assertEqual(self.focused_anywhere(app, SECOND_TITLE), [], "focused in a window with nothing to focus")
+        self.assertIn("No focus", self.buttons(app, SECOND_TITLE), "the program's own reading of its focus")
+        # Space goes to no disabled button: none shows a message or changes.
+        self.d.key("space")
+        self.assertTrue(holds_for(lambda: app.running() and not self.messages(app), 0.5), "Space pressed something")
         self.d.wm_close(app.main)
         self.assert_exit(app, 0, "closing the first window")
 
@@ -246,7 +389,7 @@ class TheToolkitsRules(RulesProgram, E2ECase):
         freed = [line for line in app.debug_log() if line.startswith("free ")]
         # The window and its buttons go when the click's handler has returned, then the
         # program ends as it does when the window is closed.
-        self.assertEqual(freed, ["free Form1", *(f"free Button{n}" for n in range(7, 0, -1)),
+        self.assertEqual(freed, ["free Form1", *(f"free Button{n}" for n in range(11, 0, -1)),
                                  "free application object", "free back-end", "free screen object"],
                          "what was freed, in order")
 
@@ -311,6 +454,22 @@ class TheToolkitsRules(RulesProgram, E2ECase):
                 self.assertEqual(self.messages(app), [], "Space pressed something that shows a message")
                 self.d.wm_close(app.main)
                 self.assert_exit(app, 0, "closing the window")
+
+
+class NativeModality(RulesProgram, E2ECase):
+    """The same program on a core that lets input through while a dialog is open
+    (toolkit_core_without_modality): GTK's grab, which also keeps the window manager's close
+    requests from the windows under it, holds the message's modality alone."""
+
+    message_holds_every_window = TheToolkitsRules.message_holds_every_window
+
+    def test_the_grab_alone_holds_every_window_under_a_message(self):
+        exe = _required("HB_RULES_NATIVE_MODALITY_EXE",
+                        "the test-only program of the toolkit's rules whose core leaves modality to the back-end")
+        app = self.start(96, exe)
+        self.message_holds_every_window(app)
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "closing the first window")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
-"""Where the keyboard focus goes, and that a message holds every window of the program, in
-the desktop's Wayland session: the rows of test_rules.py that do not depend on X, with the
+"""Where the keyboard focus goes, that a message holds every window of the program and stands
+over the window it was raised from, in the desktop's Wayland session: the rows of
+test_rules.py that do not depend on X, with the
 test-only program hellobutton_rules on GTK's Wayland back-end, driven with real keys and
 clicks through the compositor."""
 
@@ -23,9 +24,13 @@ class TheToolkitsRulesOnWayland(RulesProgram, WaylandCase):
         # With no title bar from the compositor, the message draws its title itself.
         return ["hellobutton_rules", text]
 
-    def assert_over_main(self, app, window):
-        self.assertEqual(app.toplevels().get(window["id"], {}).get("parent"), app.main,
-                         "the message's parent is the first window (xdg_toplevel.set_parent)")
+    def assert_over(self, app, window, owner, what):
+        self.assertEqual(app.toplevels().get(window["id"], {}).get("parent"), owner,
+                         f"{what}: the message's parent (xdg_toplevel.set_parent)")
+
+    def is_active(self, app, title):
+        # The compositor's active window: the accessibility tree's "active" frame.
+        return any("active" in f["states"] for f in find_all(app.tree(), "frame", title))
 
     def buttons(self, app, title, tree=None):
         # Less the close button of the title bar GTK draws.
@@ -73,6 +78,11 @@ class TheToolkitsRulesOnWayland(RulesProgram, WaylandCase):
         self.hiding_the_focused_button_passes_the_focus_on(app, lambda msg: self.d.key("Return"))
         self.close_window(app, "close-button")
         self.assert_exit(app, 0, "closing the window")
+
+    def test_a_message_stands_over_the_window_it_was_raised_from(self):
+        app = self.start(96)
+        self.a_message_stands_over_the_window_it_was_raised_from(app, lambda msg: self.d.key("Return"))
+        app.kill()  # its only window left is the second one, whose close button hides it
 
     def close_window(self, app, how):
         # The first window's title is not Form1's.

@@ -20,6 +20,10 @@ const TClassInfo& TForm1::StaticClass() {
                                      .Field("Button5", &TForm1::Button5)
                                      .Field("Button6", &TForm1::Button6)
                                      .Field("Button7", &TForm1::Button7)
+                                     .Field("Button8", &TForm1::Button8)
+                                     .Field("Button9", &TForm1::Button9)
+                                     .Field("Button10", &TForm1::Button10)
+                                     .Field("Button11", &TForm1::Button11)
                                      .Method("Button1Click", &TForm1::Button1Click)
                                      .Method("Button2Click", &TForm1::Button2Click)
                                      .Method("Button3Click", &TForm1::Button3Click)
@@ -27,6 +31,10 @@ const TClassInfo& TForm1::StaticClass() {
                                      .Method("Button5Click", &TForm1::Button5Click)
                                      .Method("Button6Click", &TForm1::Button6Click)
                                      .Method("Button7Click", &TForm1::Button7Click)
+                                     .Method("Button8Click", &TForm1::Button8Click)
+                                     .Method("Button9Click", &TForm1::Button9Click)
+                                     .Method("Button10Click", &TForm1::Button10Click)
+                                     .Method("Button11Click", &TForm1::Button11Click)
                                      .Build();
   return info;
 }
@@ -35,7 +43,18 @@ const TClassInfo& TForm2::StaticClass() {
   static const TClassInfo info = ClassBuilder<TForm2>("TForm2", TForm::StaticClass())
                                      .Creatable()
                                      .Field("Button1", &TForm2::Button1)
+                                     .Field("Button2", &TForm2::Button2)
+                                     .Field("Button3", &TForm2::Button3)
+                                     .Field("Button4", &TForm2::Button4)
+                                     .Field("Button5", &TForm2::Button5)
+                                     .Field("Button6", &TForm2::Button6)
+                                     .Field("Button7", &TForm2::Button7)
                                      .Method("Button1Click", &TForm2::Button1Click)
+                                     .Method("Button2Click", &TForm2::Button2Click)
+                                     .Method("Button3Click", &TForm2::Button3Click)
+                                     .Method("Button4Click", &TForm2::Button4Click)
+                                     .Method("Button6Click", &TForm2::Button6Click)
+                                     .Method("Button7Click", &TForm2::Button7Click)
                                      .Build();
   return info;
 }
@@ -44,7 +63,12 @@ void TForm1::Button1Click(TObject*) { Button1->SetVisible(false); }
 
 void TForm1::Button2Click(TObject*) { ShowMessage("Message pressed"); }
 
-void TForm1::Button3Click(TObject*) { Button3->Release(); }
+void TForm1::Button3Click(TObject*) {
+  TButton* self = Button3;
+  self->Release();
+  // Released, it is still there until this handler returns.
+  self->SetCaption("Freed");
+}
 
 void TForm1::Button4Click(TObject*) {
   SetBounds(40, 30, 400, 300);
@@ -72,9 +96,58 @@ void TForm1::Button6Click(TObject*) {
 
 void TForm1::Button7Click(TObject*) { Release(); }
 
+void TForm1::Button8Click(TObject*) { SetBounds(Left(), Top(), 150, 100); }
+
+void TForm1::Button9Click(TObject*) { ShowMessage("Off pressed"); }
+
+void TForm1::Button10Click(TObject*) {
+  // More controls than a window has 16-bit control ids, one at a time: the freed ids must
+  // be reused. Hidden labels, the cheapest controls to make: only a child window and its id
+  // come and go.
+  constexpr int kChurned = 65600;
+  for (int i = 0; i < kChurned; ++i) {
+    auto* churned = new TLabel(this);
+    churned->SetBounds(165, 145, 145, 31);
+    churned->SetVisible(false);
+    churned->SetParent(this);
+    delete churned;
+  }
+  auto* target = new TButton(this);
+  target->SetName("Target");
+  target->SetCaption("Target");
+  target->SetBounds(165, 145, 145, 31);
+  target->OnClick = TNotifyEvent(this, static_cast<TMethodCode>(&TForm1::TargetClick));
+  target->SetParent(this);
+}
+
+void TForm1::Button11Click(TObject*) {
+  if (Form2 != nullptr) Form2->SetEnabled(!Form2->Enabled());
+}
+
 void TForm1::AddedClick(TObject* Sender) { static_cast<TButton*>(Sender)->SetCaption("Added pressed"); }
 
+void TForm1::TargetClick(TObject* Sender) { static_cast<TButton*>(Sender)->SetCaption("Target pressed"); }
+
 void TForm2::Button1Click(TObject*) { Button1->SetCaption("Other " + std::to_string(++presses_)); }
+
+void TForm2::Button2Click(TObject*) { ShowMessage("Second says"); }
+
+void TForm2::Button3Click(TObject*) { Form1->Hide(); }
+
+void TForm2::Button4Click(TObject*) {
+  if (TControl* focused = Form1->ActiveControl()) focused->SetVisible(false);
+}
+
+void TForm2::Button6Click(TObject*) {
+  SetFontHeight(-18);
+  SetFontHeight(-22);
+}
+
+void TForm2::Button7Click(TObject*) {
+  for (TControl* control : Controls()) control->SetEnabled(false);
+  const TControl* focused = ActiveControl();
+  Button1->SetCaption(focused != nullptr ? "Focus on " + focused->Caption() : "No focus");
+}
 
 void MainSequence() {
   RequireDerivedFormResource = true;

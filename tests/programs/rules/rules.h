@@ -5,7 +5,8 @@
 //
 //   Button1 "Hide"     hides itself (the focus passes to Button2).
 //   Button2 "Message"  shows the message "Message pressed".
-//   Button3 "Free"     frees itself once its handler has returned (the focus passes on).
+//   Button3 "Free"     releases itself, then still sets its caption to "Freed" (it is freed
+//                      once its handler has returned; the focus passes on).
 //   Button4 "Change"   moves the window to (40, 30) and makes its client area 400 x 300; makes
 //                      the window's font 20 pixels high (every button without a height of
 //                      its own grows); gives Button2 the family "DejaVu Sans Mono"; adds a
@@ -15,10 +16,28 @@
 //   Button5 "Second"   opens the second window, Form2, or shows it again.
 //   Button6 "Bye"      closes the window, which ends the program, then shows "bye".
 //   Button7 "Quit"     frees its own window, which ends the program.
+//   Button8 "Shrink"   makes the window's client area 150 x 100, less than its buttons reach.
+//   Button9 "Off"      is stored disabled; pressed, it would show "Off pressed".
+//   Button10 "Churn"   makes and frees 65,600 hidden labels in the window one after another,
+//                      then adds a button "Target" at (165, 145), 145 x 31, which pressed
+//                      reads "Target pressed".
+//   Button11 "Toggle"  disables the second window, or enables it again.
 //
-// "Added", pressed, reads "Added pressed". Form2's one button, "Other", counts its presses
-// in its caption ("Other 1", "Other 2", ...). Positions and sizes are those of the 120
-// pixels per inch the descriptions are made for; the tab order is the buttons' numbers.
+// "Added", pressed, reads "Added pressed". The second window, Form2 "Second", in the font
+// Tahoma 14 pixels high:
+//
+//   Button1 "Other"       counts its presses in its caption ("Other 1", "Other 2", ...).
+//   Button2 "Say"         shows the message "Second says".
+//   Button3 "Hide first"  hides the first window.
+//   Button4 "Hide theirs" hides the first window's focused button.
+//   Button5 "Same font"   sets the font its window has, Tahoma 14 pixels high, as its own.
+//   Button6 "Fonts"       changes its window's font twice: 18 pixels high, then 22.
+//   Button7 "Off all"     disables every button of its window, itself last, then says in
+//                         Button1's caption where its window's focus is: "No focus", or
+//                         "Focus on" and the caption of the button that has it.
+//
+// Positions and sizes are those of the 120 pixels per inch the descriptions are made for;
+// the tab order is the buttons' numbers.
 
 #include "toolkit/controls.h"
 
@@ -35,6 +54,10 @@ class TForm1 : public toolkit::TForm {
   toolkit::TButton* Button5 = nullptr;
   toolkit::TButton* Button6 = nullptr;
   toolkit::TButton* Button7 = nullptr;
+  toolkit::TButton* Button8 = nullptr;
+  toolkit::TButton* Button9 = nullptr;
+  toolkit::TButton* Button10 = nullptr;
+  toolkit::TButton* Button11 = nullptr;
   void Button1Click(toolkit::TObject* Sender);
   void Button2Click(toolkit::TObject* Sender);
   void Button3Click(toolkit::TObject* Sender);
@@ -42,7 +65,12 @@ class TForm1 : public toolkit::TForm {
   void Button5Click(toolkit::TObject* Sender);
   void Button6Click(toolkit::TObject* Sender);
   void Button7Click(toolkit::TObject* Sender);
+  void Button8Click(toolkit::TObject* Sender);
+  void Button9Click(toolkit::TObject* Sender);
+  void Button10Click(toolkit::TObject* Sender);
+  void Button11Click(toolkit::TObject* Sender);
   void AddedClick(toolkit::TObject* Sender);
+  void TargetClick(toolkit::TObject* Sender);
 };
 
 class TForm2 : public toolkit::TForm {
@@ -52,7 +80,18 @@ class TForm2 : public toolkit::TForm {
   static const toolkit::TClassInfo& StaticClass();
 
   toolkit::TButton* Button1 = nullptr;
+  toolkit::TButton* Button2 = nullptr;
+  toolkit::TButton* Button3 = nullptr;
+  toolkit::TButton* Button4 = nullptr;
+  toolkit::TButton* Button5 = nullptr;
+  toolkit::TButton* Button6 = nullptr;
+  toolkit::TButton* Button7 = nullptr;
   void Button1Click(toolkit::TObject* Sender);
+  void Button2Click(toolkit::TObject* Sender);
+  void Button3Click(toolkit::TObject* Sender);
+  void Button4Click(toolkit::TObject* Sender);
+  void Button6Click(toolkit::TObject* Sender);
+  void Button7Click(toolkit::TObject* Sender);
 
  private:
   int presses_ = 0;

@@ -141,6 +141,7 @@ void TApplication::EndSession(std::string_view why) {
     return;
   }
   endSessionPending_ = false;
+  debuglog::Write("end of session: the main form closes");
   if (mainForm_ != nullptr) {
     mainForm_->Close();
   } else {
@@ -182,7 +183,10 @@ DialogButton TApplication::ShowDialog(DialogKind kind, std::string_view text,
     answer = GetBackend().ShowDialog(request);
   }
   // The session ended while dialogs were open: it ends now that the last has returned.
-  if (endSessionPending_ && openDialogs_ == 0) EndSession({});
+  if (endSessionPending_) {
+    debuglog::Write("end of session: a dialog has closed");
+    if (openDialogs_ == 0) EndSession({});
+  }
   // Closed without a button (Escape, the close box): the last button, the one that
   // cancels, as on every desktop.
   return answer ? *answer : request.buttons.back();

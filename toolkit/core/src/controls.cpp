@@ -267,8 +267,15 @@ TControl* TForm::NextFocusable(const TControl& from) const {
 }
 
 void TForm::PassFocusOn(const TControl& leaving) {
+#ifdef HB_TEST_CORE_WITHOUT_FOCUS_PASSING
+  // Test-only (toolkit_core_without_focus_passing): the focus stays where the system leaves
+  // it, so that a test shows the native layer's own handling of a hidden focus alone.
+  static_cast<void>(leaving);
+  return;
+#else
   if (backend_ == nullptr || backend_->FocusedControl(*this) != &leaving) return;
   backend_->GiveFocus(*this, NextFocusable(leaving));
+#endif
 }
 
 void TForm::Show() {

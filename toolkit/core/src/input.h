@@ -31,7 +31,13 @@ class HandlerScope {
 // Whether a person's input for `form` counts now: not while a dialog is open, which every
 // shown form waits for, nor for a disabled form.
 inline bool TakesInput(const TForm* form) {
+#ifdef HB_TEST_CORE_WITHOUT_MODALITY
+  // Test-only (toolkit_core_without_modality): input counts while a dialog is open, so that
+  // a test shows the native layer's own modality holding alone.
+  return Application != nullptr && (form == nullptr || form->Enabled());
+#else
   return Application != nullptr && !Application->ModalDialogOpen() && (form == nullptr || form->Enabled());
+#endif
 }
 
 }  // namespace toolkit
