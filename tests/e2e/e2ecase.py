@@ -20,6 +20,8 @@ Environment:
     HB_RULES_NATIVE_MODALITY_EXE  the same on a core that lets input through while a
                     dialog is open, so that the disabled windows hold the rule alone (its
                     tests skip if unset)
+    HB_RULES_FEW_IDS_EXE  the same on a back-end with 16 control ids a window (its tests
+                    skip if unset)
     HB_RULES_NATIVE_FOCUS_EXE  the same on a core that leaves the focus on a control
                     it hides, so that the default button Enter presses skips it alone (its
                     tests skip if unset)
@@ -99,6 +101,10 @@ def seam_program():
 
 def rules_program():
     return test_build("HB_RULES_EXE", "of the toolkit's rules (focus, modal messages, frees, changes)")
+
+
+def rules_few_ids_program():
+    return test_build("HB_RULES_FEW_IDS_EXE", "of the toolkit's rules with 16 control ids a window")
 
 
 def labels_program():

@@ -1,20 +1,18 @@
 """A window's control ids under Wine: WM_COMMAND carries 16 bits of a control's id, so a
-window that made and freed more controls than that in its life must reuse the ids of the
-freed ones, or a click would reach another control, or none. The test-only program
-hellobutton_rules (tests/programs/rules) makes and frees 65,600 hidden labels in its first
-window one after another when "Churn" is pressed, then adds the button "Target"; a click on
-"Target" must run its own handler, which reads "Target pressed", and no other. Each of
-those controls is a child window made and destroyed through Wine's server: the module
-takes minutes, the only slow one of the suite (tests/e2e/README.md has the time). The error
-past the last id needs 65,436 controls alive in one window at once, which this module does
-not try."""
+window that makes and frees more controls than it has ids in its life must reuse the ids of
+the freed ones, or a click would reach another control, or none; and a window that holds
+every id at once refuses another control with an error naming it. A window has some 65,000
+ids, too many to make in a test: the test-only build hellobutton_rules_few_ids
+(tests/programs/rules on the back-end built with 16 ids, the last ones, 0xFFF0 to 0xFFFF)
+runs out after 16, and ids past 0xFFFF would reach WM_COMMAND cut to their low 16 bits,
+as on the real back-end. "Churn" makes and frees 40 hidden labels one after another, then
+adds the button "Target", whose click must run its own handler ("Target pressed") and no
+other; "Fill" adds 20 hidden labels that stay, and the 17th is refused."""
 
-import time
 import unittest
 
-from e2ecase import E2ECase, harness, rules_program, setUpModule, tearDownModule, wait_for  # noqa: F401
+from e2ecase import E2ECase, harness, rules_few_ids_program, setUpModule, tearDownModule, wait_for  # noqa: F401
 from waiting import RULES_TITLE as TITLE
-from waiting import log
 
 
 class ControlIds(E2ECase):
@@ -23,20 +21,34 @@ class ControlIds(E2ECase):
         w = app.main_window()
         return next((c for c in w["children"] if c["class"].lower() == "button" and c["text"] == text), None)
 
-    def test_a_click_reaches_its_control_after_more_controls_than_ids(self):
+    def start(self):
         self.s.set_ppi(96)
-        app = self.launch(rules_program(), expect=lambda w: w["title"] == TITLE)
+        return self.launch(rules_few_ids_program(), expect=lambda w: w["title"] == TITLE)
+
+    def test_a_click_reaches_its_control_after_more_controls_than_ids(self):
+        app = self.start()
         self.s.click_center(self.button(app, "Churn")["rect"])
-        start = time.monotonic()
-        wait_for("the button Target after 65,600 controls made and freed",
-                 lambda: app._running() and self.button(app, "Target"), timeout=840, interval=2)
-        log(f"65,600 controls made and freed in {time.monotonic() - start:.1f} s")
+        wait_for("the button Target after 40 controls made and freed",
+                 lambda: app._running() and self.button(app, "Target"), timeout=30)
+        self.assertEqual(app.messages(), [], "making the controls raised an error")
         app.sync()
         self.s.click_center(self.button(app, "Target")["rect"])
         wait_for("Target's own handler", lambda: self.button(app, "Target pressed"), timeout=5)
         hide = self.button(app, "Hide")
         self.assertTrue(hide is not None and hide["visible"], "the click reached Hide, the window's first control")
         self.assertEqual(len(app.messages()), 0, "the click reached a control that shows a message")
+        self.close_and_expect(app)
+
+    def test_a_window_with_every_id_taken_refuses_another_control_by_name(self):
+        app = self.start()
+        self.s.click_center(self.button(app, "Fill")["rect"])
+        box = app.wait_message("the error of the control past the last id")
+        texts = [c["text"] for c in app.window(box["hwnd"])["children"] if c["class"].lower() == "static"]
+        self.assertIn("the window of Form1 (TForm1) has no control id left for another control", "\n".join(texts))
+        self.dismiss_message(app, box, "enter")
+        # The window goes on: the controls it holds still take their clicks.
+        self.s.click_center(self.button(app, "Message")["rect"])
+        self.dismiss_message(app, app.wait_message("Message pressed"), "enter")
         self.close_and_expect(app)
 
 

@@ -63,7 +63,7 @@ def without_access_key(caption):
 RULES_TITLE = "Rules"
 RULES_SECOND_TITLE = "Second"
 RULES_BUTTONS = ["Hide", "Message", "Free", "Change", "Second", "Bye", "Quit", "Shrink", "Off", "Churn",
-                 "Toggle"]  # in tab order
+                 "Toggle", "Fill"]  # in tab order
 RULES_HIDE = (10, 10, 145, 31)
 RULES_MESSAGE = (10, 55, 145, 31)
 RULES_CHANGE = (10, 145, 145, 31)

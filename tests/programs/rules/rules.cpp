@@ -24,6 +24,7 @@ const TClassInfo& TForm1::StaticClass() {
                                      .Field("Button9", &TForm1::Button9)
                                      .Field("Button10", &TForm1::Button10)
                                      .Field("Button11", &TForm1::Button11)
+                                     .Field("Button12", &TForm1::Button12)
                                      .Method("Button1Click", &TForm1::Button1Click)
                                      .Method("Button2Click", &TForm1::Button2Click)
                                      .Method("Button3Click", &TForm1::Button3Click)
@@ -35,6 +36,7 @@ const TClassInfo& TForm1::StaticClass() {
                                      .Method("Button9Click", &TForm1::Button9Click)
                                      .Method("Button10Click", &TForm1::Button10Click)
                                      .Method("Button11Click", &TForm1::Button11Click)
+                                     .Method("Button12Click", &TForm1::Button12Click)
                                      .Build();
   return info;
 }
@@ -101,10 +103,10 @@ void TForm1::Button8Click(TObject*) { SetBounds(Left(), Top(), 150, 100); }
 void TForm1::Button9Click(TObject*) { ShowMessage("Off pressed"); }
 
 void TForm1::Button10Click(TObject*) {
-  // More controls than a window has 16-bit control ids, one at a time: the freed ids must
-  // be reused. Hidden labels, the cheapest controls to make: only a child window and its id
-  // come and go.
-  constexpr int kChurned = 65600;
+  // More controls than the window has control ids (in the test build with 16 of them), one
+  // at a time: the freed ids must be reused. Hidden labels, the cheapest controls to make:
+  // only a child window and its id come and go.
+  constexpr int kChurned = 40;
   for (int i = 0; i < kChurned; ++i) {
     auto* churned = new TLabel(this);
     churned->SetBounds(165, 145, 145, 31);
@@ -118,6 +120,15 @@ void TForm1::Button10Click(TObject*) {
   target->SetBounds(165, 145, 145, 31);
   target->OnClick = TNotifyEvent(this, static_cast<TMethodCode>(&TForm1::TargetClick));
   target->SetParent(this);
+}
+
+void TForm1::Button12Click(TObject*) {
+  for (int i = 0; i < 20; ++i) {
+    auto* kept = new TLabel(this);
+    kept->SetBounds(165, 190, 145, 31);
+    kept->SetVisible(false);
+    kept->SetParent(this);
+  }
 }
 
 void TForm1::Button11Click(TObject*) {

@@ -18,10 +18,13 @@
 //   Button7 "Quit"     frees its own window, which ends the program.
 //   Button8 "Shrink"   makes the window's client area 150 x 100, less than its buttons reach.
 //   Button9 "Off"      is stored disabled; pressed, it would show "Off pressed".
-//   Button10 "Churn"   makes and frees 65,600 hidden labels in the window one after another,
+//   Button10 "Churn"   makes and frees 40 hidden labels in the window one after another,
 //                      then adds a button "Target" at (165, 145), 145 x 31, which pressed
-//                      reads "Target pressed".
+//                      reads "Target pressed". (The test-only Windows build with 16 control
+//                      ids, hellobutton_rules_few_ids, has fewer ids than that.)
 //   Button11 "Toggle"  disables the second window, or enables it again.
+//   Button12 "Fill"    adds 20 hidden labels to the window that stay: more than the build with
+//                      16 control ids can hold at once.
 //
 // "Added", pressed, reads "Added pressed". The second window, Form2 "Second", in the font
 // Tahoma 14 pixels high:
@@ -58,6 +61,7 @@ class TForm1 : public toolkit::TForm {
   toolkit::TButton* Button9 = nullptr;
   toolkit::TButton* Button10 = nullptr;
   toolkit::TButton* Button11 = nullptr;
+  toolkit::TButton* Button12 = nullptr;
   void Button1Click(toolkit::TObject* Sender);
   void Button2Click(toolkit::TObject* Sender);
   void Button3Click(toolkit::TObject* Sender);
@@ -69,6 +73,7 @@ class TForm1 : public toolkit::TForm {
   void Button9Click(toolkit::TObject* Sender);
   void Button10Click(toolkit::TObject* Sender);
   void Button11Click(toolkit::TObject* Sender);
+  void Button12Click(toolkit::TObject* Sender);
   void AddedClick(toolkit::TObject* Sender);
   void TargetClick(toolkit::TObject* Sender);
 };

@@ -167,7 +167,12 @@ FormWindow& Win32Backend::CreateFormWindow(TForm& form) {
 }
 
 int FormWindow::FreeControlId() const {
+#ifdef HB_TEST_FIRST_CONTROL_ID
+  // A test-only build with few ids (the last 16), so that a test reaches the last quickly.
+  constexpr int kFirstControlId = HB_TEST_FIRST_CONTROL_ID;
+#else
   constexpr int kFirstControlId = 100;
+#endif
   constexpr int kLastControlId = 0xFFFF;
   int id = kFirstControlId;
   for (const Control& entry : controls) {
