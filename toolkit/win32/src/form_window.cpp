@@ -249,7 +249,7 @@ void Win32Backend::AddControl(TControl& control) {
     }
     throw;
   }
-  PlaceInOrder(*window, control);
+  OrderChildren(*window);
 }
 
 void Win32Backend::OrderChildren(FormWindow& window) {
@@ -260,17 +260,6 @@ void Win32Backend::OrderChildren(FormWindow& window) {
     SetWindowPos(entry->handle, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     after = entry->handle;
   }
-}
-
-void Win32Backend::PlaceInOrder(FormWindow& window, const TControl& control) {
-  const FormWindow::Control* placed = window.EntryOf(control);
-  if (placed == nullptr) return;
-  HWND after = HWND_TOP;
-  for (const TControl* c : window.form->TabSequence()) {
-    if (c == &control) break;
-    if (const FormWindow::Control* entry = window.EntryOf(*c)) after = entry->handle;
-  }
-  SetWindowPos(placed->handle, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void Win32Backend::UpdateForm(const TForm& form, FormChange change) {

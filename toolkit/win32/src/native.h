@@ -147,9 +147,6 @@ class Win32Backend : public Backend {
   void SetControlFont(FormWindow& window, FormWindow::Control& entry, OwnedFont own);
   // Puts the child windows in the form's tab order, which the dialog manager follows.
   static void OrderChildren(FormWindow& window);
-  // Puts one control's child window in its place in that order, the others being in
-  // theirs already: one call to the system instead of one a control.
-  static void PlaceInOrder(FormWindow& window, const TControl& control);
   void PlaceFormWindow(const FormWindow& window);
   void DestroyFormWindow(FormWindow& window);
   void ForgetFailedWindow(const FormWindow* window);
