@@ -13,6 +13,7 @@ import unittest
 from e2ecase import E2ECase, _required, find_all, holds_for, rules_program, setUpModule, tearDownModule, wait_for  # noqa: F401,E501
 from test_window import expected_ink_width
 from waiting import RULES_ADDED as ADDED
+from waiting import RULES_BUTTONS as BUTTONS
 from waiting import RULES_CHANGE as CHANGE
 from waiting import RULES_CHANGED_CLIENT as CHANGED_CLIENT
 from waiting import RULES_CHANGED_FONT_HEIGHT
@@ -389,7 +390,7 @@ class TheToolkitsRules(RulesProgram, E2ECase):
         freed = [line for line in app.debug_log() if line.startswith("free ")]
         # The window and its buttons go when the click's handler has returned, then the
         # program ends as it does when the window is closed.
-        self.assertEqual(freed, ["free Form1", *(f"free Button{n}" for n in range(11, 0, -1)),
+        self.assertEqual(freed, ["free Form1", *(f"free Button{n}" for n in range(len(BUTTONS), 0, -1)),
                                  "free application object", "free back-end", "free screen object"],
                          "what was freed, in order")
 
