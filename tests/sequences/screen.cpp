@@ -8,7 +8,7 @@
 namespace sequences {
 
 const Difference kDifferences[] = {
-    {"placeholder", "no difference is known yet"},
+    {"placeholder", "no difference is known yet", [](Screen&) {}},
 };
 const std::size_t kDifferenceCount = std::size(kDifferences);
 
@@ -16,18 +16,28 @@ namespace {
 
 std::string Flag(bool on, const char* yes, const char* no) { return on ? yes : no; }
 
+const Difference* FindDifference(const std::string& name) {
+  for (const Difference& d : kDifferences) {
+    if (name == d.name) return &d;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string ScreenText(const Screen& screen) {
   std::string text;
   for (const SeenWindow& w : screen.windows) {
     text += "window '" + w.title + "' " + Flag(w.shown, "shown", "hidden") + " " +
-            Flag(w.enabled, "enabled", "disabled") + " " + std::to_string(w.clientWidth) + "x" +
-            std::to_string(w.clientHeight) + "\n";
+            Flag(w.enabled, "enabled", "disabled") +
+            (w.shown ? " " + std::to_string(w.clientWidth) + "x" + std::to_string(w.clientHeight) : "") + "\n";
     for (const SeenControl& c : w.controls) {
-      text += "  " + c.kind + " '" + c.text + "' at " + std::to_string(c.left) + "," + std::to_string(c.top) +
-              " " + std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
-              Flag(c.shown, "shown", "hidden") + " " + Flag(c.enabled, "enabled", "disabled") + "\n";
+      const bool shown = w.shown && c.shown;
+      text += "  " + c.kind + " '" + c.text + "'" +
+              (shown ? " at " + std::to_string(c.left) + "," + std::to_string(c.top) + " " +
+                           std::to_string(c.width) + "x" + std::to_string(c.height)
+                     : "") +
+              " " + Flag(shown, "shown", "hidden") + " " + Flag(c.enabled, "enabled", "disabled") + "\n";
     }
   }
   text += screen.active.empty() ? std::string("no window of the program is active")
@@ -43,10 +53,22 @@ std::string ScreenText(const Screen& screen) {
 }
 
 std::string ComparableText(Screen screen, const std::vector<std::string>& differences) {
-  (void)differences;
+  for (const std::string& name : differences) {
+    if (const Difference* d = FindDifference(name)) d->leaveOut(screen);
+  }
   std::sort(screen.windows.begin(), screen.windows.end(),
             [](const SeenWindow& a, const SeenWindow& b) { return a.title < b.title; });
   return ScreenText(screen);
+}
+
+bool KnownDifferences(const std::vector<std::string>& names, std::string& error) {
+  for (const std::string& name : names) {
+    if (FindDifference(name) != nullptr) continue;
+    error = "no difference named '" + name + "'; the known ones:";
+    for (const Difference& d : kDifferences) error += std::string(" ") + d.name;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace sequences

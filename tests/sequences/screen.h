@@ -5,7 +5,7 @@
 // message. Each system reads it its own way, through its own calls; the replay compares the
 // text of the real systems' screens with the headless back-end's for the same sequence.
 
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -46,20 +46,29 @@ struct Screen {
 // One line a window, an indented line a control, then the focus and the dialogs:
 //   window 'Form1' shown enabled 400x300
 //     button '&OK' at 137,12 117x38 shown enabled
+//     label 'Label' hidden enabled
 //   active 'Form1', focus on control 1
 //   dialog 'Clicked' over 'Form1'
+// Only what is on the screen has a place and a size: a hidden window, and a control that is
+// hidden or on a hidden window, have none a person could see (nor do the systems keep one
+// that means anything: GTK allocates no hidden widget).
 std::string ScreenText(const Screen& screen);
 
-// What of a screen each system shows alike. `differences` names what the replay leaves
-// out of the comparison, each for a reason the README gives (see kDifferences).
-std::string ComparableText(Screen screen, const std::vector<std::string>& differences);
-
-// The differences between the systems that the replay knows of and leaves out by name.
+// The differences between the systems that the replay knows of, each with its reason (the
+// README lists them) and what of a screen it leaves out of the comparison.
 struct Difference {
   const char* name;
   const char* reason;
+  void (*leaveOut)(Screen& screen);
 };
 extern const Difference kDifferences[];
 extern const std::size_t kDifferenceCount;
+
+// What of a screen the systems named by `differences` show alike: the screen's text with
+// what each difference leaves out left out. Every name is one of kDifferences.
+std::string ComparableText(Screen screen, const std::vector<std::string>& differences);
+// Whether every name is one of kDifferences; false, with the first unknown one and the
+// known ones in `error`, if not.
+bool KnownDifferences(const std::vector<std::string>& names, std::string& error);
 
 }  // namespace sequences

@@ -139,5 +139,9 @@ std::vector<Group> Groups(const std::vector<Step>& steps);
 // "Form2.Label1: hide", "click Form1.Button2", one line a step, numbered.
 std::string Describe(const Step& step);
 std::string Describe(const std::vector<Step>& steps);
+// The line that heads what is seen after the step at `index`, the same from every run of
+// it: "3. click Form1.Button1", with " (in the same call as the step before)" for a step
+// played with the one before.
+std::string Heading(const std::vector<Step>& steps, std::size_t index);
 
 }  // namespace sequences

@@ -67,6 +67,13 @@ FormWindow::Control* FormWindow::EntryOf(const TControl& control) {
   return nullptr;
 }
 
+FormWindow::Control* FormWindow::EntryOf(HWND handle) {
+  for (auto& [id, entry] : controls) {
+    if (entry.handle == handle && handle != nullptr) return &entry;
+  }
+  return nullptr;
+}
+
 FormWindow* Win32Backend::WindowOf(const TForm* form) {
   if (form == nullptr) return nullptr;
   for (auto& [handle, window] : windows_) {
@@ -298,6 +305,7 @@ void Win32Backend::DestroyControl(const TControl& control) {
     OwnedFont font = std::move(it->second.font);
     window->controls.erase(it);
     if (window->focus == child) window->focus = nullptr;
+    if (window->accessKeyLabel == child) window->accessKeyLabel = nullptr;
     DestroyWindow(child);
     return;
   }
@@ -398,6 +406,27 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
     case WM_SETFOCUS:
       if (window.focus != nullptr) SetFocus(window.focus);
       return 0;
+    case WM_NEXTDLGCTL: {
+      // Dialogs answer this themselves; a form's window answers it as a dialog would. For a
+      // label's access key the dialog manager asks to focus the label (lParam TRUE) and then
+      // to move on to the next tab stop (0, 0): where that is, is the core's rule.
+      const HWND target = reinterpret_cast<HWND>(wParam);
+      if (LOWORD(lParam) != 0) {
+        const FormWindow::Control* entry = window.EntryOf(target);
+        if (entry != nullptr && !entry->control->Interactive()) {
+          window.accessKeyLabel = target;
+        } else if (entry != nullptr) {
+          SetFocus(target);
+        }
+        return 0;
+      }
+      if (const HWND label = std::exchange(window.accessKeyLabel, nullptr)) {
+        if (FormWindow::Control* entry = window.EntryOf(label)) DeliverAccessKey(*entry->control);
+        return 0;
+      }
+      if (const HWND next = GetNextDlgTabItem(handle, GetFocus(), wParam != 0 ? TRUE : FALSE)) SetFocus(next);
+      return 0;
+    }
     case WM_QUERYENDSESSION:
       return TRUE;  // the program holds nothing unsaved: the session may end
     case WM_ENDSESSION:

@@ -1,9 +1,8 @@
 // The label on Windows: the system's STATIC class, which screen readers read as static
 // text. It draws its caption from the top left of its rectangle on one line, cut with an
-// ellipsis where it does not fit, and its "&" access key underlined; the dialog manager
-// moves the focus to the next tab stop after it for Alt and that key, as the core's rule
-// has it, since the windows are in tab order and only controls that take input are tab
-// stops. It sends no notifications.
+// ellipsis where it does not fit, and its "&" access key underlined. For Alt and that key
+// the dialog manager asks the form's window to move the focus on from it (WM_NEXTDLGCTL),
+// which hands the key to the core (form_window.cpp). It sends no notifications.
 
 #include <windows.h>
 

@@ -93,6 +93,9 @@ struct FormWindow {
   };
   std::map<int, Control> controls;  // by control id
   HWND focus = nullptr;  // the control to give focus back to on activation
+  // The label whose access key the dialog manager is handling: it asks the window to focus
+  // the label and then to move on (WM_NEXTDLGCTL); the move is the core's to make.
+  HWND accessKeyLabel = nullptr;
 
   // The lowest control id no control of the window has. WM_COMMAND carries 16 bits of it,
   // and the ids below the first are the system's (IDOK, IDCANCEL, ...): past the last, an
@@ -101,6 +104,7 @@ struct FormWindow {
 
   // The entry of a control of this window, or null.
   Control* EntryOf(const TControl& control);
+  Control* EntryOf(HWND handle);
 };
 
 class Win32Backend : public Backend {
