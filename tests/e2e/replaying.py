@@ -14,17 +14,33 @@ out"). A step after which the program had ended has a heading and no screen.
 import difflib
 import os
 import re
+import selectors
 import subprocess
+import tempfile
+import time
 from pathlib import Path
 
-from waiting import HarnessError
+from waiting import HarnessError, log
 
 # Where a step's screen begins: "12. click Form1.Button1", maybe "(in the same call ...)".
 HEADING = re.compile(r"^(\d+)\. ")
 EXIT_LINE = re.compile(r"^exit code (-?\d+)$")
-# The whole catalogue: every kind of step occurs in it (tests/sequences/catalogue.cpp).
-# The screen is looked at about every 20 ms and each sequence starts its own process: a
-# sequence takes about a second, the catalogue well under a minute on each system.
+# A line the replay writes to ask for a person's help: "@activate X Y TITLE" (gtk_system.cpp).
+REQUEST = re.compile(r"^@(\w+) (.*)$")
+# The resolution the headless run shows its forms at (headless_run.cpp), and so every system.
+PPI = 144
+# How long one sequence may take on a loaded machine; it takes about a second.
+SEQUENCE_TIMEOUT = 60
+
+
+def program():
+    value = os.environ.get("HB_REPLAY_EXE")
+    if not value:
+        raise HarnessError("HB_REPLAY_EXE is not set: it names the build's hellobutton_replay (CTest sets it)")
+    exe = Path(value)
+    if not exe.is_file():
+        raise HarnessError(f"HB_REPLAY_EXE names a missing file: {exe}")
+    return exe
 
 
 def sequence_tool():
@@ -68,6 +84,73 @@ class Record:
                 self.screens[step] = (self.screens[step] or []) + [line]
 
 
+class Run:
+    """A run of the replay: what it wrote, its standard error and its exit code."""
+
+    def __init__(self, output, errors, exit_code):
+        self.record = Record(output)
+        self.errors = errors
+        self.exit_code = exit_code
+
+
+def run(command, env, cwd=None, answer=None, through_file=False):
+    """Runs the replay to its end. `answer(pid, kind, words)` answers each request the replay
+    writes, as it writes it, and the replay is told when it has (a line on its standard input).
+    Under Wine the output goes through a file: the services Wine starts with the first program
+    inherit its handles, and would hold a pipe open after the program has ended."""
+    command = [str(c) for c in command]
+    with tempfile.TemporaryFile() as errors, tempfile.TemporaryFile() as out:
+        proc = subprocess.Popen(command, env=env, cwd=cwd, stdin=subprocess.PIPE if answer else subprocess.DEVNULL,
+                                stdout=out if through_file else subprocess.PIPE, stderr=errors)
+        try:
+            lines = None if through_file else _read_lines(proc, answer)
+            code = proc.wait(SEQUENCE_TIMEOUT)
+        except (subprocess.TimeoutExpired, HarnessError) as e:
+            proc.kill()
+            proc.wait()
+            raise HarnessError(f"{' '.join(command)}: {e}") from e
+        finally:
+            for pipe in (proc.stdin, proc.stdout):
+                if pipe:
+                    pipe.close()
+        if lines is None:
+            out.seek(0)
+            lines = [line for line in out.read().decode(errors="replace").splitlines() if not REQUEST.match(line)]
+        errors.seek(0)
+        return Run("\n".join(lines), errors.read().decode(errors="replace"), code)
+
+
+def _read_lines(proc, answer):
+    """The replay's output lines as they come, each request answered at once."""
+    lines, pending = [], b""
+    deadline = time.monotonic() + SEQUENCE_TIMEOUT
+    with selectors.DefaultSelector() as sel:
+        sel.register(proc.stdout, selectors.EVENT_READ)
+        while True:
+            if not sel.select(max(0.0, deadline - time.monotonic())):
+                raise HarnessError(f"no end after {SEQUENCE_TIMEOUT}s; last lines {lines[-5:]}")
+            chunk = os.read(proc.stdout.fileno(), 65536)
+            if not chunk:
+                break
+            pending += chunk
+            *complete, pending = pending.split(b"\n")
+            for raw in complete:
+                line = raw.decode(errors="replace").rstrip("\r")
+                request = REQUEST.match(line)
+                if not request:
+                    lines.append(line)
+                elif answer is None:
+                    raise HarnessError(f"the replay asked {line!r}, which nothing here answers")
+                else:
+                    answer(proc.pid, request[1], request[2])
+                    try:
+                        proc.stdin.write(b"done\n")
+                        proc.stdin.flush()
+                    except BrokenPipeError:
+                        pass  # it has ended meanwhile: what it wrote says how
+    return lines
+
+
 def headless(tool, name, differences):
     """The headless back-end's record of the sequence, less what the differences leave out."""
     r = subprocess.run([str(tool), "play", name, *differences], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -103,3 +186,20 @@ def differences_between(name, expected, actual, actual_exit):
     if actual_exit != expected.exit_code:
         found.append(f"{name}: exit code {actual_exit} on the system, {expected.exit_code} headless")
     return found
+
+
+def check_catalogue(case, system, differences, play):
+    """Plays every sequence of the catalogue with `play(name)` (a Run) and compares it with
+    the headless record, a subtest for each sequence that fails with every differing step."""
+    tool = sequence_tool()
+    names = catalogue(tool)
+    started = time.monotonic()
+    for name in names:
+        with case.subTest(sequence=name):
+            expected = headless(tool, name, differences)
+            run = play(name)
+            found = differences_between(name, expected, run.record, run.exit_code)
+            if found:
+                case.fail(f"{system}: what a person sees differs from the headless record; standard error: "
+                          f"{run.errors[-1000:]!r}\n\n" + "\n\n".join(found))
+    log(f"{system}: {len(names)} sequences replayed in {time.monotonic() - started:.1f} s")

@@ -65,9 +65,10 @@ int main(int argc, char** argv) {
       steps = Decode(bytes.data(), bytes.size());
     }
     const Outcome outcome = RunOnHeadless(steps);
+    ComparableScreens screens(differences);
     for (std::size_t i = 0; i < steps.size(); ++i) {
       std::cout << Heading(steps, i);
-      if (i < outcome.screens.size()) std::cout << ComparableText(outcome.screens[i], differences);
+      if (i < outcome.screens.size()) std::cout << screens.Text(outcome.screens[i]);
     }
     std::cout << "exit code " << outcome.exitCode << "\n";
     for (const std::string& broken : outcome.broken) std::cout << "BROKEN " << broken << "\n";

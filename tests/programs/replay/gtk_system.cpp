@@ -4,12 +4,19 @@
 // dialogs' text and parents. A person's input is GDK events put on GDK's own queue, which
 // GTK dispatches as it does the desktop's: held by an open dialog's grab, refused by what is
 // insensitive. A click and a key go to a window a person first activates, as a window
-// manager does on a click: on X11 by the same request a task bar makes; no Wayland client may
-// activate a window, so there the compositor alone decides.
+// manager does on a click: on X11 by the same request a task bar makes. No Wayland client
+// may activate a window; with HB_REPLAY_ACTIVATION=ask in its environment the replay asks
+// whoever reads its output to click the window's title bar where no other window covers it,
+// a line
+//   @activate X Y WIDTH TITLE
+// for the WIDTH pixels of the title bar to the right of (X, Y) in the window's surface; it
+// reads one line from its standard input once the click is made, and then waits until the
+// compositor has activated the window.
 
 #include <gtk/gtk.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +24,7 @@
 #include "toolkit/application.h"
 
 // Last: the X headers define macros (None, Bool, Status) that nothing above should meet.
+#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 
 using toolkit::TBounds;
@@ -27,8 +35,12 @@ using namespace sequences;
 namespace replay {
 namespace {
 
-// How long a person waits for the window manager to activate a window before acting on it.
+// How long a person waits for the window manager to activate a window before acting on it,
+// and, while a message holds every window, for it to do anything at all.
 constexpr gint64 kActivationMicroseconds = 1000000;
+constexpr gint64 kHeldActivationMicroseconds = 250000;
+// How far above the client area a person clicks the title bar GTK draws on Wayland.
+constexpr int kTitleBarPoint = 12;
 
 // The toplevels GTK has, each looked at as long as the list lives (not referenced: nothing
 // may run program code meanwhile).
@@ -207,12 +219,35 @@ class GtkPerson : public Person {
   }
 
   // Asks the window manager to activate the window as a task bar does for a person (source
-  // 2 of _NET_ACTIVE_WINDOW), and waits until it has, or has given the keyboard to the
-  // message that holds the window instead. The event loop runs meanwhile; the replay's own
-  // timer waits for it.
+  // 2 of _NET_ACTIVE_WINDOW), or, on Wayland, whoever reads the replay's output to click its
+  // title bar, and waits until it has. The event loop runs meanwhile; the replay's own timer
+  // waits for it.
   void Activate(GtkWindow* window) {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
-    if (gdk == nullptr || !GDK_IS_X11_WINDOW(gdk) || gtk_window_is_active(window)) return;
+    if (gdk == nullptr || gtk_window_is_active(window)) return;
+    GtkWindow* before = ActiveToplevel();
+    if (GDK_IS_X11_WINDOW(gdk)) {
+      RequestActivation(gdk);
+    } else if (g_strcmp0(g_getenv("HB_REPLAY_ACTIVATION"), "ask") == 0) {
+      AskForActivation(window);
+    } else {
+      return;
+    }
+    // The window manager may give the keyboard to another window instead (the message that
+    // holds this one), or, while a message holds every window, to none: a person then goes
+    // on after a moment.
+    waiting_ = true;
+    const gint64 until =
+        g_get_monotonic_time() + (OpenMessage() != nullptr ? kHeldActivationMicroseconds : kActivationMicroseconds);
+    for (GtkWindow* active = before; !gtk_window_is_active(window) && (active == before || active == nullptr) &&
+                                      g_get_monotonic_time() < until;
+         active = ActiveToplevel()) {
+      g_main_context_iteration(nullptr, TRUE);
+    }
+    waiting_ = false;
+  }
+
+  static void RequestActivation(GdkWindow* gdk) {
     GdkDisplay* display = gdk_window_get_display(gdk);
     XEvent request{};
     request.xclient.type = ClientMessage;
@@ -225,20 +260,27 @@ class GtkPerson : public Person {
     XSendEvent(xdisplay, DefaultRootWindow(xdisplay), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &request);
     XFlush(xdisplay);
-    waiting_ = true;
-    const gint64 until = g_get_monotonic_time() + kActivationMicroseconds;
-    while (!gtk_window_is_active(window) && !MessageActive() && g_get_monotonic_time() < until) {
-      g_main_context_iteration(nullptr, TRUE);
-    }
-    waiting_ = false;
   }
 
-  static bool MessageActive() {
+  // A line through the title bar GTK draws above the client area, in the surface's pixels.
+  static void AskForActivation(GtkWindow* window) {
+    int x = 0, y = 0;
+    GtkWidget* client = ClientArea(window);
+    gtk_widget_translate_coordinates(client, GTK_WIDGET(window), 0, 0, &x, &y);
+    std::printf("@activate %d %d %d %s\n", x, y - kTitleBarPoint, gtk_widget_get_allocated_width(client),
+                Title(window).c_str());
+    std::fflush(stdout);
+    char done[16];
+    if (std::fgets(done, sizeof done, stdin) == nullptr) return;  // nobody to ask: the click is not made
+  }
+
+  // The program's window that has the keyboard, a message's too, or null.
+  static GtkWindow* ActiveToplevel() {
     const Toplevels toplevels;
     for (GtkWindow* w : toplevels.All()) {
-      if (IsMessage(w) && gtk_window_is_active(w)) return true;
+      if (gtk_window_is_active(w)) return w;
     }
-    return false;
+    return nullptr;
   }
 
   // A click of the first button at a point of the window's client area: on the input window
@@ -352,7 +394,7 @@ class GtkSystem : public System {
     for (GtkWindow* w : toplevels.All()) {
       if (gtk_widget_get_visible(GTK_WIDGET(w)) && !gtk_widget_get_mapped(GTK_WIDGET(w))) return false;
     }
-    return true;
+    return WindowManagerCaughtUp(toplevels);
   }
 
   sequences::Screen Look() override {
@@ -390,6 +432,51 @@ class GtkSystem : public System {
   }
 
  private:
+  // On X11, whether the window manager has done what the windows' changes ask of it, and
+  // GTK has heard of it: it manages every shown window (it has set its WM_STATE), and the
+  // window it says is active (_NET_ACTIVE_WINDOW on the root window) is the one GTK says is.
+  // It decides these as it takes each window on, or sees one go, so a window just shown or
+  // hidden is not looked at before the window manager has answered for it.
+  static bool WindowManagerCaughtUp(const Toplevels& toplevels) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!GDK_IS_X11_DISPLAY(display)) return true;
+    Window active = None;
+    Window seen = None;
+    for (GtkWindow* w : toplevels.All()) {
+      GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
+      if (gdk == nullptr) continue;
+      if (gtk_widget_get_visible(GTK_WIDGET(w)) && !HasProperty(display, GDK_WINDOW_XID(gdk), "WM_STATE")) return false;
+      if (gtk_window_is_active(w)) seen = GDK_WINDOW_XID(gdk);
+    }
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(xdisplay, DefaultRootWindow(xdisplay),
+                           gdk_x11_get_xatom_by_name_for_display(display, "_NET_ACTIVE_WINDOW"), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &left, &value) == Success &&
+        value != nullptr) {
+      if (count == 1 && format == 32) active = *reinterpret_cast<Window*>(value);
+      XFree(value);
+    }
+    return active == seen;
+  }
+
+  static bool HasProperty(GdkDisplay* display, Window window, const char* name) {
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* value = nullptr;
+    gdk_x11_display_error_trap_push(display);
+    const int got = XGetWindowProperty(xdisplay, window, gdk_x11_get_xatom_by_name_for_display(display, name), 0, 0,
+                                       False, AnyPropertyType, &type, &format, &count, &left, &value);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    if (value != nullptr) XFree(value);
+    return got == Success && type != None;
+  }
+
   static gboolean OnTimer(gpointer data) {
     auto* self = static_cast<GtkSystem*>(data);
     self->timer_ = 0;

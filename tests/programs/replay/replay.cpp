@@ -9,7 +9,8 @@
 #include "catalogue.h"
 #include "toolkit/application.h"
 
-using namespace toolkit;
+using toolkit::Application;
+using toolkit::Halt;
 using namespace sequences;
 
 namespace replay {
@@ -32,7 +33,11 @@ Settings settings;
 
 class Run {
  public:
-  Run() : steps_(settings.sequence->steps), groups_(Groups(steps_)), system_(MakeSystem()) {}
+  Run()
+      : steps_(settings.sequence->steps),
+        groups_(Groups(steps_)),
+        system_(MakeSystem()),
+        screens_(settings.differences) {}
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
   void Start() { system_->After(kPollMilliseconds, &Run::Tick); }
@@ -47,12 +52,14 @@ class Run {
   const std::vector<sequences::Step> steps_;
   const std::vector<Group> groups_;
   std::unique_ptr<System> system_;
+  ComparableScreens screens_;
   Driver driver_;
   std::size_t nextGroup_ = 0;
   std::size_t played_ = 0;  // steps played so far
   std::size_t written_ = 0;  // steps whose screen is written
   bool looking_ = true;      // the screen is settling: at the start, and after each group
-  std::string seen_;         // the last look while settling
+  sequences::Screen seen_;             // the last look while settling
+  std::string seenText_;
   int agreeing_ = 0;
   int looks_ = 0;
 };
@@ -105,9 +112,11 @@ bool Run::Settled() {
     agreeing_ = 0;
     return false;
   }
-  std::string text = ComparableText(system_->Look(), settings.differences);
-  agreeing_ = text == seen_ ? agreeing_ + 1 : 1;
-  seen_ = std::move(text);
+  sequences::Screen screen = system_->Look();
+  const std::string text = ScreenText(screen);
+  agreeing_ = text == seenText_ ? agreeing_ + 1 : 1;
+  seenText_ = text;
+  seen_ = std::move(screen);
   if (agreeing_ < kAgreeingLooks && looks_ < kMostLooks) return false;
   if (looks_ >= kMostLooks) {
     std::fprintf(stderr, "hellobutton_replay: the screen was still changing %d ms after step %zu\n",
@@ -117,12 +126,13 @@ bool Run::Settled() {
 }
 
 void Run::Write() {
+  // Each step of a group is seen alike, after the last of them, as the headless run sees it.
   for (; written_ < played_; ++written_) {
-    std::fputs((Heading(steps_, written_) + seen_).c_str(), stdout);
+    std::fputs((Heading(steps_, written_) + screens_.Text(seen_)).c_str(), stdout);
   }
   std::fflush(stdout);
   looking_ = false;
-  seen_.clear();
+  seenText_.clear();
   agreeing_ = 0;
   looks_ = 0;
 }
