@@ -42,7 +42,8 @@ void ClientWidthOfNarrowWindows(Screen& screen, const Screen&) {
 
 void SizeOfSmallControls(Screen& screen, const Screen&) {
   for (SeenWindow& w : screen.windows) {
-    for (SeenControl& c : w.controls) c.sizeLeftOut = c.width < kLeastControlSide || c.height < kLeastControlSide;
+    for (SeenControl& c : w.controls)
+      c.sizeLeftOut = c.width < kLeastControlSide || c.height < kLeastControlSide;
   }
 }
 
@@ -137,7 +138,8 @@ std::string ScreenText(const Screen& screen) {
   }
   text += "\n";
   for (const SeenDialog& d : screen.dialogs) {
-    text += "dialog '" + d.text + "' over " + (d.owner.empty() ? std::string("no window") : "'" + d.owner + "'") + "\n";
+    text += "dialog '" + d.text + "' over " +
+            (d.owner.empty() ? std::string("no window") : "'" + d.owner + "'") + "\n";
   }
   return text;
 }

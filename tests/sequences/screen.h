@@ -26,7 +26,7 @@ struct SeenWindow {
   bool shown = true;
   bool enabled = true;
   int clientWidth = 0, clientHeight = 0;
-  std::vector<SeenControl> controls;  // in tab order
+  std::vector<SeenControl> controls;                  // in tab order
   bool enabledLeftOut = false, widthLeftOut = false;  // by a difference
 };
 
@@ -43,7 +43,7 @@ struct Screen {
   // In the active window: the place of the control with the keyboard focus in its tab
   // order, or -1 for the window itself.
   int focus = -1;
-  std::vector<SeenDialog> dialogs;  // open, the innermost last
+  std::vector<SeenDialog> dialogs;                   // open, the innermost last
   bool activeLeftOut = false, focusLeftOut = false;  // by a difference
 };
 

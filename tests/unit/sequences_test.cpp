@@ -80,12 +80,12 @@ TEST(Sequences, APersonActsOnWhatTheScreenShows) {
        with(secondShown, {{Op::SetEnabled, kForm1, 0, false}, {Op::PressSpace, 0, 0, false}}), "Form2", 0},
       {"Space while a message is open presses its button", with(messageOpen, {{Op::PressSpace, 0, 0, false}}),
        "Form1", 0},
-      {"Return while a message is open presses its button", with(messageOpen, {{Op::PressReturn, 0, 0, false}}),
-       "Form1", 0},
-      {"Tab while a message is open leaves it open", with(messageOpen, {{Op::PressTab, 0, 0, false}}), "dialog",
-       1},
-      {"a button below its window's client area takes no click", with(clippedButton, {{Op::Click, 9, 0, false}}),
-       "Form3", 0},
+      {"Return while a message is open presses its button",
+       with(messageOpen, {{Op::PressReturn, 0, 0, false}}), "Form1", 0},
+      {"Tab while a message is open leaves it open", with(messageOpen, {{Op::PressTab, 0, 0, false}}),
+       "dialog", 1},
+      {"a button below its window's client area takes no click",
+       with(clippedButton, {{Op::Click, 9, 0, false}}), "Form3", 0},
       {"moved into the client area, it does",
        with(clippedButton, {{Op::SetBounds, 9, 0, false}, {Op::Click, 9, 0, false}}), "dialog", 1},
   };
@@ -103,13 +103,14 @@ TEST(Sequences, APersonActsOnWhatTheScreenShows) {
 // from the screen before.
 TEST(Sequences, EachDifferenceLeavesOutItsPartAlone) {
   Screen plain;
-  plain.windows = {{"Form2", true, false, 300, 144, {{"button", "Other", 24, 48, 180, 37, true, true}}},
-                   {"Form1",
-                    true,
-                    true,
-                    150,
-                    288,
-                    {{"label", "&Name:", 0, 0, 1, 1, true, true}, {"button", "&OK", 10, 10, 100, 40, true, true}}}};
+  plain.windows = {
+      {"Form2", true, false, 300, 144, {{"button", "Other", 24, 48, 180, 37, true, true}}},
+      {"Form1",
+       true,
+       true,
+       150,
+       288,
+       {{"label", "&Name:", 0, 0, 1, 1, true, true}, {"button", "&OK", 10, 10, 100, 40, true, true}}}};
   plain.active = "Form2";
   plain.focus = 0;
   Screen message = plain;
@@ -125,11 +126,16 @@ TEST(Sequences, EachDifferenceLeavesOutItsPartAlone) {
     std::vector<std::pair<std::string, std::string>> leftOut;  // lines of the plain text, as compared
   };
   const Row rows[] = {
-      {"message-disables-windows", plain, message,
+      {"message-disables-windows",
+       plain,
+       message,
        {{form1, "window 'Form1' shown (enabled left out) 150x288\n"},
         {form2, "window 'Form2' shown (enabled left out) 300x144\n"}}},
       {"message-disables-windows", message, plain, {}},
-      {"held-window-activates", plain, message, {{"active 'dialog'\n", "(which window is active left out)\n"}}},
+      {"held-window-activates",
+       plain,
+       message,
+       {{"active 'dialog'\n", "(which window is active left out)\n"}}},
       {"held-window-activates", message, plain, {}},
       {"compositor-picks-active-window", message, plain, {{active, "(which window is active left out)\n"}}},
       {"compositor-picks-active-window", plain, plain, {}},

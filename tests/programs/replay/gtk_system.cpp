@@ -134,7 +134,9 @@ SeenControl See(GtkWidget* widget, GtkWidget* client) {
 }
 
 GdkDevice* Pointer() { return gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())); }
-GdkDevice* Keyboard() { return gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())); }
+GdkDevice* Keyboard() {
+  return gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default()));
+}
 
 // Puts an event on GDK's queue, to be dispatched in turn as the desktop's own are.
 void Put(GdkEvent* event, GdkDevice* device) {
@@ -237,10 +239,11 @@ class GtkPerson : public Person {
     // holds this one), or, while a message holds every window, to none: a person then goes
     // on after a moment.
     waiting_ = true;
-    const gint64 until =
-        g_get_monotonic_time() + (OpenMessage() != nullptr ? kHeldActivationMicroseconds : kActivationMicroseconds);
-    for (GtkWindow* active = before; !gtk_window_is_active(window) && (active == before || active == nullptr) &&
-                                      g_get_monotonic_time() < until;
+    const gint64 until = g_get_monotonic_time() +
+                         (OpenMessage() != nullptr ? kHeldActivationMicroseconds : kActivationMicroseconds);
+    for (GtkWindow* active = before;
+         !gtk_window_is_active(window) && (active == before || active == nullptr) &&
+         g_get_monotonic_time() < until;
          active = ActiveToplevel()) {
       g_main_context_iteration(nullptr, TRUE);
     }
@@ -257,8 +260,8 @@ class GtkPerson : public Person {
     request.xclient.data.l[0] = 2;
     request.xclient.data.l[1] = static_cast<long>(gdk_x11_get_server_time(gdk));
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
-    XSendEvent(xdisplay, DefaultRootWindow(xdisplay), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &request);
+    XSendEvent(xdisplay, DefaultRootWindow(xdisplay), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &request);
     XFlush(xdisplay);
   }
 
@@ -348,8 +351,8 @@ class GtkPerson : public Person {
     GdkKeymapKey* keys = nullptr;
     gint count = 0;
     if (target == nullptr ||
-        !gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys,
-                                           &count)) {
+        !gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval,
+                                           &keys, &count)) {
       return;
     }
     for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
@@ -415,8 +418,12 @@ class GtkSystem : public System {
       GtkWidget* client = ClientArea(w);
       GtkAllocation allocation;
       gtk_widget_get_allocation(client, &allocation);
-      SeenWindow window{Title(w), gtk_widget_is_visible(GTK_WIDGET(w)) != FALSE,
-                        gtk_widget_is_sensitive(GTK_WIDGET(w)) != FALSE, allocation.width, allocation.height, {}};
+      SeenWindow window{Title(w),
+                        gtk_widget_is_visible(GTK_WIDGET(w)) != FALSE,
+                        gtk_widget_is_sensitive(GTK_WIDGET(w)) != FALSE,
+                        allocation.width,
+                        allocation.height,
+                        {}};
       const std::vector<GtkWidget*> controls = Controls(client);
       for (GtkWidget* c : controls) window.controls.push_back(See(c, client));
       if (gtk_window_is_active(w)) {
@@ -445,7 +452,8 @@ class GtkSystem : public System {
     for (GtkWindow* w : toplevels.All()) {
       GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
       if (gdk == nullptr) continue;
-      if (gtk_widget_get_visible(GTK_WIDGET(w)) && !HasProperty(display, GDK_WINDOW_XID(gdk), "WM_STATE")) return false;
+      if (gtk_widget_get_visible(GTK_WIDGET(w)) && !HasProperty(display, GDK_WINDOW_XID(gdk), "WM_STATE"))
+        return false;
       if (gtk_window_is_active(w)) seen = GDK_WINDOW_XID(gdk);
     }
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
@@ -470,8 +478,8 @@ class GtkSystem : public System {
     unsigned long count = 0, left = 0;
     unsigned char* value = nullptr;
     gdk_x11_display_error_trap_push(display);
-    const int got = XGetWindowProperty(xdisplay, window, gdk_x11_get_xatom_by_name_for_display(display, name), 0, 0,
-                                       False, AnyPropertyType, &type, &format, &count, &left, &value);
+    const int got = XGetWindowProperty(xdisplay, window, gdk_x11_get_xatom_by_name_for_display(display, name),
+                                       0, 0, False, AnyPropertyType, &type, &format, &count, &left, &value);
     gdk_x11_display_error_trap_pop_ignored(display);
     if (value != nullptr) XFree(value);
     return got == Success && type != None;

@@ -55,10 +55,10 @@ class Run {
   ComparableScreens screens_;
   Driver driver_;
   std::size_t nextGroup_ = 0;
-  std::size_t played_ = 0;  // steps played so far
+  std::size_t played_ = 0;   // steps played so far
   std::size_t written_ = 0;  // steps whose screen is written
   bool looking_ = true;      // the screen is settling: at the start, and after each group
-  sequences::Screen seen_;             // the last look while settling
+  sequences::Screen seen_;   // the last look while settling
   std::string seenText_;
   int agreeing_ = 0;
   int looks_ = 0;

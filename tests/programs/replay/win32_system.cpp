@@ -78,7 +78,8 @@ std::vector<HWND> TopLevelWindows() {
 // A window's child windows in z-order, the order the dialog manager tabs through them.
 std::vector<HWND> Children(HWND window) {
   std::vector<HWND> children;
-  for (HWND c = GetWindow(window, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+  for (HWND c = GetWindow(window, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+    children.push_back(c);
   return children;
 }
 
@@ -275,15 +276,20 @@ class Win32System : public System {
         if (!IsWindowVisible(w)) continue;
         const HWND text = GetDlgItem(w, kMessageTextId);
         const HWND owner = GetWindow(w, GW_OWNER);
-        screen.dialogs.push_back({text != nullptr ? Utf8(TextOf(text)) : "", owner != nullptr ? Utf8(TextOf(owner)) : ""});
+        screen.dialogs.push_back(
+            {text != nullptr ? Utf8(TextOf(text)) : "", owner != nullptr ? Utf8(TextOf(owner)) : ""});
         if (w == active) screen.active = "dialog";
         continue;
       }
       if (!IsForm(w)) continue;
       RECT client{};
       GetClientRect(w, &client);
-      SeenWindow window{Utf8(TextOf(w)), IsWindowVisible(w) != FALSE, IsWindowEnabled(w) != FALSE,
-                        client.right, client.bottom, {}};
+      SeenWindow window{Utf8(TextOf(w)),
+                        IsWindowVisible(w) != FALSE,
+                        IsWindowEnabled(w) != FALSE,
+                        client.right,
+                        client.bottom,
+                        {}};
       const std::vector<HWND> controls = Children(w);
       for (HWND c : controls) window.controls.push_back(See(c, w));
       if (w == active) {

@@ -175,7 +175,8 @@ void GtkBackend::SetEnabled(FormWindow& window, bool enabled) {
   GtkWindow* toplevel = GTK_WINDOW(window.toplevel);
   if (!enabled && gtk_widget_get_sensitive(window.toplevel)) window.focus = gtk_window_get_focus(toplevel);
   gtk_widget_set_sensitive(window.toplevel, enabled);
-  if (enabled && window.focus != nullptr) gtk_window_set_focus(toplevel, std::exchange(window.focus, nullptr));
+  if (enabled && window.focus != nullptr)
+    gtk_window_set_focus(toplevel, std::exchange(window.focus, nullptr));
 }
 
 void GtkBackend::UpdateControl(const TControl& control, ControlChange change) {
@@ -208,7 +209,8 @@ TControl* GtkBackend::FocusedControl(const TForm& form) {
   FormWindow* window = WindowOf(&form);
   if (window == nullptr) return nullptr;
   const bool holdsFocus = gtk_widget_get_sensitive(window->toplevel);
-  return window->ControlOfWidget(holdsFocus ? gtk_window_get_focus(GTK_WINDOW(window->toplevel)) : window->focus);
+  return window->ControlOfWidget(holdsFocus ? gtk_window_get_focus(GTK_WINDOW(window->toplevel))
+                                            : window->focus);
 }
 
 TForm* GtkBackend::ActiveForm() {

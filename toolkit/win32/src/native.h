@@ -92,7 +92,7 @@ struct FormWindow {
     OwnedFont font;  // its own, if it sets any font of its own
   };
   std::map<int, Control> controls;  // by control id
-  HWND focus = nullptr;  // the control to give focus back to on activation
+  HWND focus = nullptr;             // the control to give focus back to on activation
   // The label whose access key the dialog manager is handling: it asks the window to focus
   // the label and then to move on (WM_NEXTDLGCTL); the move is the core's to make.
   HWND accessKeyLabel = nullptr;
