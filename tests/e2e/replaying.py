@@ -7,8 +7,8 @@ catalogue (tests/sequences/catalogue.cpp) on the real system and writes, after e
 its heading ("3. click Form1.Button1") and what a person sees then; `sequence_tool play`
 (the native build's, HB_SEQUENCE_TOOL) writes the same for the headless back-end, and
 "exit code N" after the last step. Both leave out what the named differences between the
-systems leave out (sequences::kDifferences; the README's section "What the replay leaves
-out"). A step after which the program had ended has a heading and no screen.
+systems leave out (sequences::kDifferences; the README's section "The same sequences on
+every system"). A step after which the program had ended has a heading and no screen.
 """
 
 import difflib
@@ -25,7 +25,7 @@ from waiting import HarnessError, log
 # Where a step's screen begins: "12. click Form1.Button1", maybe "(in the same call ...)".
 HEADING = re.compile(r"^(\d+)\. ")
 EXIT_LINE = re.compile(r"^exit code (-?\d+)$")
-# A line the replay writes to ask for a person's help: "@activate X Y TITLE" (gtk_system.cpp).
+# A line the replay writes to ask for a person's help: "@activate X Y WIDTH TITLE" (gtk_system.cpp).
 REQUEST = re.compile(r"^@(\w+) (.*)$")
 # The resolution the headless run shows its forms at (headless_run.cpp), and so every system.
 PPI = 144

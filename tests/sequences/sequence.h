@@ -88,6 +88,7 @@ inline constexpr int kTargets = kControlSlots + kFormSlots;
 // The form slot of SetParent that means no form.
 inline constexpr int kNoForm = kFormSlots;
 
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): a table of eleven, read by slot.
 struct ControlSlot {
   int form;           // the form slot that owns it
   const char* field;  // its published field there

@@ -27,6 +27,7 @@ namespace replay {
 class System {
  public:
   virtual ~System() = default;
+  // The person at the screen, whose input goes through the system's own event path.
   virtual sequences::Person& User() = 0;
   // Calls `tick` once, `milliseconds` from now, from whichever event loop runs then: the
   // program's own, or an open message's.
