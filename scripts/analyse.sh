@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Static analysis of the toolkit (the core and its three back-ends), the tools and the
-# program (entry/, mainwindow/): clang-tidy with the checks of the repository's .clang-tidy,
+# Static analysis of the toolkit (the core and its three back-ends), the tools, the
+# program (entry/, mainwindow/) and the replay's program on the real systems
+# (tests/programs/replay/): clang-tidy with the checks of the repository's .clang-tidy,
 # and cppcheck. Any finding fails the run. A finding is fixed, or marked on its line with
 # NOLINT(check) (cppcheck: cppcheck-suppress) and the reason in the same comment.
 #
@@ -17,7 +18,7 @@ cd "$(dirname "$0")/.."
 native=${1:-build/native}
 out=build/analysis
 jobs=$(nproc)
-sources='/(toolkit|tools|entry|mainwindow)/'
+sources='/(toolkit|tools|entry|mainwindow|tests/programs/replay)/'
 mingw_cxx=/usr/lib/gcc/x86_64-w64-mingw32/12-win32/include/c++
 
 if [ ! -f "$native/compile_commands.json" ]; then
@@ -58,9 +59,9 @@ configure() {
 mkdir -p "$out"
 select_sources native "$native/compile_commands.json" '.'
 configure gtk -DHB_GTK=ON
-select_sources gtk "$out/gtk-build/compile_commands.json" '/toolkit/gtk/|/entry/main\.cpp$'
+select_sources gtk "$out/gtk-build/compile_commands.json" '/toolkit/gtk/|/entry/main\.cpp$|/tests/programs/replay/'
 configure win32 --toolchain cmake/mingw-w64-x86_64.cmake
-select_sources win32 "$out/win32-build/compile_commands.json" '/toolkit/win32/|/entry/main\.cpp$'
+select_sources win32 "$out/win32-build/compile_commands.json" '/toolkit/win32/|/entry/main\.cpp$|/tests/programs/replay/'
 
 status=0
 tidy() {

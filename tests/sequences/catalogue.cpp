@@ -73,7 +73,7 @@ const std::vector<NamedSequence>& Catalogue() {
        {S(Op::SetHandler, 0, H(Handler::ShowMessage)), S(Op::Click, 0), S(Op::EndSession)}},
       {"end_of_session", "the session ends", {S(Op::CreateForm, 1), S(Op::ShowForm, 1), S(Op::EndSession)}},
       {"form_by_constructor", "a form made by its constructor, with a button added from code",
-       {S(Op::CreateForm, 2), S(Op::AddControl, 9, kPutInForm), S(Op::ShowForm, 2),
+       {S(Op::CreateForm, 2), S(Op::AddControl, 9, kPutInForm), S(Op::SetBounds, 9, 0), S(Op::ShowForm, 2),
         S(Op::SetHandler, 9, H(Handler::ShowMessage)), S(Op::Click, 9), S(Op::Answer, 0, kFirst),
         S(Op::CloseBox, 2), S(Op::CloseBox, 0)}},
       {"added_after_showing", "a label and a button added to a shown window, the button first in tab order",

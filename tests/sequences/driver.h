@@ -88,6 +88,7 @@ class Driver {
   // Plays steps of the program together, in one callback (Groups).
   void PlayTogether(const Step* begin, const Step* end, Person& person);
 
+  // cppcheck-suppress CastIntegerToAddressAtReturn ; cppcheck takes the array's pointers for integers
   toolkit::TForm* FormAt(int slot) const { return forms_[static_cast<std::size_t>(slot)]; }
   // A control slot's control: its form's published field, or null.
   toolkit::TControl* ControlAt(int slot) const;

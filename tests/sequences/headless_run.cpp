@@ -218,7 +218,7 @@ Outcome RunOnHeadless(const std::vector<Step>& steps) {
   const auto lookBack = [&](std::size_t upTo) {
     if (looked >= upTo) return;
     checks->After(upTo - 1, steps[upTo - 1]);
-    const std::string screen = ScreenText(Look(*backend, driver));
+    const Screen screen = Look(*backend, driver);
     for (; looked < upTo; ++looked) outcome.screens.push_back(screen);
   };
   for (const Group& group : Groups(steps)) {

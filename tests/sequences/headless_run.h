@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "screen.h"
 #include "sequence.h"
 
 namespace sequences {
@@ -15,8 +16,9 @@ struct Outcome {
   // Each rule found broken, with the step after which it was ("after step 4 (click
   // Form1.Button1): ..."); empty when all held.
   std::vector<std::string> broken;
-  // What a person would see after each step, one block a step (ScreenText).
-  std::vector<std::string> screens;
+  // What a person would see after each step, for each step after which the program still
+  // ran.
+  std::vector<Screen> screens;
 };
 
 // The stored descriptions of the sequences' forms, read from the build once.

@@ -6,15 +6,101 @@
 #include <iterator>
 
 namespace sequences {
+namespace {
+
+// The sizes below which the systems make a window or a control larger than asked, in the
+// pixels of the replay's 144 per inch: each comfortably above what they make (about 150 for
+// a window's client width, about 20 x 27 for a label) and below every size the catalogue
+// asks for otherwise.
+constexpr int kLeastWindowWidth = 200;
+constexpr int kLeastControlSide = 30;
+
+int ShownWindows(const Screen& screen) {
+  return static_cast<int>(std::count_if(screen.windows.begin(), screen.windows.end(),
+                                        [](const SeenWindow& w) { return w.shown; }));
+}
+
+void WhileAMessageIsOpenWindowsEnabled(Screen& screen, const Screen&) {
+  if (screen.dialogs.empty()) return;
+  for (SeenWindow& w : screen.windows) w.enabledLeftOut = true;
+}
+
+void WhileAMessageIsOpenTheActiveWindow(Screen& screen, const Screen&) {
+  if (!screen.dialogs.empty()) screen.activeLeftOut = true;
+}
+
+// Once a message has closed among several windows, until one window alone is shown or a
+// message is open again (when the rule above, or none, takes over).
+void AfterAMessageAmongWindowsTheActiveWindow(Screen& screen, const Screen& before) {
+  const bool closed = !before.dialogs.empty() || before.activeLeftOut;
+  if (screen.dialogs.empty() && closed && ShownWindows(screen) > 1) screen.activeLeftOut = true;
+}
+
+void ClientWidthOfNarrowWindows(Screen& screen, const Screen&) {
+  for (SeenWindow& w : screen.windows) w.widthLeftOut = w.clientWidth < kLeastWindowWidth;
+}
+
+void SizeOfSmallControls(Screen& screen, const Screen&) {
+  for (SeenWindow& w : screen.windows) {
+    for (SeenControl& c : w.controls)
+      c.sizeLeftOut = c.width < kLeastControlSide || c.height < kLeastControlSide;
+  }
+}
+
+void FocusInADisabledActiveWindow(Screen& screen, const Screen&) {
+  for (const SeenWindow& w : screen.windows) {
+    if (w.title == screen.active && !w.enabled) screen.focusLeftOut = true;
+  }
+}
+
+std::string Flag(bool on, const char* yes, const char* no) { return on ? yes : no; }
+
+}  // namespace
 
 const Difference kDifferences[] = {
-    {"placeholder", "no difference is known yet"},
+    {"message-disables-windows",
+     "Windows holds the other windows under an open message by disabling them: the message box disables "
+     "its owner, the back-end every other shown window. GTK holds them with the message's input grab and "
+     "leaves them enabled. While a message is open, whether a window is enabled is not compared.",
+     &WhileAMessageIsOpenWindowsEnabled},
+    {"held-window-activates",
+     "GTK holds the other windows under an open message with its input grab only: the window manager, or "
+     "the compositor, still activates a window a person clicks, which then takes no input. Windows cannot "
+     "activate a disabled window. While a message is open, which window is active is not compared.",
+     &WhileAMessageIsOpenTheActiveWindow},
+    {"compositor-picks-active-window",
+     "When a message closes, weston gives the keyboard to the window on top of the others, which need not "
+     "be the message's owner (an X11 window manager gives it to the message's parent, Windows to its "
+     "owner), and no Wayland client can ask it to activate another: weston 10 has no activation "
+     "protocol. Once a message has closed while several windows are shown, which of them is active is not "
+     "compared while they are.",
+     &AfterAMessageAmongWindowsTheActiveWindow},
+    {"least-window-width",
+     "Windows makes no top-level window narrower than its title bar's buttons need (its least tracking "
+     "size), nor does GTK on Wayland, where it draws the title bar itself; an X11 window manager leaves "
+     "the client area as asked. The client width of a window under 200 pixels is not compared.",
+     &ClientWidthOfNarrowWindows},
+    {"least-control-size",
+     "GTK allocates no widget less than its content needs: a label at least one line of its text high "
+     "and an ellipsis wide, a button that and its frame. Windows clips a control to any size. The size of "
+     "a control under 30 pixels either way is not compared, its place is.",
+     &SizeOfSmallControls},
+    {"disabled-window-holds-no-focus",
+     "GTK takes the keyboard focus from every widget of an insensitive window (the back-end gives it back "
+     "once the form is enabled again); Windows keeps it on the control. In a disabled active window, "
+     "where the focus is is not compared.",
+     &FocusInADisabledActiveWindow},
 };
 const std::size_t kDifferenceCount = std::size(kDifferences);
 
 namespace {
 
-std::string Flag(bool on, const char* yes, const char* no) { return on ? yes : no; }
+const Difference* FindDifference(const std::string& name) {
+  for (const Difference& d : kDifferences) {
+    if (name == d.name) return &d;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -22,31 +108,60 @@ std::string ScreenText(const Screen& screen) {
   std::string text;
   for (const SeenWindow& w : screen.windows) {
     text += "window '" + w.title + "' " + Flag(w.shown, "shown", "hidden") + " " +
-            Flag(w.enabled, "enabled", "disabled") + " " + std::to_string(w.clientWidth) + "x" +
-            std::to_string(w.clientHeight) + "\n";
+            (w.enabledLeftOut ? "(enabled left out)" : Flag(w.enabled, "enabled", "disabled"));
+    if (w.shown) {
+      text += " " + (w.widthLeftOut ? std::string("(narrow)") : std::to_string(w.clientWidth)) + "x" +
+              std::to_string(w.clientHeight);
+    }
+    text += "\n";
     for (const SeenControl& c : w.controls) {
-      text += "  " + c.kind + " '" + c.text + "' at " + std::to_string(c.left) + "," + std::to_string(c.top) +
-              " " + std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
-              Flag(c.shown, "shown", "hidden") + " " + Flag(c.enabled, "enabled", "disabled") + "\n";
+      const bool shown = w.shown && c.shown;
+      text += "  " + c.kind + " '" + c.text + "'";
+      if (shown) {
+        text += " at " + std::to_string(c.left) + "," + std::to_string(c.top) + " " +
+                (c.sizeLeftOut ? std::string("(small)")
+                               : std::to_string(c.width) + "x" + std::to_string(c.height));
+      }
+      text += " " + Flag(shown, "shown", "hidden") + " " + Flag(c.enabled, "enabled", "disabled") + "\n";
     }
   }
-  text += screen.active.empty() ? std::string("no window of the program is active")
-                                : "active '" + screen.active + "'";
-  if (!screen.active.empty() && screen.active != "dialog") {
-    text += screen.focus < 0 ? ", focus on the window itself" : ", focus on control " + std::to_string(screen.focus);
+  if (screen.activeLeftOut) {
+    text += "(which window is active left out)";
+  } else {
+    text += screen.active.empty() ? std::string("no window of the program is active")
+                                  : "active '" + screen.active + "'";
+    if (!screen.active.empty() && screen.active != "dialog") {
+      text += screen.focusLeftOut ? std::string(", (focus left out)")
+              : screen.focus < 0  ? std::string(", focus on the window itself")
+                                  : ", focus on control " + std::to_string(screen.focus);
+    }
   }
   text += "\n";
   for (const SeenDialog& d : screen.dialogs) {
-    text += "dialog '" + d.text + "' over " + (d.owner.empty() ? std::string("no window") : "'" + d.owner + "'") + "\n";
+    text += "dialog '" + d.text + "' over " +
+            (d.owner.empty() ? std::string("no window") : "'" + d.owner + "'") + "\n";
   }
   return text;
 }
 
-std::string ComparableText(Screen screen, const std::vector<std::string>& differences) {
-  (void)differences;
+std::string ComparableScreens::Text(Screen screen) {
   std::sort(screen.windows.begin(), screen.windows.end(),
             [](const SeenWindow& a, const SeenWindow& b) { return a.title < b.title; });
+  for (const std::string& name : differences_) {
+    if (const Difference* d = FindDifference(name)) d->leaveOut(screen, before_);
+  }
+  before_ = screen;
   return ScreenText(screen);
+}
+
+bool KnownDifferences(const std::vector<std::string>& names, std::string& error) {
+  for (const std::string& name : names) {
+    if (FindDifference(name) != nullptr) continue;
+    error = "no difference named '" + name + "'; the known ones:";
+    for (const Difference& d : kDifferences) error += std::string(" ") + d.name;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace sequences

@@ -5,8 +5,9 @@
 // message. Each system reads it its own way, through its own calls; the replay compares the
 // text of the real systems' screens with the headless back-end's for the same sequence.
 
-#include <optional>
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sequences {
@@ -17,6 +18,7 @@ struct SeenControl {
   int left = 0, top = 0, width = 0, height = 0;  // in the window's client area, in pixels
   bool shown = true;
   bool enabled = true;
+  bool sizeLeftOut = false;  // by a difference (kDifferences)
 };
 
 struct SeenWindow {
@@ -24,7 +26,8 @@ struct SeenWindow {
   bool shown = true;
   bool enabled = true;
   int clientWidth = 0, clientHeight = 0;
-  std::vector<SeenControl> controls;  // in tab order
+  std::vector<SeenControl> controls;                  // in tab order
+  bool enabledLeftOut = false, widthLeftOut = false;  // by a difference
 };
 
 struct SeenDialog {
@@ -40,26 +43,46 @@ struct Screen {
   // In the active window: the place of the control with the keyboard focus in its tab
   // order, or -1 for the window itself.
   int focus = -1;
-  std::vector<SeenDialog> dialogs;  // open, the innermost last
+  std::vector<SeenDialog> dialogs;                   // open, the innermost last
+  bool activeLeftOut = false, focusLeftOut = false;  // by a difference
 };
 
 // One line a window, an indented line a control, then the focus and the dialogs:
 //   window 'Form1' shown enabled 400x300
 //     button '&OK' at 137,12 117x38 shown enabled
+//     label 'Label' hidden enabled
 //   active 'Form1', focus on control 1
 //   dialog 'Clicked' over 'Form1'
+// Only what is on the screen has a place and a size: a hidden window, and a control that is
+// hidden or on a hidden window, have none a person could see (nor do the systems keep one
+// that means anything: GTK allocates no hidden widget). What a difference leaves out is
+// written as left out.
 std::string ScreenText(const Screen& screen);
 
-// What of a screen each system shows alike. `differences` names what the replay leaves
-// out of the comparison, each for a reason the README gives (see kDifferences).
-std::string ComparableText(Screen screen, const std::vector<std::string>& differences);
-
-// The differences between the systems that the replay knows of and leaves out by name.
+// The differences between the systems that the replay knows of, each with its reason (the
+// README lists them) and what it leaves out of a screen, given the screen before it as
+// compared (some follow from what was seen earlier in the run).
 struct Difference {
   const char* name;
   const char* reason;
+  void (*leaveOut)(Screen& screen, const Screen& before);
 };
 extern const Difference kDifferences[];
 extern const std::size_t kDifferenceCount;
+
+// The screens of one run, compared one after another: each one's text, less what the named
+// differences leave out of it. Every name is one of kDifferences.
+class ComparableScreens {
+ public:
+  explicit ComparableScreens(std::vector<std::string> differences) : differences_(std::move(differences)) {}
+  std::string Text(Screen screen);
+
+ private:
+  std::vector<std::string> differences_;
+  Screen before_;
+};
+// Whether every name is one of kDifferences; false, with the first unknown one and the
+// known ones in `error`, if not.
+bool KnownDifferences(const std::vector<std::string>& names, std::string& error);
 
 }  // namespace sequences

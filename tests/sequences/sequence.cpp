@@ -187,4 +187,9 @@ std::string Describe(const std::vector<Step>& steps) {
   return text;
 }
 
+std::string Heading(const std::vector<Step>& steps, std::size_t index) {
+  return std::to_string(index + 1) + ". " + Describe(steps[index]) +
+         (steps[index].withPrevious ? " (in the same call as the step before)" : "") + "\n";
+}
+
 }  // namespace sequences

@@ -88,6 +88,7 @@ inline constexpr int kTargets = kControlSlots + kFormSlots;
 // The form slot of SetParent that means no form.
 inline constexpr int kNoForm = kFormSlots;
 
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): a table of eleven, read by slot.
 struct ControlSlot {
   int form;           // the form slot that owns it
   const char* field;  // its published field there
@@ -139,5 +140,9 @@ std::vector<Group> Groups(const std::vector<Step>& steps);
 // "Form2.Label1: hide", "click Form1.Button2", one line a step, numbered.
 std::string Describe(const Step& step);
 std::string Describe(const std::vector<Step>& steps);
+// The line that heads what is seen after the step at `index`, the same from every run of
+// it: "3. click Form1.Button1", with " (in the same call as the step before)" for a step
+// played with the one before.
+std::string Heading(const std::vector<Step>& steps, std::size_t index);
 
 }  // namespace sequences

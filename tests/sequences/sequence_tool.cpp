@@ -1,8 +1,10 @@
 // sequence_tool seeds DIR      writes each sequence of the catalogue to DIR/<name>, in bytes
 // sequence_tool list           names the catalogue's sequences, one a line
-// sequence_tool play NAME|FILE plays a sequence on the headless back-end and prints its steps,
-//                              what a person sees after each, and any rule found broken;
-//                              exit code 1 if one was.
+// sequence_tool play NAME|FILE [DIFFERENCE...]
+//                              plays a sequence on the headless back-end and prints its steps,
+//                              what a person sees after each (less what each named difference
+//                              between the systems leaves out), the exit code, and any rule
+//                              found broken; exit code 1 if one was.
 
 #include <cstdio>
 #include <fstream>
@@ -18,7 +20,7 @@ using namespace sequences;
 namespace {
 
 int Usage() {
-  std::fputs("usage: sequence_tool seeds DIR | list | play NAME|FILE\n", stderr);
+  std::fputs("usage: sequence_tool seeds DIR | list | play NAME|FILE [DIFFERENCE...]\n", stderr);
   return 2;
 }
 
@@ -43,7 +45,13 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (command == "play" && argc == 3) {
+  if (command == "play" && argc >= 3) {
+    const std::vector<std::string> differences(argv + 3, argv + argc);
+    std::string error;
+    if (!KnownDifferences(differences, error)) {
+      std::cerr << "sequence_tool: " << error << "\n";
+      return 2;
+    }
     std::vector<Step> steps;
     if (const NamedSequence* named = FindSequence(argv[2])) {
       steps = named->steps;
@@ -57,9 +65,10 @@ int main(int argc, char** argv) {
       steps = Decode(bytes.data(), bytes.size());
     }
     const Outcome outcome = RunOnHeadless(steps);
+    ComparableScreens screens(differences);
     for (std::size_t i = 0; i < steps.size(); ++i) {
-      std::cout << i + 1 << ". " << Describe(steps[i]) << (steps[i].withPrevious ? " (in the same call as the step before)" : "") << "\n";
-      if (i < outcome.screens.size()) std::cout << outcome.screens[i];
+      std::cout << Heading(steps, i);
+      if (i < outcome.screens.size()) std::cout << screens.Text(outcome.screens[i]);
     }
     std::cout << "exit code " << outcome.exitCode << "\n";
     for (const std::string& broken : outcome.broken) std::cout << "BROKEN " << broken << "\n";

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue.h"
 #include "headless_run.h"
+#include "screen.h"
 
 using namespace sequences;
 
@@ -45,6 +48,118 @@ TEST(Sequences, EveryFindingOfTheFuzzerStaysMended) {
     const Outcome outcome = RunOnHeadless(finding.steps);
     EXPECT_TRUE(outcome.broken.empty()) << Describe(finding.steps) << Broken(outcome);
   }
+}
+
+// A person at the headless back-end acts as at a real desktop, seen in the screen after the
+// last step: keys go to the window a person brings to the front, or, while a message is
+// open, to the message; a control its window clips away takes no click.
+TEST(Sequences, APersonActsOnWhatTheScreenShows) {
+  constexpr std::uint8_t kShowMessage = static_cast<std::uint8_t>(Handler::ShowMessage);
+  constexpr std::uint8_t kForm1 = kControlSlots;
+  const std::vector<Step> secondShown = {{Op::CreateForm, 1, 0, false}, {Op::ShowForm, 1, 0, false}};
+  const std::vector<Step> messageOpen = {{Op::SetHandler, 0, kShowMessage, false}, {Op::Click, 0, 0, false}};
+  // Form3's button, added at (130, 150), lies below its client area until it is moved up.
+  const std::vector<Step> clippedButton = {{Op::CreateForm, 2, 0, false},
+                                           {Op::AddControl, 9, 2, false},
+                                           {Op::SetHandler, 9, kShowMessage, false},
+                                           {Op::ShowForm, 2, 0, false}};
+  const auto with = [](std::vector<Step> steps, std::initializer_list<Step> more) {
+    steps.insert(steps.end(), more);
+    return steps;
+  };
+  struct Row {
+    const char* what;
+    std::vector<Step> steps;
+    std::string active;
+    std::size_t messages;
+  };
+  const Row rows[] = {
+      {"Tab on a window behind another brings it forward", with(secondShown, {{Op::PressTab, 0, 0, false}}),
+       "Form1", 0},
+      {"Space on a disabled window leaves the window in front as it is",
+       with(secondShown, {{Op::SetEnabled, kForm1, 0, false}, {Op::PressSpace, 0, 0, false}}), "Form2", 0},
+      {"Space while a message is open presses its button", with(messageOpen, {{Op::PressSpace, 0, 0, false}}),
+       "Form1", 0},
+      {"Return while a message is open presses its button",
+       with(messageOpen, {{Op::PressReturn, 0, 0, false}}), "Form1", 0},
+      {"Tab while a message is open leaves it open", with(messageOpen, {{Op::PressTab, 0, 0, false}}),
+       "dialog", 1},
+      {"a button below its window's client area takes no click",
+       with(clippedButton, {{Op::Click, 9, 0, false}}), "Form3", 0},
+      {"moved into the client area, it does",
+       with(clippedButton, {{Op::SetBounds, 9, 0, false}, {Op::Click, 9, 0, false}}), "dialog", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Outcome outcome = RunOnHeadless(row.steps);
+    ASSERT_EQ(outcome.screens.size(), row.steps.size()) << Describe(row.steps);
+    EXPECT_EQ(outcome.screens.back().active, row.active) << ScreenText(outcome.screens.back());
+    EXPECT_EQ(outcome.screens.back().dialogs.size(), row.messages) << ScreenText(outcome.screens.back());
+    EXPECT_TRUE(outcome.broken.empty()) << Broken(outcome);
+  }
+}
+
+// Each named difference leaves out its own part of a screen and nothing else; some follow
+// from the screen before.
+TEST(Sequences, EachDifferenceLeavesOutItsPartAlone) {
+  Screen plain;
+  plain.windows = {
+      {"Form2", true, false, 300, 144, {{"button", "Other", 24, 48, 180, 37, true, true}}},
+      {"Form1",
+       true,
+       true,
+       150,
+       288,
+       {{"label", "&Name:", 0, 0, 1, 1, true, true}, {"button", "&OK", 10, 10, 100, 40, true, true}}}};
+  plain.active = "Form2";
+  plain.focus = 0;
+  Screen message = plain;
+  message.active = "dialog";
+  message.dialogs = {{"Clicked", "Form1"}};
+  const std::string form1 = "window 'Form1' shown enabled 150x288\n";
+  const std::string form2 = "window 'Form2' shown disabled 300x144\n";
+  const std::string label = "  label '&Name:' at 0,0 1x1 shown enabled\n";
+  const std::string active = "active 'Form2', focus on control 0\n";
+  struct Row {
+    const char* difference;
+    Screen before, screen;
+    std::vector<std::pair<std::string, std::string>> leftOut;  // lines of the plain text, as compared
+  };
+  const Row rows[] = {
+      {"message-disables-windows",
+       plain,
+       message,
+       {{form1, "window 'Form1' shown (enabled left out) 150x288\n"},
+        {form2, "window 'Form2' shown (enabled left out) 300x144\n"}}},
+      {"message-disables-windows", message, plain, {}},
+      {"held-window-activates",
+       plain,
+       message,
+       {{"active 'dialog'\n", "(which window is active left out)\n"}}},
+      {"held-window-activates", message, plain, {}},
+      {"compositor-picks-active-window", message, plain, {{active, "(which window is active left out)\n"}}},
+      {"compositor-picks-active-window", plain, plain, {}},
+      {"compositor-picks-active-window", plain, message, {}},
+      {"least-window-width", plain, plain, {{form1, "window 'Form1' shown enabled (narrow)x288\n"}}},
+      {"least-control-size", plain, plain, {{label, "  label '&Name:' at 0,0 (small) shown enabled\n"}}},
+      {"disabled-window-holds-no-focus", plain, plain, {{active, "active 'Form2', (focus left out)\n"}}},
+      {"disabled-window-holds-no-focus", plain, message, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.difference) + " after " + ScreenText(row.before));
+    ComparableScreens screens({row.difference});
+    screens.Text(row.before);
+    std::string expected = ComparableScreens({}).Text(row.screen);
+    for (const auto& [line, comparedAs] : row.leftOut) {
+      const std::size_t at = expected.find(line);
+      ASSERT_NE(at, std::string::npos) << line;
+      expected.replace(at, line.size(), comparedAs);
+    }
+    EXPECT_EQ(screens.Text(row.screen), expected);
+  }
+  std::string error;
+  EXPECT_FALSE(KnownDifferences({"least-window-width", "Least-Window-Width"}, error));
+  EXPECT_NE(error.find("no difference named 'Least-Window-Width'"), std::string::npos) << error;
 }
 
 TEST(Sequences, BytesAndStepsSayTheSame) {

@@ -69,6 +69,9 @@ std::optional<DialogButton> GtkBackend::ShowDialog(const DialogRequest& request)
   // which the window manager sends regardless.
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
+  // The message leaves the screen now, not once the handler that showed it and the core's
+  // bookkeeping after it have returned to the event loop, which would send the request.
+  gdk_display_flush(gdk_display_get_default());
 
   for (DialogButton b : request.buttons) {
     if (ResponseOf(b) == response) return b;

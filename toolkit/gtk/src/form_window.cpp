@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "native.h"
 
@@ -163,9 +164,19 @@ void GtkBackend::UpdateForm(const TForm& form, FormChange change) {
     case FormChange::Font:
       break;  // a form draws no text of its own: its controls are told one by one
     case FormChange::Enabled:
-      gtk_widget_set_sensitive(window->toplevel, form.Enabled());
+      SetEnabled(*window, form.Enabled());
       break;
   }
+}
+
+// GTK takes the focus away from a widget that turns insensitive, and an insensitive window
+// takes none; a disabled form keeps its focus, which comes back once it is enabled.
+void GtkBackend::SetEnabled(FormWindow& window, bool enabled) {
+  GtkWindow* toplevel = GTK_WINDOW(window.toplevel);
+  if (!enabled && gtk_widget_get_sensitive(window.toplevel)) window.focus = gtk_window_get_focus(toplevel);
+  gtk_widget_set_sensitive(window.toplevel, enabled);
+  if (enabled && window.focus != nullptr)
+    gtk_window_set_focus(toplevel, std::exchange(window.focus, nullptr));
 }
 
 void GtkBackend::UpdateControl(const TControl& control, ControlChange change) {
@@ -196,8 +207,10 @@ void GtkBackend::UpdateControl(const TControl& control, ControlChange change) {
 
 TControl* GtkBackend::FocusedControl(const TForm& form) {
   FormWindow* window = WindowOf(&form);
-  return window != nullptr ? window->ControlOfWidget(gtk_window_get_focus(GTK_WINDOW(window->toplevel)))
-                           : nullptr;
+  if (window == nullptr) return nullptr;
+  const bool holdsFocus = gtk_widget_get_sensitive(window->toplevel);
+  return window->ControlOfWidget(holdsFocus ? gtk_window_get_focus(GTK_WINDOW(window->toplevel))
+                                            : window->focus);
 }
 
 TForm* GtkBackend::ActiveForm() {
@@ -211,7 +224,12 @@ void GtkBackend::GiveFocus(TForm& form, TControl* control) {
   FormWindow* window = WindowOf(&form);
   if (window == nullptr) return;
   FormWindow::Control* c = control != nullptr ? window->EntryOf(*control) : nullptr;
-  gtk_window_set_focus(GTK_WINDOW(window->toplevel), c != nullptr ? c->widget : nullptr);
+  GtkWidget* widget = c != nullptr ? c->widget : nullptr;
+  if (gtk_widget_get_sensitive(window->toplevel)) {
+    gtk_window_set_focus(GTK_WINDOW(window->toplevel), widget);
+  } else {
+    window->focus = widget;  // the window takes it once it is enabled
+  }
 }
 
 void GtkBackend::DestroyControl(const TControl& control) {
@@ -225,6 +243,7 @@ void GtkBackend::DestroyControl(const TControl& control) {
   // No signal reaches the control once its widget starts going.
   g_signal_handlers_disconnect_by_data(widget, window);
   list.erase(it);
+  if (window->focus == widget) window->focus = nullptr;
   OrderChildren(*window);
   gtk_widget_destroy(widget);
 }

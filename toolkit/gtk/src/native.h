@@ -63,6 +63,9 @@ struct FormWindow {
     NativeControl native;
   };
   std::vector<Control> controls;  // in the order they were made
+  // The control to give the focus back to once the window takes input again: an
+  // insensitive window holds no focus in GTK, and a disabled form keeps its focus.
+  GtkWidget* focus = nullptr;
 
   // The control a widget stands for, or null once it has gone.
   TControl* ControlOfWidget(GtkWidget* widget) const;
@@ -118,6 +121,7 @@ class GtkBackend : public Backend {
   void CreateControlWindow(FormWindow& window, TControl& control);
   // Puts the controls in the form's tab order, which Tab follows.
   static void OrderChildren(FormWindow& window);
+  static void SetEnabled(FormWindow& window, bool enabled);
   void DestroyFormWindow(Windows::iterator it);
   static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event, FormWindow* window);
   void WatchEndSignals();

@@ -105,6 +105,8 @@ class HeadlessBackend : public Backend, private Person {
   void EndSession(const std::string& why) override;
   // The shown window of the form, or null when a person cannot reach it.
   FormWindow* ShownWindow(const TForm& form);
+  bool KeyToDialog(const char* key, bool pressesButton);
+  FormWindow* KeyWindow(TForm& form);
   void PressFocused(FormWindow& window, const char* key);
 
   Session& session_;

@@ -158,6 +158,11 @@ void HeadlessBackend::Click(TControl& control) {
   FormWindow* window = control.Parent() != nullptr ? ShownWindow(*control.Parent()) : nullptr;
   FormWindow::Control* entry = window != nullptr ? window->EntryOf(&control) : nullptr;
   if (entry == nullptr || !entry->shown.visible) return;  // not there to be clicked
+  // A window clips its controls: one whose middle lies outside the client area is not
+  // where a person can click it.
+  const int x = entry->shown.left + entry->shown.width / 2;
+  const int y = entry->shown.top + entry->shown.height / 2;
+  if (x < 0 || y < 0 || x >= window->shown.clientWidth || y >= window->shown.clientHeight) return;
   if (!window->shown.enabled || !entry->shown.enabled) {
     session_.events.push_back("ignored click " + entry->shown.name);
     return;
@@ -171,11 +176,35 @@ void HeadlessBackend::Click(TControl& control) {
   DeliverClick(control);
 }
 
+// While a dialog is open the keyboard is the dialog's, wherever a person meant to type:
+// Space and Return press its focused button, the default one, and other keys do nothing
+// there. Whether the dialog took the key.
+bool HeadlessBackend::KeyToDialog(const char* key, bool pressesButton) {
+  if (openDialogs_.empty()) return false;
+  session_.events.push_back(std::string(key) + " dialog");
+  if (pressesButton) {
+    const DialogRequest& open = *openDialogs_.back();
+    const auto place = std::find(open.buttons.begin(), open.buttons.end(), open.defaultButton);
+    AnswerDialog(static_cast<std::size_t>(place - open.buttons.begin()));
+  }
+  return true;
+}
+
+// The window a person types into: they bring it to the front first, as a click on it does.
+// A disabled window cannot be brought there, and takes no keys: null.
+FormWindow* HeadlessBackend::KeyWindow(TForm& form) {
+  FormWindow* window = ShownWindow(form);
+  if (window == nullptr || !window->shown.enabled) return nullptr;
+  Activate(*window);
+  return window;
+}
+
 // Keys as a dialog manager takes them, on what the window itself shows: a hidden or
 // disabled control is skipped by Tab, but a focus left on one is where Space goes.
 void HeadlessBackend::PressTab(TForm& form) {
-  FormWindow* window = ShownWindow(form);
-  if (window == nullptr || !window->shown.enabled) return;
+  if (KeyToDialog("tab", false)) return;
+  FormWindow* window = KeyWindow(form);
+  if (window == nullptr) return;
   const auto focused = std::find_if(window->controls.begin(), window->controls.end(),
                                     [&](const FormWindow::Control& c) { return c.control == window->focus; });
   const std::size_t count = window->controls.size();
@@ -199,13 +228,13 @@ void HeadlessBackend::PressFocused(FormWindow& window, const char* key) {
 }
 
 void HeadlessBackend::PressSpace(TForm& form) {
-  FormWindow* window = ShownWindow(form);
-  if (window != nullptr && window->shown.enabled) PressFocused(*window, "space");
+  if (KeyToDialog("space", true)) return;
+  if (FormWindow* window = KeyWindow(form)) PressFocused(*window, "space");
 }
 
 void HeadlessBackend::PressReturn(TForm& form) {
-  FormWindow* window = ShownWindow(form);
-  if (window != nullptr && window->shown.enabled) PressFocused(*window, "return");
+  if (KeyToDialog("return", true)) return;
+  if (FormWindow* window = KeyWindow(form)) PressFocused(*window, "return");
 }
 
 namespace {
@@ -225,8 +254,9 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 }  // namespace
 
 void HeadlessBackend::PressAccessKey(TForm& form, char key) {
-  FormWindow* window = ShownWindow(form);
-  if (window == nullptr || !window->shown.enabled) return;
+  if (KeyToDialog("key", false)) return;
+  FormWindow* window = KeyWindow(form);
+  if (window == nullptr) return;
   for (FormWindow::Control& c : window->controls) {
     if (!c.shown.visible || !c.shown.enabled || Lower(AccessKeyOf(c.shown.text)) != Lower(key)) continue;
     session_.events.push_back(std::string("key ") + key + " " + c.shown.name);

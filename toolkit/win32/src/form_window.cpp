@@ -326,6 +326,7 @@ void Win32Backend::DestroyControl(const TControl& control) {
     OwnedFont font = std::move(it->font);
     window->controls.erase(it);
     if (window->focus == child) window->focus = nullptr;
+    if (window->accessKeyLabel == child) window->accessKeyLabel = nullptr;
     DestroyWindow(child);
     return;
   }

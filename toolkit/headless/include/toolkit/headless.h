@@ -67,15 +67,17 @@ class Person {
  public:
   virtual ~Person() = default;
   // A click on the control's window, which activates its form's window and focuses the
-  // control if it takes input. A control that is not on a shown window, or is hidden, is
-  // not there to be clicked: nothing happens. A disabled one, or one on a disabled window,
-  // takes no click.
+  // control if it takes input. A control that is not on a shown window, is hidden, or lies
+  // outside its window's client area (which clips it) is not there to be clicked: nothing
+  // happens. A disabled one, or one on a disabled window, takes no click.
   virtual void Click(TControl& control) = 0;
   // Keys on a shown window, as a dialog manager takes them: Tab moves the focus to the next
   // visible, enabled control of the window's order that takes input (after the last, the
   // first); Space and Return press the focused control; an access key ("&N" in a
   // caption) presses the first button that has it, or moves the focus on from the label
-  // that has it.
+  // that has it. A person brings the window to the front before typing into it; a
+  // disabled window cannot be, and takes no keys. While a dialog is open every key goes to
+  // the dialog instead: Space and Return press its default button, which has its focus.
   virtual void PressTab(TForm& form) = 0;
   virtual void PressSpace(TForm& form) = 0;
   virtual void PressReturn(TForm& form) = 0;

@@ -1,0 +1,74 @@
+"""The catalogue's sequences (tests/sequences) in the desktop's Wayland session: as
+test_replay.py, with hellobutton_replay on GTK's Wayland back-end in weston. No Wayland client
+may activate a window, so where a person would first bring a window forward, the replay asks
+this test (a line "@activate X Y WIDTH TITLE" on its output) to click the window's title bar
+with a real click through weston, at a point no other window covers, and goes on once told
+it is done. What the systems show differently is left out by name alone (DIFFERENCES, and
+the README's list)."""
+
+import unittest
+
+import harness
+import replaying
+from e2ecase import PROGRAM_ENV
+from harness import HarnessError
+
+# The Wayland session's differences from the headless record (tests/sequences/screen.cpp).
+DIFFERENCES = ["held-window-activates", "compositor-picks-active-window", "least-window-width",
+               "least-control-size", "disabled-window-holds-no-focus"]
+
+_desktop = None
+
+
+def setUpModule():
+    global _desktop
+    _desktop = harness.WaylandDesktop()
+    _desktop.start(replaying.PPI)
+
+
+def tearDownModule():
+    global _desktop
+    if _desktop:
+        _desktop.close()
+        _desktop = None
+
+
+def click_title_bar(pid, kind, words):
+    """Clicks the title bar of the replay's window where no window above it covers it: the
+    compositor's windows come topmost first."""
+    if kind != "activate":
+        raise HarnessError(f"the replay asked for {kind!r}, which this test does not know")
+    x, y, width, title = words.split(" ", 3)
+    x, y, width = int(x), int(y), int(width)
+    windows = _desktop.compositor.windows()
+    place = next((i for i, w in enumerate(windows) if w["pid"] == pid and w["title"] == title), None)
+    if place is None:
+        raise HarnessError(f"the replay asked to activate {title!r}, which weston does not show: {windows}")
+    left, top, _, _ = windows[place]["rect"]
+    above = [w["rect"] for w in windows[:place]]
+    for dx in sorted(range(0, width, 8), key=lambda dx: abs(dx - width // 2)):
+        px, py = left + x + dx, top + y
+        if not any(ax <= px < ax + aw and ay <= py < ay + ah for ax, ay, aw, ah in above):
+            _desktop.click(px, py)
+            _desktop.move_away()
+            return
+    # Covered all along, as a person would find it: nothing to click.
+
+
+class TheCatalogueOnWayland(unittest.TestCase):
+    maxDiff = None
+
+    def test_every_step_shows_what_the_headless_record_shows(self):
+        _desktop.move_away()
+        env = _desktop.wayland_env({**PROGRAM_ENV, "NO_AT_BRIDGE": "1", "HB_REPLAY_ACTIVATION": "ask"})
+
+        def play(name):
+            run = replaying.run([replaying.program(), name, *DIFFERENCES], env, answer=click_title_bar)
+            warnings = [line for line in run.errors.splitlines() if harness.WARNING_LINE.search(line)]
+            self.assertEqual(warnings, [], f"{name}: the replay printed warnings on its standard error")
+            return run
+        replaying.check_catalogue(self, "GTK on Wayland", DIFFERENCES, play)
+
+
+if __name__ == "__main__":
+    unittest.main()

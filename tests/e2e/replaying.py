@@ -1,0 +1,205 @@
+"""What the three replay suites share (test_replay.py here, gtk/test_replay.py and
+gtk/test_wayland_replay.py): the sequences they play, the headless record they compare with,
+and the comparison itself.
+
+The test-only program hellobutton_replay (tests/programs/replay) plays one sequence of the
+catalogue (tests/sequences/catalogue.cpp) on the real system and writes, after each step,
+its heading ("3. click Form1.Button1") and what a person sees then; `sequence_tool play`
+(the native build's, HB_SEQUENCE_TOOL) writes the same for the headless back-end, and
+"exit code N" after the last step. Both leave out what the named differences between the
+systems leave out (sequences::kDifferences; the README's section "The same sequences on
+every system"). A step after which the program had ended has a heading and no screen.
+"""
+
+import difflib
+import os
+import re
+import selectors
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+from waiting import HarnessError, log
+
+# Where a step's screen begins: "12. click Form1.Button1", maybe "(in the same call ...)".
+HEADING = re.compile(r"^(\d+)\. ")
+EXIT_LINE = re.compile(r"^exit code (-?\d+)$")
+# A line the replay writes to ask for a person's help: "@activate X Y WIDTH TITLE" (gtk_system.cpp).
+REQUEST = re.compile(r"^@(\w+) (.*)$")
+# The resolution the headless run shows its forms at (headless_run.cpp), and so every system.
+PPI = 144
+# How long one sequence may take on a loaded machine; it takes about a second.
+SEQUENCE_TIMEOUT = 60
+
+
+def program():
+    value = os.environ.get("HB_REPLAY_EXE")
+    if not value:
+        raise HarnessError("HB_REPLAY_EXE is not set: it names the build's hellobutton_replay (CTest sets it)")
+    exe = Path(value)
+    if not exe.is_file():
+        raise HarnessError(f"HB_REPLAY_EXE names a missing file: {exe}")
+    return exe
+
+
+def sequence_tool():
+    value = os.environ.get("HB_SEQUENCE_TOOL")
+    if not value:
+        raise HarnessError("HB_SEQUENCE_TOOL is not set: it names the native build's sequence_tool "
+                           "(build/native/tests/sequences/sequence_tool; CTest sets it)")
+    tool = Path(value)
+    if not tool.is_file():
+        raise HarnessError(f"HB_SEQUENCE_TOOL names a missing file: {tool} (build the native preset first)")
+    return tool
+
+
+def catalogue(tool):
+    """The names of the catalogue's sequences, in its order."""
+    return subprocess.run([str(tool), "list"], stdout=subprocess.PIPE, check=True, text=True,
+                          timeout=30).stdout.split()
+
+
+class Record:
+    """What a run wrote: each step's heading and screen (None once the program had ended)."""
+
+    def __init__(self, text):
+        self.headings = {}
+        self.screens = {}
+        self.exit_code = None
+        self.broken = []
+        step = None
+        for line in text.replace("\r\n", "\n").splitlines():
+            heading = HEADING.match(line)
+            if heading:
+                step = int(heading[1])
+                self.headings[step] = line
+                self.screens[step] = None
+            elif EXIT_LINE.match(line):
+                self.exit_code = int(EXIT_LINE.match(line)[1])
+                step = None
+            elif line.startswith("BROKEN "):
+                self.broken.append(line)
+            elif step is not None:
+                self.screens[step] = (self.screens[step] or []) + [line]
+
+
+class Run:
+    """A run of the replay: what it wrote, its standard error and its exit code."""
+
+    def __init__(self, output, errors, exit_code):
+        self.record = Record(output)
+        self.errors = errors
+        self.exit_code = exit_code
+
+
+def run(command, env, cwd=None, answer=None, through_file=False):
+    """Runs the replay to its end. `answer(pid, kind, words)` answers each request the replay
+    writes, as it writes it, and the replay is told when it has (a line on its standard input).
+    Under Wine the output goes through a file: the services Wine starts with the first program
+    inherit its handles, and would hold a pipe open after the program has ended."""
+    command = [str(c) for c in command]
+    with tempfile.TemporaryFile() as errors, tempfile.TemporaryFile() as out:
+        proc = subprocess.Popen(command, env=env, cwd=cwd, stdin=subprocess.PIPE if answer else subprocess.DEVNULL,
+                                stdout=out if through_file else subprocess.PIPE, stderr=errors)
+        try:
+            lines = None if through_file else _read_lines(proc, answer)
+            code = proc.wait(SEQUENCE_TIMEOUT)
+        except (subprocess.TimeoutExpired, HarnessError) as e:
+            proc.kill()
+            proc.wait()
+            raise HarnessError(f"{' '.join(command)}: {e}") from e
+        finally:
+            for pipe in (proc.stdin, proc.stdout):
+                if pipe:
+                    pipe.close()
+        if lines is None:
+            out.seek(0)
+            lines = [line for line in out.read().decode(errors="replace").splitlines() if not REQUEST.match(line)]
+        errors.seek(0)
+        return Run("\n".join(lines), errors.read().decode(errors="replace"), code)
+
+
+def _read_lines(proc, answer):
+    """The replay's output lines as they come, each request answered at once."""
+    lines, pending = [], b""
+    deadline = time.monotonic() + SEQUENCE_TIMEOUT
+    with selectors.DefaultSelector() as sel:
+        sel.register(proc.stdout, selectors.EVENT_READ)
+        while True:
+            if not sel.select(max(0.0, deadline - time.monotonic())):
+                raise HarnessError(f"no end after {SEQUENCE_TIMEOUT}s; last lines {lines[-5:]}")
+            chunk = os.read(proc.stdout.fileno(), 65536)
+            if not chunk:
+                break
+            pending += chunk
+            *complete, pending = pending.split(b"\n")
+            for raw in complete:
+                line = raw.decode(errors="replace").rstrip("\r")
+                request = REQUEST.match(line)
+                if not request:
+                    lines.append(line)
+                elif answer is None:
+                    raise HarnessError(f"the replay asked {line!r}, which nothing here answers")
+                else:
+                    answer(proc.pid, request[1], request[2])
+                    try:
+                        proc.stdin.write(b"done\n")
+                        proc.stdin.flush()
+                    except BrokenPipeError:
+                        pass  # it has ended meanwhile: what it wrote says how
+    return lines
+
+
+def headless(tool, name, differences):
+    """The headless back-end's record of the sequence, less what the differences leave out."""
+    r = subprocess.run([str(tool), "play", name, *differences], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       text=True, timeout=60)
+    record = Record(r.stdout)
+    if r.returncode != 0 or record.broken or record.exit_code is None:
+        raise HarnessError(f"sequence_tool play {name} failed (exit code {r.returncode}): "
+                           f"{record.broken or r.stderr.strip()}")
+    return record
+
+
+def differences_between(name, expected, actual, actual_exit):
+    """Each step whose screens differ, with a unified diff of its lines, and a differing
+    exit code: one message each, naming the sequence and the step."""
+    found = []
+    for step in sorted(expected.headings):
+        heading = expected.headings[step]
+        if actual.headings.get(step, heading) != heading:
+            found.append(f"{name}, step {step}: the replay played {actual.headings[step]!r}, not {heading!r}")
+            continue
+        want = expected.screens[step]
+        got = actual.screens.get(step)
+        if want == got:
+            continue
+        if want is None or got is None:
+            found.append(f"{name}, {heading}: " + ("the program still ran on the system, showing\n" +
+                                                   "\n".join(got) if want is None else
+                                                   "the program had ended on the system; headless it showed\n" +
+                                                   "\n".join(want)))
+            continue
+        diff = difflib.unified_diff(want, got, "headless", "on the system", lineterm="")
+        found.append(f"{name}, {heading}:\n" + "\n".join(diff))
+    if actual_exit != expected.exit_code:
+        found.append(f"{name}: exit code {actual_exit} on the system, {expected.exit_code} headless")
+    return found
+
+
+def check_catalogue(case, system, differences, play):
+    """Plays every sequence of the catalogue with `play(name)` (a Run) and compares it with
+    the headless record, a subtest for each sequence that fails with every differing step."""
+    tool = sequence_tool()
+    names = catalogue(tool)
+    started = time.monotonic()
+    for name in names:
+        with case.subTest(sequence=name):
+            expected = headless(tool, name, differences)
+            run = play(name)
+            found = differences_between(name, expected, run.record, run.exit_code)
+            if found:
+                case.fail(f"{system}: what a person sees differs from the headless record; standard error: "
+                          f"{run.errors[-1000:]!r}\n\n" + "\n\n".join(found))
+    log(f"{system}: {len(names)} sequences replayed in {time.monotonic() - started:.1f} s")
