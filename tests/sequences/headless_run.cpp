@@ -248,6 +248,11 @@ Outcome RunOnHeadless(const std::vector<Step>& steps) {
     return made;
   });
   if (outcome.exitCode != 0) outcome.broken.push_back("the program ended with " + std::to_string(outcome.exitCode));
+  // Every message stays until a person closes it, also one shown after the program was
+  // asked to end.
+  for (const headless::DialogRecord& dialog : session.dialogs) {
+    if (dialog.unattended) outcome.broken.push_back("the message '" + dialog.request.text + "' went with no one to close it");
+  }
   return outcome;
 }
 

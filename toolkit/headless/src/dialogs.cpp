@@ -32,6 +32,7 @@ std::optional<DialogButton> HeadlessBackend::ShowDialog(const DialogRequest& req
     for (;;) {
       if (session_.actions.empty()) {
         answer = request.defaultButton;  // the script ran out inside it
+        record.unattended = true;
         break;
       }
       const Session::Action action = session_.actions.front();
@@ -52,6 +53,7 @@ std::optional<DialogButton> HeadlessBackend::ShowDialog(const DialogRequest& req
     }
   } else {
     answer = request.defaultButton;
+    record.unattended = true;
   }
   // The windows come back in the order they were used, and the one the dialog stood over
   // is active again, if it is still there.

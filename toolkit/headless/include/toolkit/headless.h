@@ -57,6 +57,9 @@ struct DialogRecord {
   DialogRequest request;               // its owner pointer is cleared: the form is gone once a test reads it
   std::string owner;                   // the name of the form the dialog stood over, if any
   std::optional<DialogButton> answer;  // none: closed without a button
+  // Closed with its default because the script had no answer for it (none left, or none
+  // at all): no one closed it.
+  bool unattended = false;
 };
 
 // What a person does to the windows, as the back-end takes it: each acts on what the
