@@ -17,6 +17,7 @@ import unittest
 
 from e2ecase import (BUTTON_TEXT, LAYOUT, RESOLUTIONS, E2ECase, buttonfont_program, find_all,  # noqa: F401
                      holds_for, setUpModule, tearDownModule, wait_for)
+from waiting import BUTTONFONT_TEXT
 
 # The layout as designed, at 120 pixels per inch: client size and the button's rectangle.
 DESIGN = ((320, 240), (110, 93, 94, 31))
@@ -168,18 +169,21 @@ class WindowAtEachResolution(E2ECase):
         self.assert_exit(app, 0, "closing the window")
 
     def test_a_buttons_own_font_draws_its_label(self):
-        # Button1 of the test build asks for Courier New at -19 pixels at 120 PPI; the label
-        # is drawn in that font (or the one this machine substitutes) at the rescaled size.
+        # Button1 of the test build asks for Courier New at -19 pixels at 120 PPI; its label,
+        # the fixture's own caption, is drawn in that font (or the one this machine
+        # substitutes) at the rescaled size.
         exe = buttonfont_program()
         for ppi, pixels in ((96, 15), (144, 23)):
             with self.subTest(ppi=ppi):
                 self.d.set_ppi(ppi)
-                expected = expected_ink_width("Courier New", pixels, BUTTON_TEXT)
-                desktops = expected_ink_width("Sans", round(10 * ppi / 72), BUTTON_TEXT)
+                expected = expected_ink_width("Courier New", pixels, BUTTONFONT_TEXT)
+                desktops = expected_ink_width("Sans", round(10 * ppi / 72), BUTTONFONT_TEXT)
                 self.assertGreater(abs(expected - desktops), 6, "the check could not tell the fonts apart")
                 app = self.launch(exe)
                 w = app.main_window()
-                x, y, bw, bh = self.the_button(app.tree())["window"]
+                button = self.the_button(app.tree())
+                self.assertEqual(button["name"], BUTTONFONT_TEXT, "the caption of tests/fixtures/button_font.form")
+                x, y, bw, bh = button["window"]
                 cx, cy = w["client"][:2]
                 self.d.move_away()
                 self.d.screenshot(f"button-font-{ppi}.png", w["frame"])
