@@ -91,7 +91,8 @@ TEST(DescriptionText, AChangedFormIsReportedByItsFirstDifferingProperty) {
 void Flatten(const StoredObject& object, const std::string& prefix, std::map<std::string, std::string>& out) {
   const std::string path = prefix + object.name;
   out[path + " (class)"] = object.className;
-  for (const auto& p : object.properties) out[path + "." + p.name] = testing_support::detail::ValueText(p.value);
+  for (const auto& p : object.properties)
+    out[path + "." + p.name] = testing_support::detail::ValueText(p.value);
   for (const auto& child : object.children) Flatten(child, path + ".", out);
 }
 
@@ -133,7 +134,7 @@ TEST(DescriptionText, EachTestDescriptionIsTheProductsFormWithItsOwnChangesOnly)
         ADD_FAILURE() << path << ": " << property.first << " is " << found->second << ", expected "
                       << property.second
                       << (row.own.count(property.first) != 0 ? " (its own, which its end-to-end rows expect)"
-                                                              : " (as resources/unit1.form has it)");
+                                                             : " (as resources/unit1.form has it)");
       }
     }
     for (const auto& property : fixture) {
