@@ -40,6 +40,13 @@ WINDOW_TITLE = "Form1"
 
 # -------------------------------------------------------------- accessibility
 _atspi = None
+# The accessibility library finds the bus of the desktop it is first used on and keeps it
+# for the life of the process: a second desktop's programs never show in its tree.
+ONE_DESKTOP_A_PROCESS = (
+    "this Python process has read the accessibility tree of another desktop already, and the accessibility "
+    "library stays bound to the bus it met first, so the programs of a second desktop would never show in it: "
+    "run one test module per process (python3 -m unittest -v test_close, then python3 -m unittest -v "
+    "test_window), as CTest does")
 
 
 def atspi():
@@ -289,6 +296,8 @@ class Desktop(desktop.Desktop):
         self._launches = 0
 
     def start(self, ppi=96):
+        if _atspi is not None and self.accessibility and not self.shared:
+            raise HarnessError(ONE_DESKTOP_A_PROCESS)
         super().start()
         try:
             self.set_ppi(ppi)

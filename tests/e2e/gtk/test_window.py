@@ -15,8 +15,9 @@ label's width on screen against Pango's width of the text in that font)."""
 
 import unittest
 
-from e2ecase import (BUTTON_TEXT, LAYOUT, RESOLUTIONS, E2ECase, buttonfont_program, find_all,  # noqa: F401
-                     holds_for, setUpModule, tearDownModule, wait_for)
+import harness
+from e2ecase import (BUTTON_TEXT, LAYOUT, RESOLUTIONS, E2ECase, HarnessError, buttonfont_program,  # noqa: F401
+                     find_all, holds_for, setUpModule, tearDownModule, wait_for)
 from waiting import BUTTONFONT_TEXT
 
 # The layout as designed, at 120 pixels per inch: client size and the button's rectangle.
@@ -206,6 +207,19 @@ class WindowAtEachResolution(E2ECase):
                 self.assertEqual(sorted(w for w, _ in sizes), sorted(ICON_SIZES), "the icon sizes in _NET_WM_ICON")
                 self.d.wm_close(app.main)
                 self.assert_exit(app, 0, "closing the window")
+
+
+class OneDesktopAProcess(E2ECase):
+
+    def test_a_second_desktop_in_this_process_is_refused_saying_why(self):
+        # The accessibility library is bound to this module's desktop from its first use
+        # on: a second desktop (a second module run in the same process) would time out
+        # waiting for its programs in the tree. The harness says so before starting it.
+        harness.atspi().Registry.getDesktop(0)
+        second = harness.Desktop()
+        with self.assertRaisesRegex(HarnessError, "run one test module per process"):
+            second.start()
+        self.assertIsNone(second.display, "the refused desktop started an X server")
 
 
 if __name__ == "__main__":
