@@ -49,11 +49,21 @@ MESSAGE_CLASS = "#32770"
 
 
 # ---------------------------------------------------------------- Wine prefix
-class Prefix:
-    """One throwaway Wine prefix for a test run, reused by every start."""
+# The folders of a prefix that hold Wine's own DLLs and executables, some 670 MB that no
+# program under test writes: a prefix copied from a template shares their files with it.
+SHARED_FOLDERS = ("drive_c/windows/system32", "drive_c/windows/winsxs")
 
-    def __init__(self, path=None):
+
+class Prefix:
+    """One throwaway Wine prefix for a test run, reused by every start. With a template
+    (HB_WINEPREFIX_TEMPLATE, a prefix `harness.py prepare` made), a session makes its
+    prefix afresh as a copy of it: modules that run side by side each have a prefix, and
+    so a wineserver, of their own."""
+
+    def __init__(self, path=None, template=None):
         self.path = Path(path or os.environ.get("HB_WINEPREFIX") or DEFAULT_BUILD / "e2e" / "wineprefix")
+        template = template or os.environ.get("HB_WINEPREFIX_TEMPLATE")
+        self.template = Path(template) if template else None
         self.desktop = None  # the desktop its programs show on
 
     def env(self):
@@ -111,6 +121,29 @@ class Prefix:
             log(f"{WINE_FONTS} is missing (package fonts-wine): dialogs fall back to DejaVu")
         self.write_settings(ppi=96)
         (self.path / PREFIX_STAMP).write_text(PREFIX_SETTINGS_VERSION + "\n")
+
+    def copy_template(self):
+        """Makes the prefix afresh from the template: Wine's DLLs as hard links to the
+        template's files (SHARED_FOLDERS), the rest (registry, the user's folders, fonts)
+        copied. A second or so, where making a prefix takes ten."""
+        template = Prefix(self.template)
+        if not template.ready():
+            raise HarnessError(f"the template Wine prefix {self.template} is missing or stale: make it with "
+                               f"`harness.py prepare` (CTest's e2e_prepare_prefix does)")
+        if self.path.resolve() == self.template.resolve():
+            raise HarnessError(f"the Wine prefix {self.path} is its own template")
+        self.kill_server()
+        if self.path.exists():
+            shutil.rmtree(self.path)
+        self.path.parent.mkdir(parents=True, exist_ok=True)
+        shared = tuple(str(self.template / folder) + os.sep for folder in SHARED_FOLDERS)
+
+        def link_or_copy(source, target):
+            if source.startswith(shared):
+                os.link(source, target)
+            else:
+                shutil.copy2(source, target)
+        shutil.copytree(self.template, self.path, symlinks=True, copy_function=link_or_copy)
 
     def write_settings(self, ppi):
         # Managed=N: Wine places and focuses its windows itself instead of
@@ -182,16 +215,16 @@ class Probe:
             raise HarnessError(f"probe not found: {self.exe} (build target e2eprobe, or set HB_PROBE_EXE)")
         self.proc = subprocess.Popen([WINE, self.exe, "serve"], env=self.env, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        pong = self.ask("ping", timeout=30)
+        pong = self.ask("ping", timeout=30, restart=False)
         if not pong.get("pong"):
             raise HarnessError(f"probe answered ping with {pong}")
 
-    def ask(self, command, timeout=15.0):
+    def ask(self, command, timeout=15.0, restart=True):
         if not self.proc or self.proc.poll() is not None:
             raise HarnessError(f"probe is not running (asked: {command})")
         self.proc.stdin.write((command + "\n").encode())
         self.proc.stdin.flush()
-        line = self._readline(timeout, command)
+        line = self._readline(timeout, command, restart)
         try:
             answer = json.loads(line)
         except ValueError as e:
@@ -200,12 +233,17 @@ class Probe:
             raise HarnessError(f"probe: {answer['error']}")
         return answer
 
-    def _readline(self, timeout, command):
+    def _readline(self, timeout, command, restart):
         import selectors
         sel = selectors.DefaultSelector()
         sel.register(self.proc.stdout, selectors.EVENT_READ)
         try:
             if not sel.select(timeout):
+                # Its answer may still come, and would be read as the answer to the next
+                # question: a new probe answers the questions after this one.
+                self.stop()
+                if restart:
+                    self.start()
                 raise HarnessError(f"probe did not answer '{command}' within {timeout}s")
         finally:
             sel.close()
@@ -327,7 +365,9 @@ class Session(desktop.Desktop):
         super().start()
         try:
             self.prefix.desktop = self
-            if not self.prefix.ready():
+            if self.prefix.template:
+                self.prefix.copy_template()
+            elif not self.prefix.ready():
                 self.prefix.prepare()
             self.set_ppi(int(os.environ.get("HB_PPI", "96")))
         except BaseException:
