@@ -19,6 +19,10 @@ Command line (used by CTest and run.sh):
                                    start EXE, screenshot the window and its
                                    message, dismiss it, close EXE, print the
                                    exit code (on $DISPLAY, or a private Xvfb)
+    harness.py picture EXE PNG [--ppi N]
+                                   the window of EXE as a person first sees it,
+                                   with its frame, at N (120) pixels per inch,
+                                   on a private Xvfb (scripts/docs_pictures.sh)
 Run with Debian's /usr/bin/python3, which sees python3-xlib and python3-pil.
 """
 
@@ -522,6 +526,22 @@ def _show(exe, shots, ppi, display):
         return paths, app.exit_code()
 
 
+def _picture(exe, path, ppi):
+    """The window of exe at `ppi` as a person first sees it, with its frame: title bar
+    active, the focus on the button, the pointer elsewhere; saved losslessly to `path`."""
+    with Session() as s:
+        s.set_ppi(ppi)
+        app = s.launch(exe)
+        s.move_away()
+        app.sync()
+        desktop.save_picture(s.pixels(app.main_window()["rect"]), path)
+        s.probe.ask(f"close {app.main}")
+        code = app.exit_code()
+        if code != 0:
+            raise HarnessError(f"{Path(exe).name} ended with exit code {code}")
+    return path
+
+
 def main(argv):
     import argparse
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -533,9 +553,15 @@ def main(argv):
     p.add_argument("exe")
     p.add_argument("--screenshots", default=str(DEFAULT_BUILD.parent / "screenshots"))
     p.add_argument("--ppi", type=int, default=96)
+    p = sub.add_parser("picture", help="save a picture of a program's window as a person first sees it")
+    p.add_argument("exe")
+    p.add_argument("png")
+    p.add_argument("--ppi", type=int, default=120)
     args = ap.parse_args(argv)
     try:
-        if args.cmd == "prepare":
+        if args.cmd == "picture":
+            print(f"picture: {_picture(args.exe, args.png, args.ppi)}")
+        elif args.cmd == "prepare":
             Prefix().prepare(fresh=args.fresh)
         elif args.cmd == "shutdown":
             Prefix().kill_server()

@@ -17,6 +17,9 @@ Command line (used by run.sh):
         there for a person to use and print its exit code; outside any session: start it on
         a private desktop, screenshot the window and the open message, dismiss the message,
         close the window, print the paths and the exit code.
+    harness.py picture EXE PNG [--ppi N]
+        the window of EXE as a person first sees it, with the frame openbox draws, at N
+        (120) pixels per inch, on a private desktop (scripts/docs_pictures.sh)
 
 Run with Debian's /usr/bin/python3, which sees python3-pyatspi, python3-xlib and python3-pil.
 """
@@ -536,6 +539,25 @@ def _show_private(exe, shots, ppi):
         return paths, app.exit_code()
 
 
+def _picture(exe, path, ppi):
+    """The window of exe at `ppi` as a person first sees it, on a private desktop, with the
+    frame openbox draws: title bar active, the focus on the button, the pointer elsewhere;
+    saved losslessly to `path`."""
+    with Desktop() as d:
+        d.set_ppi(ppi)
+        app = d.launch(exe)
+        d.move_away()
+        app.wait_tree("the button, focused", lambda t: [b for b in find_all(t, "push button", showing=True)
+                                                         if "focused" in b["states"]])
+        wait_for("the window to be active", lambda: d.x.active() == app.main)
+        desktop.save_picture(d.pixels(app.main_window()["frame"]), path)
+        d.wm_close(app.main)
+        code = app.exit_code()
+        if code != 0:
+            raise HarnessError(f"{Path(exe).name} ended with exit code {code}")
+    return path
+
+
 def session():
     """The desktop session this command was started in, as a program started here finds
     it: a Wayland session when WAYLAND_DISPLAY is set (GTK tries Wayland first, also where
@@ -563,8 +585,15 @@ def main(argv):
     p.add_argument("exe")
     p.add_argument("--screenshots", default=str(REPO / "build" / "screenshots"))
     p.add_argument("--ppi", type=int, default=96)
+    p = sub.add_parser("picture", help="save a picture of the window as a person first sees it")
+    p.add_argument("exe")
+    p.add_argument("png")
+    p.add_argument("--ppi", type=int, default=120)
     args = ap.parse_args(argv)
     try:
+        if args.cmd == "picture":
+            print(f"picture: {_picture(args.exe, args.png, args.ppi)}")
+            return 0
         where = session()
         if where:
             print(f"exit code: {_show_in_session(args.exe, where)}")
