@@ -232,11 +232,12 @@ class App:
                 continue
         return None
 
-    def tree(self):
-        """A snapshot of the program's whole accessibility tree."""
-        a = self.accessible()
-        if a is None:
-            raise HarnessError(f"{self.exe.name} is not in the accessibility tree")
+    def tree(self, timeout=10.0):
+        """A snapshot of the program's whole accessibility tree. A program in the tree may
+        miss one listing of it (a busy program answers the registry late): it has until
+        the deadline to be in it."""
+        a = wait_for(f"{self.exe.name} in the accessibility tree", lambda: self.running() and self.accessible(),
+                     timeout)
         return snapshot(a)
 
     def wait_tree(self, what, check, timeout=10.0):
