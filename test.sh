@@ -30,25 +30,38 @@ logs=build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
 
+# children_cpu VAR: sets VAR to the processor time, in whole seconds, of this shell's
+# children that have ended (the `times` builtin; daemons that leave their parent, as
+# wineservers do, are not in it).
+children_cpu() {
+  local file=$logs/times.$BASHPID
+  times >"$file"
+  printf -v "$1" '%s' "$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/)
+    printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$file")"
+}
+
 # step [--low] NAME COMMAND...: runs COMMAND with its output in $logs/NAME.log and reports
-# it; --low runs it at a lower priority (nice 10).
+# it with its time and its processor time; --low runs it at a lower priority (nice 10).
 step() {
-  local low=0 status=0 start=$SECONDS
+  local low=0 status=0 start=$SECONDS before after
   if [ "$1" = --low ]; then
     low=1
     shift
   fi
   local name=$1
   shift
+  children_cpu before
   # A shell of its own, in which `set -e` holds (a lane's && lists would turn it off in a
   # subshell), in the background, so that a lane can wait for it.
   bash -euo pipefail -c 'if [ "$0" -eq 1 ]; then renice -n 10 -p $$ >/dev/null; fi; "$@"' "$low" "$@" \
     >"$logs/$name.log" 2>&1 &
   wait $! || status=$?
+  children_cpu after
+  local took="$((SECONDS - start)) s, $((after - before)) s of processor time"
   if [ "$status" -eq 0 ]; then
-    echo "passed: $name ($((SECONDS - start)) s)"
+    echo "passed: $name ($took)"
   else
-    echo "FAILED: $name ($((SECONDS - start)) s, exit code $status); the end of $logs/$name.log:"
+    echo "FAILED: $name ($took, exit code $status); the end of $logs/$name.log:"
     tail -n 300 "$logs/$name.log" | sed "s/^/  $name | /"
   fi
   return "$status"
