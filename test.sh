@@ -6,33 +6,121 @@
 # run under AddressSanitizer and LeakSanitizer), a short fuzzing run of the
 # stored-description reader and of the text form's round trip, and the end-to-end suite
 # that drives the real Windows executable under Wine inside Xvfb.
+#
+# The work runs in three lanes side by side, each a list of steps run in order: the two
+# end-to-end suites, which spend most of their time waiting for windows, each start as soon
+# as their build is there, and the lane of the other builds and tests fills the processors
+# meanwhile at a lower priority, so that the programs under test get the processor when
+# they need it. Each step's output goes to build/test-logs/<step>.log; the run prints a line
+# a step with its time, and the end of the log of a step that failed. A lane stops at its
+# first failed step, the others go on; the run fails if any step failed.
+#
+# To add a build or a test: a step in the lane it belongs to (a new preset's build and
+# tests: the lane of the other builds).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
 hb_install_packages "${HB_TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
-# The native presets make warnings errors; native-clang builds the same with a second
-# compiler, so that a construct only GCC accepts fails here.
-for preset in native native-clang asan; do
-  cmake --preset "$preset"
-  cmake --build --preset "$preset" -j "$jobs"
-  # Sanitizer reports end the process with an error, so any report fails the run.
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
-    ctest --preset "$preset" -j "$jobs"
-  # The analysers read the native build's compile_commands.json.
-  if [ "$preset" = native ]; then scripts/analyse.sh build/native; fi
-done
+# End-to-end modules at once, in each suite: each has a desktop (and under Wine a prefix) of
+# its own, and mostly waits.
+e2e_jobs=${HB_E2E_JOBS:-3}
+logs=build/test-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+
+# children_cpu VAR: sets VAR to the processor time, in whole seconds, of this shell's
+# children that have ended (the `times` builtin; daemons that leave their parent, as
+# wineservers do, are not in it).
+children_cpu() {
+  local file=$logs/times.$BASHPID
+  times >"$file"
+  printf -v "$1" '%s' "$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/)
+    printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$file")"
+}
+
+# step [--low] NAME COMMAND...: runs COMMAND with its output in $logs/NAME.log and reports
+# it with its time and its processor time; --low runs it at a lower priority (nice 10).
+step() {
+  local low=0 status=0 start=$SECONDS before after
+  if [ "$1" = --low ]; then
+    low=1
+    shift
+  fi
+  local name=$1
+  shift
+  children_cpu before
+  # A shell of its own, in which `set -e` holds (a lane's && lists would turn it off in a
+  # subshell), in the background, so that a lane can wait for it.
+  bash -euo pipefail -c 'if [ "$0" -eq 1 ]; then renice -n 10 -p $$ >/dev/null; fi; "$@"' "$low" "$@" \
+    >"$logs/$name.log" 2>&1 &
+  wait $! || status=$?
+  children_cpu after
+  local took="$((SECONDS - start)) s, $((after - before)) s of processor time"
+  if [ "$status" -eq 0 ]; then
+    echo "passed: $name ($took)"
+  else
+    echo "FAILED: $name ($took, exit code $status); the end of $logs/$name.log:"
+    tail -n 300 "$logs/$name.log" | sed "s/^/  $name | /"
+  fi
+  return "$status"
+}
+
+build() {  # build PRESET: configures and builds a preset
+  cmake --preset "$1"
+  cmake --build --preset "$1" -j "$jobs"
+}
+
+# Sanitizer reports end the process with an error, so any report fails the run.
+unit_tests() {  # unit_tests PRESET: builds a native preset and runs its tests
+  build "$1"
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 ctest --preset "$1" -j "$jobs"
+}
 
 # The sanitizer options of the leak run are set where its test is registered.
-for preset in linux linux-asan; do
-  cmake --preset "$preset"
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset"
+suite() {  # suite PRESET: the preset's tests, end-to-end modules side by side
+  ctest --preset "$1" -j "$e2e_jobs"
+}
+
+export -f build unit_tests suite
+export jobs e2e_jobs
+
+linux_lane() {
+  step linux-build build linux &&
+    step linux-tests suite linux &&
+    step --low linux-asan-build build linux-asan &&
+    step linux-asan-tests suite linux-asan
+}
+
+windows_lane() {
+  step windows-build build windows &&
+    step windows-tests suite windows
+}
+
+other_lane() {
+  # The native presets make warnings errors; native-clang builds the same with a second
+  # compiler, so that a construct only GCC accepts fails here. The analysers read the
+  # native build's compile_commands.json.
+  step --low native unit_tests native &&
+    step --low analysis scripts/analyse.sh build/native &&
+    step --low native-clang unit_tests native-clang &&
+    step --low asan unit_tests asan &&
+    step --low fuzz tests/fuzz/run_fuzz.sh "${HB_FUZZ_SECONDS:-60}"
+}
+
+start=$SECONDS
+pids=()
+for lane in linux_lane windows_lane other_lane; do
+  "$lane" &
+  pids+=($!)
 done
-
-tests/fuzz/run_fuzz.sh "${HB_FUZZ_SECONDS:-60}"
-
-cmake --preset windows
-cmake --build --preset windows -j "$jobs"
-ctest --preset windows
+status=0
+for pid in "${pids[@]}"; do
+  wait "$pid" || status=1
+done
+echo "all steps: $((SECONDS - start)) s"
+if [ "$status" -ne 0 ]; then
+  echo "some steps failed: see FAILED above" >&2
+fi
+exit "$status"

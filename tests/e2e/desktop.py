@@ -705,6 +705,23 @@ class Desktop:
         return path
 
 
+def save_picture(image, path):
+    """Saves an RGB image as PNG without losing a pixel, and small: with a palette when it
+    has 256 colours or fewer (a window drawn in flat colours), else as it is."""
+    from PIL import Image  # Debian's python3-pil
+    colours = image.getcolors(256)
+    if colours is not None:
+        index = {colour: n for n, (_, colour) in enumerate(colours)}
+        indexed = Image.new("P", image.size)
+        indexed.putpalette([channel for _, colour in colours for channel in colour])
+        indexed.putdata([index[pixel] for pixel in image.getdata()])
+        image = indexed
+    path = Path(path)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    image.save(path, optimize=True)
+    return path
+
+
 def grab(display, rect=None):
     """The screen of X display `display`, or its part (x, y, width, height), as an RGB
     image (PIL)."""

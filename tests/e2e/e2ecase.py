@@ -30,7 +30,11 @@ Environment:
                     program, measured beside the program under test
     HB_PROBE_EXE    e2eprobe.exe (default build/windows/tests/e2e/e2eprobe.exe)
     HB_SCREENSHOTS  where PNG screenshots go
-    HB_WINEPREFIX   the Wine prefix shared by the run
+    HB_WINEPREFIX   the module's Wine prefix (default build/windows/e2e/wineprefix, made
+                    on first use)
+    HB_WINEPREFIX_TEMPLATE  a prefix that `harness.py prepare` made: the module's prefix is
+                    made afresh as a copy of it (CTest gives each module its own copy, so
+                    that modules run side by side)
 """
 
 import os

@@ -19,6 +19,10 @@ Command line (used by CTest and run.sh):
                                    start EXE, screenshot the window and its
                                    message, dismiss it, close EXE, print the
                                    exit code (on $DISPLAY, or a private Xvfb)
+    harness.py picture EXE PNG [--ppi N]
+                                   the window of EXE as a person first sees it,
+                                   with its frame, at N (120) pixels per inch,
+                                   on a private Xvfb (scripts/docs_pictures.sh)
 Run with Debian's /usr/bin/python3, which sees python3-xlib and python3-pil.
 """
 
@@ -49,11 +53,21 @@ MESSAGE_CLASS = "#32770"
 
 
 # ---------------------------------------------------------------- Wine prefix
-class Prefix:
-    """One throwaway Wine prefix for a test run, reused by every start."""
+# The folders of a prefix that hold Wine's own DLLs and executables, some 670 MB that no
+# program under test writes: a prefix copied from a template shares their files with it.
+SHARED_FOLDERS = ("drive_c/windows/system32", "drive_c/windows/winsxs")
 
-    def __init__(self, path=None):
+
+class Prefix:
+    """One throwaway Wine prefix for a test run, reused by every start. With a template
+    (HB_WINEPREFIX_TEMPLATE, a prefix `harness.py prepare` made), a session makes its
+    prefix afresh as a copy of it: modules that run side by side each have a prefix, and
+    so a wineserver, of their own."""
+
+    def __init__(self, path=None, template=None):
         self.path = Path(path or os.environ.get("HB_WINEPREFIX") or DEFAULT_BUILD / "e2e" / "wineprefix")
+        template = template or os.environ.get("HB_WINEPREFIX_TEMPLATE")
+        self.template = Path(template) if template else None
         self.desktop = None  # the desktop its programs show on
 
     def env(self):
@@ -111,6 +125,29 @@ class Prefix:
             log(f"{WINE_FONTS} is missing (package fonts-wine): dialogs fall back to DejaVu")
         self.write_settings(ppi=96)
         (self.path / PREFIX_STAMP).write_text(PREFIX_SETTINGS_VERSION + "\n")
+
+    def copy_template(self):
+        """Makes the prefix afresh from the template: Wine's DLLs as hard links to the
+        template's files (SHARED_FOLDERS), the rest (registry, the user's folders, fonts)
+        copied. A second or so, where making a prefix takes ten."""
+        template = Prefix(self.template)
+        if not template.ready():
+            raise HarnessError(f"the template Wine prefix {self.template} is missing or stale: make it with "
+                               f"`harness.py prepare` (CTest's e2e_prepare_prefix does)")
+        if self.path.resolve() == self.template.resolve():
+            raise HarnessError(f"the Wine prefix {self.path} is its own template")
+        self.kill_server()
+        if self.path.exists():
+            shutil.rmtree(self.path)
+        self.path.parent.mkdir(parents=True, exist_ok=True)
+        shared = tuple(str(self.template / folder) + os.sep for folder in SHARED_FOLDERS)
+
+        def link_or_copy(source, target):
+            if source.startswith(shared):
+                os.link(source, target)
+            else:
+                shutil.copy2(source, target)
+        shutil.copytree(self.template, self.path, symlinks=True, copy_function=link_or_copy)
 
     def write_settings(self, ppi):
         # Managed=N: Wine places and focuses its windows itself instead of
@@ -182,16 +219,16 @@ class Probe:
             raise HarnessError(f"probe not found: {self.exe} (build target e2eprobe, or set HB_PROBE_EXE)")
         self.proc = subprocess.Popen([WINE, self.exe, "serve"], env=self.env, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        pong = self.ask("ping", timeout=30)
+        pong = self.ask("ping", timeout=30, restart=False)
         if not pong.get("pong"):
             raise HarnessError(f"probe answered ping with {pong}")
 
-    def ask(self, command, timeout=15.0):
+    def ask(self, command, timeout=15.0, restart=True):
         if not self.proc or self.proc.poll() is not None:
             raise HarnessError(f"probe is not running (asked: {command})")
         self.proc.stdin.write((command + "\n").encode())
         self.proc.stdin.flush()
-        line = self._readline(timeout, command)
+        line = self._readline(timeout, command, restart)
         try:
             answer = json.loads(line)
         except ValueError as e:
@@ -200,12 +237,17 @@ class Probe:
             raise HarnessError(f"probe: {answer['error']}")
         return answer
 
-    def _readline(self, timeout, command):
+    def _readline(self, timeout, command, restart):
         import selectors
         sel = selectors.DefaultSelector()
         sel.register(self.proc.stdout, selectors.EVENT_READ)
         try:
             if not sel.select(timeout):
+                # Its answer may still come, and would be read as the answer to the next
+                # question: a new probe answers the questions after this one.
+                self.stop()
+                if restart:
+                    self.start()
                 raise HarnessError(f"probe did not answer '{command}' within {timeout}s")
         finally:
             sel.close()
@@ -327,7 +369,9 @@ class Session(desktop.Desktop):
         super().start()
         try:
             self.prefix.desktop = self
-            if not self.prefix.ready():
+            if self.prefix.template:
+                self.prefix.copy_template()
+            elif not self.prefix.ready():
                 self.prefix.prepare()
             self.set_ppi(int(os.environ.get("HB_PPI", "96")))
         except BaseException:
@@ -482,6 +526,22 @@ def _show(exe, shots, ppi, display):
         return paths, app.exit_code()
 
 
+def _picture(exe, path, ppi):
+    """The window of exe at `ppi` as a person first sees it, with its frame: title bar
+    active, the focus on the button, the pointer elsewhere; saved losslessly to `path`."""
+    with Session() as s:
+        s.set_ppi(ppi)
+        app = s.launch(exe)
+        s.move_away()
+        app.sync()
+        desktop.save_picture(s.pixels(app.main_window()["rect"]), path)
+        s.probe.ask(f"close {app.main}")
+        code = app.exit_code()
+        if code != 0:
+            raise HarnessError(f"{Path(exe).name} ended with exit code {code}")
+    return path
+
+
 def main(argv):
     import argparse
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -493,9 +553,15 @@ def main(argv):
     p.add_argument("exe")
     p.add_argument("--screenshots", default=str(DEFAULT_BUILD.parent / "screenshots"))
     p.add_argument("--ppi", type=int, default=96)
+    p = sub.add_parser("picture", help="save a picture of a program's window as a person first sees it")
+    p.add_argument("exe")
+    p.add_argument("png")
+    p.add_argument("--ppi", type=int, default=120)
     args = ap.parse_args(argv)
     try:
-        if args.cmd == "prepare":
+        if args.cmd == "picture":
+            print(f"picture: {_picture(args.exe, args.png, args.ppi)}")
+        elif args.cmd == "prepare":
             Prefix().prepare(fresh=args.fresh)
         elif args.cmd == "shutdown":
             Prefix().kill_server()

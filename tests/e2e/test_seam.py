@@ -12,7 +12,8 @@ import unittest
 from pathlib import Path
 
 from e2ecase import E2ECase, holds_for, seam_program, setUpModule, tearDownModule, wait_for  # noqa: F401
-from waiting import SEAM_BUTTON1, SEAM_BUTTON1_MOVED, SEAM_BUTTON2, SEAM_FORM2_BUTTON, scaled
+from waiting import (SEAM_BUTTON1, SEAM_BUTTON1_MOVED, SEAM_BUTTON1_TEXT, SEAM_BUTTON2, SEAM_BUTTON2_TEXT,
+                     SEAM_FORM2_BUTTON, SEAM_TITLE, scaled)
 
 class ChangesAfterShowing(E2ECase):
 
@@ -49,25 +50,27 @@ class ChangesAfterShowing(E2ECase):
             with self.subTest(ppi=ppi), tempfile.TemporaryDirectory(prefix="hb-e2e-log-") as tmp:
                 self.s.set_ppi(ppi)
                 log = Path(tmp) / "debug.log"
-                app = self.launch(seam_program(), args=["--debug-log=Z:" + str(log).replace("/", "\\")])
-                self.wait_buttons(app, {"Button1": (scaled(SEAM_BUTTON1, ppi), True),
-                                        "Button2": (scaled(SEAM_BUTTON2, ppi), True)}, "the window as described")
+                app = self.launch(seam_program(), args=["--debug-log=Z:" + str(log).replace("/", "\\")],
+                                  expect=lambda w: w["title"] == SEAM_TITLE)
+                self.wait_buttons(app, {SEAM_BUTTON1_TEXT: (scaled(SEAM_BUTTON1, ppi), True),
+                                        SEAM_BUTTON2_TEXT: (scaled(SEAM_BUTTON2, ppi), True)},
+                                  "the window as described")
 
                 # 1: caption and place of Button1, the window's title, Button2's font.
-                self.click(app, "Button1")
+                self.click(app, SEAM_BUTTON1_TEXT)
                 self.wait_buttons(app, {"Step 2": (scaled(SEAM_BUTTON1_MOVED, ppi), True),
-                                        "Button2": (scaled(SEAM_BUTTON2, ppi), True)}, "after step 1")
+                                        SEAM_BUTTON2_TEXT: (scaled(SEAM_BUTTON2, ppi), True)}, "after step 1")
                 w = app.main_window(fonts=True)
                 self.assertEqual(w["title"], "Form1 - step 2")
                 fonts = {c["text"]: c["font"] for c in w["children"]}
-                self.assertEqual(fonts["Button2"]["height"], -round(24 * ppi / 120), "Button2's new font")
+                self.assertEqual(fonts[SEAM_BUTTON2_TEXT]["height"], -round(24 * ppi / 120), "Button2's new font")
                 self.assertEqual(fonts["Step 2"]["height"], self.s.probe.ask("dpi")["message_font"]["height"],
                                  "Button1 keeps the desktop's font")
                 self.s.move_away()
                 self.s.screenshot(f"seam-{ppi}-step1.png", w["rect"])
 
                 # Button2's question shows its buttons in the order the program asked for.
-                self.click(app, "Button2")
+                self.click(app, SEAM_BUTTON2_TEXT)
                 box = app.wait_message("Button2's question")
                 shown = sorted((c for c in box["children"] if c["visible"] and c["class"].lower() == "button"),
                                key=lambda c: c["rect"][0])
@@ -78,13 +81,13 @@ class ChangesAfterShowing(E2ECase):
                 # 2: Button2 hidden.
                 self.click(app, "Step 2")
                 self.wait_buttons(app, {"Step 2": (scaled(SEAM_BUTTON1_MOVED, ppi), True),
-                                        "Button2": (scaled(SEAM_BUTTON2, ppi), False)}, "after step 2")
+                                        SEAM_BUTTON2_TEXT: (scaled(SEAM_BUTTON2, ppi), False)}, "after step 2")
 
                 # 3: Button2 shown again, and a second window.
                 self.click(app, "Step 2")
                 form2 = wait_for("the second window", lambda: self.form2(app))[0]
                 self.wait_buttons(app, {"Step 2": (scaled(SEAM_BUTTON1_MOVED, ppi), True),
-                                        "Button2": (scaled(SEAM_BUTTON2, ppi), True)}, "after step 3")
+                                        SEAM_BUTTON2_TEXT: (scaled(SEAM_BUTTON2, ppi), True)}, "after step 3")
                 self.wait_buttons(app, {"Form2 button": (scaled(SEAM_FORM2_BUTTON, ppi), True)},
                                   "the second window's button", hwnd=form2["hwnd"])
                 self.s.screenshot(f"seam-{ppi}-step3.png", (0, 0, 1000, 500))

@@ -12,6 +12,7 @@ import unittest
 
 from e2ecase import (BUTTON_TEXT, LAYOUT, PPIS, WS_TABSTOP, E2ECase, accesskey_program,  # noqa: F401
                      buttonfont_program, holds_for, program, setUpModule, tearDownModule, title_for, wait_for)
+from waiting import BUTTONFONT_TEXT
 
 WS_THICKFRAME = 0x00040000
 WS_MAXIMIZEBOX = 0x00010000
@@ -107,6 +108,7 @@ class WindowAtEachResolution(E2ECase):
                 font = self.s.probe.ask("dpi")["message_font"]
                 app = self.launch(exe)
                 button = self.the_button(app.main_window(fonts=True))
+                self.assertEqual(button["text"], BUTTONFONT_TEXT, "the caption of tests/fixtures/button_font.form")
                 x, y, rx, by = button["rect_in_parent"]
                 self.assertEqual((x, y, rx - x, by - y), LAYOUT[ppi][1], "button rect in client coordinates")
                 f = button["font"]

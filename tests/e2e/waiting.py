@@ -23,9 +23,18 @@ LAYOUT = {
 
 MESSAGE_TEXT = "this is a test named TForm1.Button1Click"
 BUTTON_TEXT = "Button1"
+# Button1's caption in the test description with a font of its own (tests/fixtures/
+# button_font.form). It is the fixture's own and does not follow the product's caption:
+# a longer one would not fit the button in Courier New.
+BUTTONFONT_TEXT = "Courier"
 
 # The test-only program that changes its windows from code (tests/programs/seam): its
-# buttons' places at the 120 pixels per inch its descriptions and its code are written for.
+# window's title, its buttons' captions and places at the 120 pixels per inch its
+# descriptions and its code are written for. Its forms are its own and follow nothing of
+# the product's form.
+SEAM_TITLE = "Form1"
+SEAM_BUTTON1_TEXT = "Button1"
+SEAM_BUTTON2_TEXT = "Button2"
 SEAM_BUTTON1 = (110, 93, 94, 31)
 SEAM_BUTTON1_MOVED = (20, 30, 200, 50)
 SEAM_BUTTON2 = (85, 160, 150, 31)

@@ -91,6 +91,9 @@ def main(preset, build_dir, source_dir, version):
         sys.exit(f"no shipped files are listed for the preset {preset!r}")
     packaged = any(step == "package" for _, step in rows)
     jobs = str(os.cpu_count() or 1)
+    # The second build is batch work beside tests that wait on the screen (the end-to-end
+    # modules run side by side with it): it takes the processor when they leave it.
+    os.nice(10)
     keep = build / "reproducible"
     shutil.rmtree(keep, ignore_errors=True)
     keep.mkdir()

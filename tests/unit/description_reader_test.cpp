@@ -208,9 +208,27 @@ TEST(StoredDescription, EveryTruncationOfTheRealDescriptionIsAReadError) {
   }
 }
 
+// The form the test below expects Form1Description() to hold, written out again: 227
+// bytes, Form1 320 x 240 at 120 pixels per inch holding Button1. A change to the program's
+// form changes it here too; until it does, the test says which property differs.
+std::vector<std::uint8_t> ExpectedForm1() {
+  Bytes b;
+  b.Raw("TPF0").Str("TForm1").Str("Form1");
+  b.I8("Left", 0).I16("Height", 240).I8("Top", 0).I16("Width", 320).S("Caption", "Form1");
+  b.I16("ClientHeight", 240).I16("ClientWidth", 320).I8("DesignTimePPI", 120).S("LCLVersion", "7.6");
+  b.U8(0);
+  b.Str("TButton").Str("Button1");
+  b.I8("Left", 110).I8("Height", 31).I8("Top", 93).I8("Width", 94).S("Caption", "Button1");
+  b.Id("OnClick", "Button1Click").I8("TabOrder", 0);
+  b.U8(0).U8(0);
+  b.U8(0);
+  return b.data;
+}
+
 TEST(StoredDescription, RealDescriptionBuildsTheFormAndBindsByName) {
   const auto g = Form1Description();
-  ASSERT_EQ(g.size(), 227u);
+  ASSERT_TRUE(testing_support::SameDescription(g, ExpectedForm1()))
+      << "Form1Description() and ExpectedForm1() in tests/unit/description_reader_test.cpp change together";
   TComponent owner(nullptr);
   auto* form = new TForm1(&owner);
   ApplyDescription(*form, ReadDescription("TFORM1", g.data(), g.size()), TestClasses(), "TFORM1");

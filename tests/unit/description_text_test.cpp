@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "test_support.h"
 
@@ -82,6 +84,66 @@ TEST(DescriptionText, AChangedFormIsReportedByItsFirstDifferingProperty) {
       EXPECT_NE(std::string(result.message()).find(part), std::string::npos) << result.message();
   }
   EXPECT_TRUE(SameDescription(expected, expected));
+}
+
+// Every component's class and every property of a read description, by path
+// ("Form1.Button1.Caption"), with its value as the text form writes it.
+void Flatten(const StoredObject& object, const std::string& prefix, std::map<std::string, std::string>& out) {
+  const std::string path = prefix + object.name;
+  out[path + " (class)"] = object.className;
+  for (const auto& p : object.properties)
+    out[path + "." + p.name] = testing_support::detail::ValueText(p.value);
+  for (const auto& child : object.children) Flatten(child, path + ".", out);
+}
+
+std::map<std::string, std::string> FormProperties(const std::string& path) {
+  std::map<std::string, std::string> properties;
+  Flatten(tools::ParseDescriptionText(ReadText(path), path), "", properties);
+  return properties;
+}
+
+// The test descriptions in tests/fixtures are the product's form with changes of their own,
+// which their end-to-end rows expect: Button1's caption among them, which is each one's own
+// and never the product's (a caption that follows the product's may no longer fit the
+// button in a fixture's font). In everything else each follows resources/unit1.form, so
+// that the rows that start it find the product's window.
+TEST(DescriptionText, EachTestDescriptionIsTheProductsFormWithItsOwnChangesOnly) {
+  const struct {
+    const char* fixture;
+    std::map<std::string, std::string> own;  // its changes, as the rows that start it expect them
+  } rows[] = {
+      {"button_font",
+       {{"Form1.Button1.Caption", "'Courier'"},
+        {"Form1.Button1.Font.Height", "-19"},
+        {"Form1.Button1.Font.Name", "'Courier New'"}}},
+      {"access_key", {{"Form1.Button1.Caption", "'&Button1 A&&B_c'"}}},
+      {"latin1_caption", {{"Form1.Button1.Caption", "'Caf\xE9 au lait'"}}},
+  };
+  const auto product = FormProperties(HB_FORM_SOURCE_PATH);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.fixture);
+    const std::string path = std::string(HB_FIXTURES_PATH) + "/" + row.fixture + ".form";
+    const auto fixture = FormProperties(path);
+    std::map<std::string, std::string> expected = product;
+    for (const auto& change : row.own) expected[change.first] = change.second;
+    for (const auto& property : expected) {
+      const auto found = fixture.find(property.first);
+      if (found == fixture.end()) {
+        ADD_FAILURE() << path << " has no " << property.first << "; it should have " << property.second;
+      } else if (found->second != property.second) {
+        ADD_FAILURE() << path << ": " << property.first << " is " << found->second << ", expected "
+                      << property.second
+                      << (row.own.count(property.first) != 0 ? " (its own, which its end-to-end rows expect)"
+                                                             : " (as resources/unit1.form has it)");
+      }
+    }
+    for (const auto& property : fixture) {
+      if (expected.count(property.first) == 0) {
+        ADD_FAILURE() << path << " has " << property.first << " = " << property.second
+                      << ", which neither resources/unit1.form nor its own changes have";
+      }
+    }
+  }
 }
 
 TEST(DescriptionText, SourceWithWindowsLineEndingsCompilesToTheSameBytes) {

@@ -146,9 +146,10 @@ TEST_F(Program, ShowsTheScaledWindowAndOneMessagePerClick) {
 
     EXPECT_TRUE(session.applicationInitialized);
     ASSERT_EQ(session.snapshots.size(), 4u);  // shown, after each click, after closing
-    EXPECT_EQ(session.snapshots[0], row.window);
-    EXPECT_EQ(session.snapshots[1], row.window) << "a dismissed message leaves the window as it was";
-    EXPECT_EQ(session.snapshots[2], row.window);
+    EXPECT_TRUE(testing_support::SameRecord(session.snapshots[0], row.window)) << "as shown";
+    EXPECT_TRUE(testing_support::SameRecord(session.snapshots[1], row.window))
+        << "a dismissed message leaves the window as it was";
+    EXPECT_TRUE(testing_support::SameRecord(session.snapshots[2], row.window)) << "after the second message";
     ASSERT_EQ(session.dialogs.size(), 2u) << "exactly one message per click";
     for (const auto& dialog : session.dialogs) {
       EXPECT_EQ(dialog.request.kind, DialogKind::Plain);

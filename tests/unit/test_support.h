@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/description.h"
@@ -189,6 +190,67 @@ inline ::testing::AssertionResult SameDescription(const std::vector<std::uint8_t
     failure << "; the actual form does not read: " << error.what();
   }
   return failure;
+}
+
+namespace detail {
+
+// The "path: value" lines of a record as GoogleTest prints it (the headless back-end's
+// records print one field a line), in order.
+inline std::vector<std::pair<std::string, std::string>> Fields(const std::string& printed) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  std::size_t start = 0;
+  while (start < printed.size()) {
+    auto end = printed.find('\n', start);
+    if (end == std::string::npos) end = printed.size();
+    const std::string line = printed.substr(start, end - start);
+    const auto colon = line.find(": ");
+    if (colon != std::string::npos) {
+      const auto first = line.find_first_not_of(' ');
+      fields.emplace_back(line.substr(first, colon - first), line.substr(colon + 2));
+    }
+    start = end + 1;
+  }
+  return fields;
+}
+
+}  // namespace detail
+
+// Succeeds when two records are equal. Otherwise it names each field that differs, with
+// its value on both sides ("Form1.Button1.text: \"Press me\", expected \"Button1\""),
+// and the fields only one of them has, then prints the record as it is.
+template <typename Record>
+::testing::AssertionResult SameRecord(const Record& actual, const Record& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  const std::string printed = ::testing::PrintToString(actual);
+  const auto now = detail::Fields(printed);
+  const auto before = detail::Fields(::testing::PrintToString(expected));
+  const auto find = [](const auto& fields, const std::string& path) {
+    for (const auto& field : fields) {
+      if (field.first == path) return &field;
+    }
+    return static_cast<const std::pair<std::string, std::string>*>(nullptr);
+  };
+  auto failure = ::testing::AssertionFailure();
+  failure << "the record differs:";
+  std::size_t named = 0;
+  for (const auto& field : before) {
+    const auto* other = find(now, field.first);
+    if (other == nullptr) {
+      failure << "\n  " << field.first << ": missing, expected " << field.second;
+    } else if (other->second != field.second) {
+      failure << "\n  " << field.first << ": " << other->second << ", expected " << field.second;
+    } else {
+      continue;
+    }
+    ++named;
+  }
+  for (const auto& field : now) {
+    if (find(before, field.first) != nullptr) continue;
+    failure << "\n  " << field.first << ": " << field.second << ", not expected";
+    ++named;
+  }
+  if (named == 0) failure << " in a field its printout does not show";
+  return failure << "\nthe record as it is: " << printed;
 }
 
 inline std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {

@@ -3,12 +3,13 @@ desktop per test module, and the checks of the window, the message and a clean r
 
 Environment:
     HB_EXE          the program under test (required: the build's hellobutton)
-    HB_NORES_EXE    the build without the stored description (required by the modules
-                    that start it)
+    HB_NORES_EXE    the build without the stored description (the cases that start it
+                    skip, naming the variable, when it is not set; so for every test-only
+                    build below)
     HB_BUTTONFONT_EXE, HB_ACCESSKEY_EXE, HB_LATIN1CAPTION_EXE
                     the builds from the test descriptions in tests/fixtures: Button1 with a
                     font of its own, with an access key in its caption, with a caption that
-                    is not valid UTF-8 (required by the modules that start them)
+                    is not valid UTF-8
     HB_SEAM_EXE     the test-only program that changes its windows from code after they
                     are shown (tests/programs/seam)
     HB_RULES_EXE    the test-only program of the toolkit's rules: focus, messages that
@@ -62,6 +63,19 @@ def _required(variable, what):
     value = os.environ.get(variable)
     if not value:
         raise HarnessError(f"{variable} is not set: it names {what} (CTest sets it from the build)")
+    return _existing(variable, value)
+
+
+def _test_build(variable, what):
+    """A test-only build of the program: the cases that start it skip, naming the variable,
+    when it is not set (a module run by hand without it); CTest always sets it."""
+    value = os.environ.get(variable)
+    if not value:
+        raise unittest.SkipTest(f"{variable} is not set: it names {what} (CTest sets it from the build)")
+    return _existing(variable, value)
+
+
+def _existing(variable, value):
     exe = Path(value)
     if not exe.is_file():
         raise HarnessError(f"{variable} names a missing file: {exe}")
@@ -79,27 +93,27 @@ def reference_program():
 
 
 def nores_program():
-    return _required("HB_NORES_EXE", "the build without the stored description")
+    return _test_build("HB_NORES_EXE", "the build without the stored description")
 
 
 def buttonfont_program():
-    return _required("HB_BUTTONFONT_EXE", "the build whose Button1 has a font of its own")
+    return _test_build("HB_BUTTONFONT_EXE", "the build whose Button1 has a font of its own")
 
 
 def accesskey_program():
-    return _required("HB_ACCESSKEY_EXE", "the build whose Button1 caption has an access key")
+    return _test_build("HB_ACCESSKEY_EXE", "the build whose Button1 caption has an access key")
 
 
 def latin1caption_program():
-    return _required("HB_LATIN1CAPTION_EXE", "the build whose Button1 caption is not valid UTF-8")
+    return _test_build("HB_LATIN1CAPTION_EXE", "the build whose Button1 caption is not valid UTF-8")
 
 
 def seam_program():
-    return _required("HB_SEAM_EXE", "the test-only program that changes its windows from code")
+    return _test_build("HB_SEAM_EXE", "the test-only program that changes its windows from code")
 
 
 def rules_program():
-    return _required("HB_RULES_EXE", "the test-only program of the toolkit's rules")
+    return _test_build("HB_RULES_EXE", "the test-only program of the toolkit's rules")
 
 
 def labels_program():

@@ -17,6 +17,9 @@ Command line (used by run.sh):
         there for a person to use and print its exit code; outside any session: start it on
         a private desktop, screenshot the window and the open message, dismiss the message,
         close the window, print the paths and the exit code.
+    harness.py picture EXE PNG [--ppi N]
+        the window of EXE as a person first sees it, with the frame openbox draws, at N
+        (120) pixels per inch, on a private desktop (scripts/docs_pictures.sh)
 
 Run with Debian's /usr/bin/python3, which sees python3-pyatspi, python3-xlib and python3-pil.
 """
@@ -40,6 +43,13 @@ WINDOW_TITLE = "Form1"
 
 # -------------------------------------------------------------- accessibility
 _atspi = None
+# The accessibility library finds the bus of the desktop it is first used on and keeps it
+# for the life of the process: a second desktop's programs never show in its tree.
+ONE_DESKTOP_A_PROCESS = (
+    "this Python process has read the accessibility tree of another desktop already, and the accessibility "
+    "library stays bound to the bus it met first, so the programs of a second desktop would never show in it: "
+    "run one test module per process (python3 -m unittest -v test_close, then python3 -m unittest -v "
+    "test_window), as CTest does")
 
 
 def atspi():
@@ -222,11 +232,12 @@ class App:
                 continue
         return None
 
-    def tree(self):
-        """A snapshot of the program's whole accessibility tree."""
-        a = self.accessible()
-        if a is None:
-            raise HarnessError(f"{self.exe.name} is not in the accessibility tree")
+    def tree(self, timeout=10.0):
+        """A snapshot of the program's whole accessibility tree. A program in the tree may
+        miss one listing of it (a busy program answers the registry late): it has until
+        the deadline to be in it."""
+        a = wait_for(f"{self.exe.name} in the accessibility tree", lambda: self.running() and self.accessible(),
+                     timeout)
         return snapshot(a)
 
     def wait_tree(self, what, check, timeout=10.0):
@@ -289,6 +300,8 @@ class Desktop(desktop.Desktop):
         self._launches = 0
 
     def start(self, ppi=96):
+        if _atspi is not None and self.accessibility and not self.shared:
+            raise HarnessError(ONE_DESKTOP_A_PROCESS)
         super().start()
         try:
             self.set_ppi(ppi)
@@ -527,6 +540,25 @@ def _show_private(exe, shots, ppi):
         return paths, app.exit_code()
 
 
+def _picture(exe, path, ppi):
+    """The window of exe at `ppi` as a person first sees it, on a private desktop, with the
+    frame openbox draws: title bar active, the focus on the button, the pointer elsewhere;
+    saved losslessly to `path`."""
+    with Desktop() as d:
+        d.set_ppi(ppi)
+        app = d.launch(exe)
+        d.move_away()
+        app.wait_tree("the button, focused", lambda t: [b for b in find_all(t, "push button", showing=True)
+                                                         if "focused" in b["states"]])
+        wait_for("the window to be active", lambda: d.x.active() == app.main)
+        desktop.save_picture(d.pixels(app.main_window()["frame"]), path)
+        d.wm_close(app.main)
+        code = app.exit_code()
+        if code != 0:
+            raise HarnessError(f"{Path(exe).name} ended with exit code {code}")
+    return path
+
+
 def session():
     """The desktop session this command was started in, as a program started here finds
     it: a Wayland session when WAYLAND_DISPLAY is set (GTK tries Wayland first, also where
@@ -554,8 +586,15 @@ def main(argv):
     p.add_argument("exe")
     p.add_argument("--screenshots", default=str(REPO / "build" / "screenshots"))
     p.add_argument("--ppi", type=int, default=96)
+    p = sub.add_parser("picture", help="save a picture of the window as a person first sees it")
+    p.add_argument("exe")
+    p.add_argument("png")
+    p.add_argument("--ppi", type=int, default=120)
     args = ap.parse_args(argv)
     try:
+        if args.cmd == "picture":
+            print(f"picture: {_picture(args.exe, args.png, args.ppi)}")
+            return 0
         where = session()
         if where:
             print(f"exit code: {_show_in_session(args.exe, where)}")

@@ -12,7 +12,8 @@ button freed while shown; a click where it was reaches nothing. Under AddressSan
 import unittest
 
 from e2ecase import E2ECase, find_all, holds_for, seam_program, setUpModule, tearDownModule, wait_for  # noqa: F401
-from waiting import SEAM_BUTTON1, SEAM_BUTTON1_MOVED, SEAM_BUTTON2, SEAM_FORM2_BUTTON, scaled
+from waiting import (SEAM_BUTTON1, SEAM_BUTTON1_MOVED, SEAM_BUTTON1_TEXT, SEAM_BUTTON2, SEAM_BUTTON2_TEXT,
+                     SEAM_FORM2_BUTTON, SEAM_TITLE, scaled)
 from test_window import ink_columns
 
 class ChangesAfterShowing(E2ECase):
@@ -40,17 +41,17 @@ class ChangesAfterShowing(E2ECase):
         return ink[1] - ink[0] + 1
 
     def step(self, app, n):
-        self.d.click(*app.to_screen(app.main_window(), self.buttons(app, app.title)["Button1" if n == 1 else
-                                                                                   "Step 2"]))
+        self.d.click(*app.to_screen(app.main_window(), self.buttons(app, app.title)[SEAM_BUTTON1_TEXT if n == 1
+                                                                                   else "Step 2"]))
 
     def test_each_change_reaches_the_screen(self):
         for ppi in (96, 144):
             with self.subTest(ppi=ppi):
                 self.d.set_ppi(ppi)
-                app = self.launch(seam_program())
-                app.title = "Form1"
-                self.wait_buttons(app, "Form1", {"Button1": scaled(SEAM_BUTTON1, ppi),
-                                                 "Button2": scaled(SEAM_BUTTON2, ppi)},
+                app = self.launch(seam_program(), main=lambda w: w["title"] == SEAM_TITLE)
+                app.title = SEAM_TITLE
+                self.wait_buttons(app, SEAM_TITLE, {SEAM_BUTTON1_TEXT: scaled(SEAM_BUTTON1, ppi),
+                                                    SEAM_BUTTON2_TEXT: scaled(SEAM_BUTTON2, ppi)},
                                   "the window as its description has it")
                 before = self.label_width(app, scaled(SEAM_BUTTON2, ppi))
 
@@ -59,13 +60,13 @@ class ChangesAfterShowing(E2ECase):
                 wait_for("the new title", lambda: app.main_window()["title"] == "Form1 - step 2")
                 app.title = "Form1 - step 2"
                 self.wait_buttons(app, app.title, {"Step 2": scaled(SEAM_BUTTON1_MOVED, ppi),
-                                                   "Button2": scaled(SEAM_BUTTON2, ppi)}, "after step 1")
+                                                   SEAM_BUTTON2_TEXT: scaled(SEAM_BUTTON2, ppi)}, "after step 1")
                 after = self.label_width(app, scaled(SEAM_BUTTON2, ppi))
                 self.assertGreater(after, before * 1.25, "Button2's label in its new, larger font")
                 self.d.screenshot(f"seam-{ppi}-step1.png", app.main_window()["frame"])
 
                 # Button2's question shows its buttons in the order the program asked for.
-                self.d.click(*app.to_screen(app.main_window(), self.buttons(app, app.title)["Button2"]))
+                self.d.click(*app.to_screen(app.main_window(), self.buttons(app, app.title)[SEAM_BUTTON2_TEXT]))
                 _, alerts = app.wait_tree("Button2's question", lambda t: [a for a in find_all(t, "alert")
                                                                          if find_all(a, "push button", showing=True)])
                 shown = sorted(find_all(alerts[0], "push button", showing=True), key=lambda b: b["window"][0])
@@ -82,7 +83,7 @@ class ChangesAfterShowing(E2ECase):
                 wait_for("the second window", lambda: [w for w in app.windows()
                                                                if w["mapped"] and w["title"] == "Form2"])
                 self.wait_buttons(app, app.title, {"Step 2": scaled(SEAM_BUTTON1_MOVED, ppi),
-                                                   "Button2": scaled(SEAM_BUTTON2, ppi)}, "after step 3")
+                                                   SEAM_BUTTON2_TEXT: scaled(SEAM_BUTTON2, ppi)}, "after step 3")
                 self.wait_buttons(app, "Form2", {"Form2 button": scaled(SEAM_FORM2_BUTTON, ppi)},
                                   "the second window's button")
                 self.d.screenshot(f"seam-{ppi}-step3.png", (0, 0, 1000, 500))

@@ -15,8 +15,10 @@ label's width on screen against Pango's width of the text in that font)."""
 
 import unittest
 
-from e2ecase import (BUTTON_TEXT, LAYOUT, RESOLUTIONS, E2ECase, buttonfont_program, find_all,  # noqa: F401
-                     holds_for, setUpModule, tearDownModule, wait_for)
+import harness
+from e2ecase import (BUTTON_TEXT, LAYOUT, RESOLUTIONS, E2ECase, HarnessError, buttonfont_program,  # noqa: F401
+                     find_all, holds_for, setUpModule, tearDownModule, wait_for)
+from waiting import BUTTONFONT_TEXT
 
 # The layout as designed, at 120 pixels per inch: client size and the button's rectangle.
 DESIGN = ((320, 240), (110, 93, 94, 31))
@@ -168,18 +170,21 @@ class WindowAtEachResolution(E2ECase):
         self.assert_exit(app, 0, "closing the window")
 
     def test_a_buttons_own_font_draws_its_label(self):
-        # Button1 of the test build asks for Courier New at -19 pixels at 120 PPI; the label
-        # is drawn in that font (or the one this machine substitutes) at the rescaled size.
+        # Button1 of the test build asks for Courier New at -19 pixels at 120 PPI; its label,
+        # the fixture's own caption, is drawn in that font (or the one this machine
+        # substitutes) at the rescaled size.
         exe = buttonfont_program()
         for ppi, pixels in ((96, 15), (144, 23)):
             with self.subTest(ppi=ppi):
                 self.d.set_ppi(ppi)
-                expected = expected_ink_width("Courier New", pixels, BUTTON_TEXT)
-                desktops = expected_ink_width("Sans", round(10 * ppi / 72), BUTTON_TEXT)
+                expected = expected_ink_width("Courier New", pixels, BUTTONFONT_TEXT)
+                desktops = expected_ink_width("Sans", round(10 * ppi / 72), BUTTONFONT_TEXT)
                 self.assertGreater(abs(expected - desktops), 6, "the check could not tell the fonts apart")
                 app = self.launch(exe)
                 w = app.main_window()
-                x, y, bw, bh = self.the_button(app.tree())["window"]
+                button = self.the_button(app.tree())
+                self.assertEqual(button["name"], BUTTONFONT_TEXT, "the caption of tests/fixtures/button_font.form")
+                x, y, bw, bh = button["window"]
                 cx, cy = w["client"][:2]
                 self.d.move_away()
                 self.d.screenshot(f"button-font-{ppi}.png", w["frame"])
@@ -202,6 +207,19 @@ class WindowAtEachResolution(E2ECase):
                 self.assertEqual(sorted(w for w, _ in sizes), sorted(ICON_SIZES), "the icon sizes in _NET_WM_ICON")
                 self.d.wm_close(app.main)
                 self.assert_exit(app, 0, "closing the window")
+
+
+class OneDesktopAProcess(E2ECase):
+
+    def test_a_second_desktop_in_this_process_is_refused_saying_why(self):
+        # The accessibility library is bound to this module's desktop from its first use
+        # on: a second desktop (a second module run in the same process) would time out
+        # waiting for its programs in the tree. The harness says so before starting it.
+        harness.atspi().Registry.getDesktop(0)
+        second = harness.Desktop()
+        with self.assertRaisesRegex(HarnessError, "run one test module per process"):
+            second.start()
+        self.assertIsNone(second.display, "the refused desktop started an X server")
 
 
 if __name__ == "__main__":

@@ -607,7 +607,11 @@ std::string cmd_sync(const std::vector<std::string> &args)
 }
 
 // Finds the close box of a window's title bar the way the window itself sees
-// it: the points where WM_NCHITTEST answers HTCLOSE.
+// it: the points where WM_NCHITTEST answers HTCLOSE. The first such point from
+// the top right (column by column from the right edge, each from the top),
+// then the box's extent along that point's row and the box's middle column:
+// some hundred questions, each a round trip to the window's thread, where
+// asking every other point of the corner would take thousands.
 std::string cmd_closebox(const std::vector<std::string> &args)
 {
     HWND h = nullptr;
@@ -615,22 +619,41 @@ std::string cmd_closebox(const std::vector<std::string> &args)
         return error_json("closebox: not a window: " + (args.size() > 1 ? args[1] : std::string("(none)")));
     RECT r{};
     GetWindowRect(h, &r);
-    RECT box{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    bool hung = false;
+    auto close_at = [&](LONG x, LONG y) {
+        DWORD_PTR hit = 0;
+        if (hung || !SendMessageTimeoutW(h, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, kTimeoutMs, &hit)) {
+            hung = true;
+            return false;
+        }
+        return hit == HTCLOSE;
+    };
     const LONG kStep = 2;
-    for (LONG y = r.top; y < r.bottom && y < r.top + 100; y += kStep) {
-        for (LONG x = r.right - 1; x >= r.left && x > r.right - 200; x -= kStep) {
-            DWORD_PTR hit = 0;
-            if (!SendMessageTimeoutW(h, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, kTimeoutMs, &hit))
-                return error_json("closebox: the window does not answer WM_NCHITTEST");
-            if (hit == HTCLOSE) {
-                box.left = x < box.left ? x : box.left;
-                box.top = y < box.top ? y : box.top;
-                box.right = x > box.right ? x : box.right;
-                box.bottom = y > box.bottom ? y : box.bottom;
+    RECT box{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (LONG x = r.right - 1; x >= r.left && x > r.right - 200 && box.left == LONG_MAX && !hung; x -= kStep) {
+        for (LONG y = r.top; y < r.bottom && y < r.top + 100 && !hung; y += kStep) {
+            if (close_at(x, y)) {
+                box = RECT{x, y, x, y};
+                break;
             }
         }
     }
-    if (box.left > box.right)
+    if (!hung && box.left != LONG_MAX) {
+        while (box.left - 1 >= r.left && close_at(box.left - 1, box.top))
+            --box.left;
+        while (box.right + 1 < r.right && close_at(box.right + 1, box.top))
+            ++box.right;
+        const LONG middle = (box.left + box.right) / 2;
+        const LONG row = box.top;
+        while (box.top - 1 >= r.top && close_at(middle, box.top - 1))
+            --box.top;
+        box.bottom = row;
+        while (box.bottom + 1 < r.bottom && close_at(middle, box.bottom + 1))
+            ++box.bottom;
+    }
+    if (hung)
+        return error_json("closebox: the window does not answer WM_NCHITTEST");
+    if (box.left == LONG_MAX)
         return error_json("closebox: the window has no close box");
     return Obj().unum("hwnd", handle_value(h)).rect("box", box)
         .num("x", (box.left + box.right) / 2).num("y", (box.top + box.bottom) / 2).done();

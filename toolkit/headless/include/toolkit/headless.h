@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -168,6 +169,12 @@ struct Session {
     return actions.back();
   }
 };
+
+// How GoogleTest prints a record in a failure: every field on a line of its own, named
+// by the record's path and the member ("Form1.Button1.text: \"Button1\"").
+void PrintTo(const ControlRecord& control, std::ostream* os);
+void PrintTo(const FormRecord& form, std::ostream* os);
+void PrintTo(const DialogRecord& dialog, std::ostream* os);
 
 // A back-end that plays and records `session`, which must outlive it.
 std::unique_ptr<Backend> CreateBackend(Session& session);
