@@ -64,7 +64,14 @@ step() {
     echo "FAILED: $name ($took, exit code $status); the end of $logs/$name.log:"
     tail -n 300 "$logs/$name.log" | sed "s/^/  $name | /"
   fi
+  echo "$status" >"$logs/$name.status"
   return "$status"
+}
+
+# after STEP: waits until STEP of another lane has ended, passed or not (its first step
+# only: a later one may never run).
+after() {
+  until [ -e "$logs/$1.status" ]; do sleep 2; done
 }
 
 build() {  # build PRESET: configures and builds a preset
@@ -93,8 +100,11 @@ linux_lane() {
     step linux-asan-tests suite linux-asan
 }
 
+# The Windows suite's replay compares with the record of the native build's sequence_tool,
+# which the other lane's first step builds.
 windows_lane() {
   step windows-build build windows &&
+    after native &&
     step windows-tests suite windows
 }
 
