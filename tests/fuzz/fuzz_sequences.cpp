@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<sequences::Step> steps = sequences::Decode(data, size);
   const sequences::Outcome outcome = sequences::RunOnHeadless(steps);
   if (outcome.broken.empty()) return 0;
-  std::fprintf(stderr, "the toolkit's rules broken by this sequence:\n%s", sequences::Describe(steps).c_str());
+  std::fprintf(stderr, "the toolkit's rules broken by this sequence:\n%s",
+               sequences::Describe(steps).c_str());
   for (const std::string& rule : outcome.broken) std::fprintf(stderr, "  %s\n", rule.c_str());
   std::abort();
 }

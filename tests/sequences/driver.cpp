@@ -26,28 +26,28 @@ TClassInfo WithClickHandler(ClassBuilder<Form> builder) {
 
 const TClassInfo& TSeqForm1::StaticClass() {
   static const TClassInfo info = WithClickHandler(ClassBuilder<TSeqForm1>("TSeqForm1", TForm::StaticClass())
-                                                            .Creatable()
-                                                            .Field("Button1", &TSeqForm1::Button1)
-                                                            .Field("Button2", &TSeqForm1::Button2)
-                                                            .Field("Label1", &TSeqForm1::Label1)
-                                                            .Field("Extra1", &TSeqForm1::Extra1)
-                                                            .Field("Extra2", &TSeqForm1::Extra2));
+                                                      .Creatable()
+                                                      .Field("Button1", &TSeqForm1::Button1)
+                                                      .Field("Button2", &TSeqForm1::Button2)
+                                                      .Field("Label1", &TSeqForm1::Label1)
+                                                      .Field("Extra1", &TSeqForm1::Extra1)
+                                                      .Field("Extra2", &TSeqForm1::Extra2));
   return info;
 }
 const TClassInfo& TSeqForm2::StaticClass() {
   static const TClassInfo info = WithClickHandler(ClassBuilder<TSeqForm2>("TSeqForm2", TForm::StaticClass())
-                                                            .Creatable()
-                                                            .Field("Button1", &TSeqForm2::Button1)
-                                                            .Field("Label1", &TSeqForm2::Label1)
-                                                            .Field("Extra1", &TSeqForm2::Extra1)
-                                                            .Field("Extra2", &TSeqForm2::Extra2));
+                                                      .Creatable()
+                                                      .Field("Button1", &TSeqForm2::Button1)
+                                                      .Field("Label1", &TSeqForm2::Label1)
+                                                      .Field("Extra1", &TSeqForm2::Extra1)
+                                                      .Field("Extra2", &TSeqForm2::Extra2));
   return info;
 }
 const TClassInfo& TSeqForm3::StaticClass() {
   static const TClassInfo info = WithClickHandler(ClassBuilder<TSeqForm3>("TSeqForm3", TForm::StaticClass())
-                                                            .Creatable()
-                                                            .Field("Extra1", &TSeqForm3::Extra1)
-                                                            .Field("Extra2", &TSeqForm3::Extra2));
+                                                      .Creatable()
+                                                      .Field("Extra1", &TSeqForm3::Extra1)
+                                                      .Field("Extra2", &TSeqForm3::Extra2));
   return info;
 }
 
@@ -120,7 +120,8 @@ void Driver::PlayTogether(const Step* begin, const Step* end, Person& person) {
 
 void Driver::Play(const Step& step, Person& person) {
   if (!IsInput(step.op)) {
-    if (Application != nullptr && !Application->ModalDialogOpen()) DeliverCall([this, &step] { Program(step); });
+    if (Application != nullptr && !Application->ModalDialogOpen())
+      DeliverCall([this, &step] { Program(step); });
     return;
   }
   TForm* form = FormAt(FormSlotOf(step));
@@ -258,7 +259,8 @@ void Driver::Program(const Step& step) {
       }
       break;
     case Op::SetFont:
-      if (target != nullptr) target->SetFont({kFonts[step.b % kFontCount].name, kFonts[step.b % kFontCount].height});
+      if (target != nullptr)
+        target->SetFont({kFonts[step.b % kFontCount].name, kFonts[step.b % kFontCount].height});
       break;
     case Op::SetCaption:
       if (target == nullptr) break;
@@ -273,7 +275,8 @@ void Driver::Program(const Step& step) {
       }
       break;
     case Op::SetHandler:
-      handlers_[static_cast<std::size_t>(controlSlot)] = static_cast<Handler>(step.b % static_cast<int>(Handler::Count));
+      handlers_[static_cast<std::size_t>(controlSlot)] =
+          static_cast<Handler>(step.b % static_cast<int>(Handler::Count));
       break;
     case Op::Terminate:
       endExpected_ = true;

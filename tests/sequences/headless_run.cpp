@@ -48,7 +48,9 @@ class HeadlessPerson : public Person {
   headless::Person& person_;
 };
 
-std::string KindOf(const std::string& nativeKind) { return nativeKind == "push button" ? "button" : nativeKind; }
+std::string KindOf(const std::string& nativeKind) {
+  return nativeKind == "push button" ? "button" : nativeKind;
+}
 
 // The screen as the headless back-end shows it.
 Screen Look(Backend& backend, const Driver& driver) {
@@ -58,10 +60,11 @@ Screen Look(Backend& backend, const Driver& driver) {
     const std::optional<headless::FormRecord> record =
         form != nullptr ? headless::WindowRecord(backend, *form) : std::nullopt;
     if (!record) continue;
-    SeenWindow window{record->caption, record->visible, record->enabled, record->clientWidth,
-                      record->clientHeight, {}};
+    SeenWindow window{record->caption,     record->visible,      record->enabled,
+                      record->clientWidth, record->clientHeight, {}};
     for (const headless::ControlRecord& c : record->controls) {
-      window.controls.push_back({KindOf(c.kind), c.text, c.left, c.top, c.width, c.height, c.visible, c.enabled});
+      window.controls.push_back(
+          {KindOf(c.kind), c.text, c.left, c.top, c.width, c.height, c.visible, c.enabled});
     }
     if (record->active) {
       screen.active = record->caption;
@@ -132,7 +135,8 @@ class Checks {
 
   // The program ends exactly when something asked it to.
   void Termination() {
-    if (Application->Terminated() && !driver_.EndExpected()) Broken("the program ended, though nothing asked it to");
+    if (Application->Terminated() && !driver_.EndExpected())
+      Broken("the program ended, though nothing asked it to");
     if (driver_.EndExpected() && !Application->Terminated() && !Application->ModalDialogOpen()) {
       Broken("the program was asked to end and goes on");
     }
@@ -146,14 +150,18 @@ class Checks {
     const std::string name = "the window of " + form.Name();
     const TBounds bounds = form.ShownBounds();
     const TFont font = form.ShownFont();
-    if (shown->caption != form.Caption()) Broken(name + " shows the caption '" + shown->caption + "', the form has '" + form.Caption() + "'");
+    if (shown->caption != form.Caption())
+      Broken(name + " shows the caption '" + shown->caption + "', the form has '" + form.Caption() + "'");
     if (shown->left != bounds.Left || shown->top != bounds.Top || shown->clientWidth != bounds.Width ||
         shown->clientHeight != bounds.Height) {
       Broken(name + " has other bounds than the form's as shown");
     }
-    if (shown->fontHeight != font.Height || shown->fontName != font.Name) Broken(name + " has another font than the form's");
-    if (shown->visible != form.Visible()) Broken(name + (form.Visible() ? " is hidden, the form visible" : " is shown, the form hidden"));
-    if (shown->enabled != form.Enabled()) Broken(name + (form.Enabled() ? " is disabled, the form enabled" : " is enabled, the form disabled"));
+    if (shown->fontHeight != font.Height || shown->fontName != font.Name)
+      Broken(name + " has another font than the form's");
+    if (shown->visible != form.Visible())
+      Broken(name + (form.Visible() ? " is hidden, the form visible" : " is shown, the form hidden"));
+    if (shown->enabled != form.Enabled())
+      Broken(name + (form.Enabled() ? " is disabled, the form enabled" : " is enabled, the form disabled"));
     const std::vector<TControl*> sequence = form.TabSequence();
     if (shown->controls.size() != sequence.size()) {
       Broken(name + " holds " + std::to_string(shown->controls.size()) + " controls, the form " +
@@ -168,7 +176,8 @@ class Checks {
       Broken(name + " shows the focus on control " + std::to_string(shown->focusIndex) + ", the core on " +
              std::to_string(activePlace));
     }
-    if (active != nullptr && !active->CanFocus()) Broken(name + " has the focus on " + active->Name() + ", which cannot take it");
+    if (active != nullptr && !active->CanFocus())
+      Broken(name + " has the focus on " + active->Name() + ", which cannot take it");
   }
 
   void Control(const std::string& window, const TControl& control, const headless::ControlRecord& shown) {
@@ -176,10 +185,13 @@ class Checks {
     const std::string name = window + "'s " + (control.Name().empty() ? "unnamed control" : control.Name());
     const TBounds bounds = control.ShownBounds();
     const TFont font = control.ShownFont();
-    if (shown.text != control.Caption()) Broken(name + " shows '" + shown.text + "', the control has '" + control.Caption() + "'");
-    if (shown.left != bounds.Left || shown.top != bounds.Top || shown.width != bounds.Width || shown.height != bounds.Height)
+    if (shown.text != control.Caption())
+      Broken(name + " shows '" + shown.text + "', the control has '" + control.Caption() + "'");
+    if (shown.left != bounds.Left || shown.top != bounds.Top || shown.width != bounds.Width ||
+        shown.height != bounds.Height)
       Broken(name + " has other bounds than the control's as shown");
-    if (shown.fontHeight != font.Height || shown.fontName != font.Name) Broken(name + " has another font than the control's");
+    if (shown.fontHeight != font.Height || shown.fontName != font.Name)
+      Broken(name + " has another font than the control's");
     if (shown.visible != control.Visible()) Broken(name + " is shown otherwise than the control says");
     if (shown.enabled != control.Enabled()) Broken(name + " is enabled otherwise than the control says");
     if (shown.tabOrder != control.TabOrder()) Broken(name + " has another tab order than the control's");
@@ -247,11 +259,13 @@ Outcome RunOnHeadless(const std::vector<Step>& steps) {
     checks = std::make_unique<Checks>(*backend, driver, outcome.broken);
     return made;
   });
-  if (outcome.exitCode != 0) outcome.broken.push_back("the program ended with " + std::to_string(outcome.exitCode));
+  if (outcome.exitCode != 0)
+    outcome.broken.push_back("the program ended with " + std::to_string(outcome.exitCode));
   // Every message stays until a person closes it, also one shown after the program was
   // asked to end.
   for (const headless::DialogRecord& dialog : session.dialogs) {
-    if (dialog.unattended) outcome.broken.push_back("the message '" + dialog.request.text + "' went with no one to close it");
+    if (dialog.unattended)
+      outcome.broken.push_back("the message '" + dialog.request.text + "' went with no one to close it");
   }
   return outcome;
 }

@@ -17,7 +17,8 @@ const ControlSlot kControls[kControlSlots] = {
 // In the pixels of the forms' design resolution, 120 per inch; for a form, its place on
 // the screen and its client size. Some reach past a form's edge, one is a single pixel.
 const Rectangle kRectangles[] = {
-    {10, 10, 90, 30}, {110, 93, 94, 31}, {200, 150, 150, 60}, {0, 0, 1, 1}, {-20, 5, 80, 25}, {40, 30, 400, 300},
+    {10, 10, 90, 30}, {110, 93, 94, 31}, {200, 150, 150, 60},
+    {0, 0, 1, 1},     {-20, 5, 80, 25},  {40, 30, 400, 300},
 };
 const std::size_t kRectangleCount = std::size(kRectangles);
 
@@ -58,7 +59,8 @@ std::vector<Step> Decode(const std::uint8_t* data, std::size_t size) {
 std::vector<std::uint8_t> Encode(const std::vector<Step>& steps) {
   std::vector<std::uint8_t> bytes;
   for (const Step& s : steps) {
-    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(static_cast<int>(s.op) | (s.withPrevious ? 0x80 : 0)), s.a, s.b});
+    bytes.insert(bytes.end(),
+                 {static_cast<std::uint8_t>(static_cast<int>(s.op) | (s.withPrevious ? 0x80 : 0)), s.a, s.b});
   }
   return bytes;
 }
@@ -87,11 +89,20 @@ std::string TargetName(int target) {
 }
 
 const char* const kHandlerNames[] = {
-    "does nothing",         "shows a message",          "releases itself",
-    "releases itself and changes its caption", "frees itself", "releases itself, then frees itself",
-    "throws",               "closes its form",          "closes its form and says bye",
-    "releases its form",    "terminates the program",   "shows a message, then releases itself",
-    "hides itself",         "disables itself",
+    "does nothing",
+    "shows a message",
+    "releases itself",
+    "releases itself and changes its caption",
+    "frees itself",
+    "releases itself, then frees itself",
+    "throws",
+    "closes its form",
+    "closes its form and says bye",
+    "releases its form",
+    "terminates the program",
+    "shows a message, then releases itself",
+    "hides itself",
+    "disables itself",
 };
 static_assert(std::size(kHandlerNames) == static_cast<std::size_t>(Handler::Count));
 
@@ -121,8 +132,9 @@ std::string Describe(const Step& step) {
       return "add a " + std::string(on ? "label" : "button") + " as " + control +
              ((step.b & 2) != 0 ? ", put in its form" : "");
     case Op::SetParent:
-      return step.b % (kFormSlots + 1) == kNoForm ? control + ": out of any form"
-                                                  : control + ": into " + kFormNames[step.b % (kFormSlots + 1)];
+      return step.b % (kFormSlots + 1) == kNoForm
+                 ? control + ": out of any form"
+                 : control + ": into " + kFormNames[step.b % (kFormSlots + 1)];
     case Op::Rename:
       return control + ": rename to " + Quoted(kNames[step.b % kNameCount]);
     case Op::FreeControl:
@@ -182,7 +194,8 @@ std::string Describe(const std::vector<Step>& steps) {
   std::string text;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const bool joins = i > 0 && steps[i].withPrevious && !IsInput(steps[i].op) && !IsInput(steps[i - 1].op);
-    text += std::to_string(i + 1) + ". " + (joins ? "and in the same call: " : "") + Describe(steps[i]) + "\n";
+    text +=
+        std::to_string(i + 1) + ". " + (joins ? "and in the same call: " : "") + Describe(steps[i]) + "\n";
   }
   return text;
 }

@@ -15,52 +15,52 @@ namespace sequences {
 enum class Op : std::uint8_t {
   // What the program does, as code a system callback runs (a timer's), when no dialog is
   // open: the toolkit's public calls.
-  CreateForm,     // a: form slot; Form1 and Form2 by CreateForm, Form3 by its constructor
-  ShowForm,       // a: form slot
-  HideForm,       // a: form slot
-  CloseForm,      // a: form slot
-  FreeForm,       // a: form slot (delete)
-  ReleaseForm,    // a: form slot
-  AddControl,     // a: one of the Extra control slots; b: bit 0 a label, bit 1 put in its form
-  SetParent,      // a: control slot; b: form slot, or none
-  Rename,         // a: control slot; b: a name of kNames
-  FreeControl,    // a: control slot (delete)
-  ReleaseControl, // a: control slot
-  SetVisible,     // a: target; b: bit 0
-  SetEnabled,     // a: target; b: bit 0
-  SetFocus,       // a: control slot (refused as the toolkit refuses it)
-  SetTabOrder,    // a: control slot; b: an order of kTabOrders
-  SetBounds,      // a: target; b: a rectangle of kRectangles
-  SetFont,        // a: target; b: a font of kFonts
-  SetCaption,     // a: target; b: a caption of kCaptions
-  SetHandler,     // a: control slot; b: a handler of Handler
+  CreateForm,      // a: form slot; Form1 and Form2 by CreateForm, Form3 by its constructor
+  ShowForm,        // a: form slot
+  HideForm,        // a: form slot
+  CloseForm,       // a: form slot
+  FreeForm,        // a: form slot (delete)
+  ReleaseForm,     // a: form slot
+  AddControl,      // a: one of the Extra control slots; b: bit 0 a label, bit 1 put in its form
+  SetParent,       // a: control slot; b: form slot, or none
+  Rename,          // a: control slot; b: a name of kNames
+  FreeControl,     // a: control slot (delete)
+  ReleaseControl,  // a: control slot
+  SetVisible,      // a: target; b: bit 0
+  SetEnabled,      // a: target; b: bit 0
+  SetFocus,        // a: control slot (refused as the toolkit refuses it)
+  SetTabOrder,     // a: control slot; b: an order of kTabOrders
+  SetBounds,       // a: target; b: a rectangle of kRectangles
+  SetFont,         // a: target; b: a font of kFonts
+  SetCaption,      // a: target; b: a caption of kCaptions
+  SetHandler,      // a: control slot; b: a handler of Handler
   Terminate,
   // What a person does (a back-end's input), at any time.
-  Click,          // a: control slot
-  PressTab,       // a: form slot
-  PressSpace,     // a: form slot
-  PressReturn,    // a: form slot
-  PressAccessKey, // a: form slot; b: a key of kAccessKeys
-  CloseBox,       // a: form slot
+  Click,           // a: control slot
+  PressTab,        // a: form slot
+  PressSpace,      // a: form slot
+  PressReturn,     // a: form slot
+  PressAccessKey,  // a: form slot; b: a key of kAccessKeys
+  CloseBox,        // a: form slot
   EndSession,
-  Answer,         // b: the open dialog's first button, last button, or closed without one
+  Answer,  // b: the open dialog's first button, last button, or closed without one
   Count
 };
 
 // What a button's click handler does: the program code a click runs.
 enum class Handler : std::uint8_t {
   Nothing,
-  ShowMessage,           // "Clicked" and waits for the answer
+  ShowMessage,  // "Clicked" and waits for the answer
   ReleaseItself,
-  ReleaseItselfAndUseIt, // releases its own button, then changes its caption
-  FreeItself,            // deletes its own button
-  ReleaseThenFreeItself, // releases its own button, then deletes it
-  Throw,                 // an error escapes the handler
+  ReleaseItselfAndUseIt,  // releases its own button, then changes its caption
+  FreeItself,             // deletes its own button
+  ReleaseThenFreeItself,  // releases its own button, then deletes it
+  Throw,                  // an error escapes the handler
   CloseItsForm,
-  CloseItsFormAndSayBye, // closes its form, then shows "bye"
+  CloseItsFormAndSayBye,  // closes its form, then shows "bye"
   ReleaseItsForm,
   TerminateProgram,
-  MessageThenRelease,    // shows a message, then releases its own button
+  MessageThenRelease,  // shows a message, then releases its own button
   HideItself,
   DisableItself,
   Count

@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
         std::cerr << "sequence_tool: no sequence or file named " << argv[2] << "\n";
         return 2;
       }
-      const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>()};
       steps = Decode(bytes.data(), bytes.size());
     }
     const Outcome outcome = RunOnHeadless(steps);

@@ -182,11 +182,13 @@ TEST_F(ChangesAfterShowing, ASecondFormOpensAndHidesWhenClosedByCodeOrByThePerso
               }
             }),
             0);
-  EXPECT_EQ(session.events,
-            (std::vector<std::string>{
-                "show Form1", "focus Button1", "loop start", "click Button1", "show Form2", "focus Button1", "close Form2", "hide Form2",
-                "click Button1", "show Form2", "focus Button1", "click Button1", "hide Form2", "click Button1", "show Form2",
-                "focus Button1", "click Button1", "close Form1", "loop end", "destroy Form2", "destroy Form1"}));
+  EXPECT_EQ(
+      session.events,
+      (std::vector<std::string>{
+          "show Form1",  "focus Button1", "loop start",    "click Button1", "show Form2",    "focus Button1",
+          "close Form2", "hide Form2",    "click Button1", "show Form2",    "focus Button1", "click Button1",
+          "hide Form2",  "click Button1", "show Form2",    "focus Button1", "click Button1", "close Form1",
+          "loop end",    "destroy Form2", "destroy Form1"}));
   EXPECT_EQ(session.windows["Form2"].clientWidth, 240);
   EXPECT_EQ(session.windows["Form2"].controls.at(0).text, "OK");
 }

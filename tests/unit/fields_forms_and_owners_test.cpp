@@ -144,7 +144,8 @@ TEST_F(Review, AFieldIsClearedWhenItsComponentGoesWhateverItsNameIsNow) {
                 } else {
                   seenButton2 = f.Button2;
                   seenButton3 = f.Button3;
-                  if (seenButton3 != nullptr) button3 = seenButton3->Name();  // a use after free if it dangles
+                  if (seenButton3 != nullptr)
+                    button3 = seenButton3->Name();  // a use after free if it dangles
                 }
               }),
               0);
@@ -325,7 +326,8 @@ TEST_F(ReviewWithoutActiveWindow, AMessageStandsOverTheFormOfTheHandlersControl)
 // Notes, when the program is told to end, whether the core still counted a dialog open.
 class WatchingTheEnd : public testing_support::ForwardingBackend {
  public:
-  WatchingTheEnd(Session& session, std::vector<std::string>& seen) : ForwardingBackend(session), seen_(seen) {}
+  WatchingTheEnd(Session& session, std::vector<std::string>& seen)
+      : ForwardingBackend(session), seen_(seen) {}
   void Terminate() override {
     seen_.push_back(Application->ModalDialogOpen() ? "ended with a dialog open" : "ended with none open");
     ForwardingBackend::Terminate();

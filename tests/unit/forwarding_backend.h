@@ -33,7 +33,9 @@ class ForwardingBackend : public toolkit::Backend {
     return inner_->FocusedControl(form);
   }
   toolkit::TForm* ActiveForm() override { return inner_->ActiveForm(); }
-  void GiveFocus(toolkit::TForm& form, toolkit::TControl* control) override { inner_->GiveFocus(form, control); }
+  void GiveFocus(toolkit::TForm& form, toolkit::TControl* control) override {
+    inner_->GiveFocus(form, control);
+  }
   void RunEventLoop() override { inner_->RunEventLoop(); }
   void Terminate() override { inner_->Terminate(); }
   std::optional<toolkit::DialogButton> ShowDialog(const toolkit::DialogRequest& request) override {

@@ -210,8 +210,10 @@ TEST_F(Labels, ALabelPublishesNoClickAndADescriptionThatGivesItOneIsRefused) {
   session.Answer(DialogButton::OK);
   EXPECT_EQ(Run(), kUnhandledErrorExitCode);
   ASSERT_EQ(session.dialogs.size(), 1u);
-  EXPECT_NE(session.dialogs[0].request.text.find("OnClick"), std::string::npos) << session.dialogs[0].request.text;
-  EXPECT_NE(session.dialogs[0].request.text.find("Label2"), std::string::npos) << session.dialogs[0].request.text;
+  EXPECT_NE(session.dialogs[0].request.text.find("OnClick"), std::string::npos)
+      << session.dialogs[0].request.text;
+  EXPECT_NE(session.dialogs[0].request.text.find("Label2"), std::string::npos)
+      << session.dialogs[0].request.text;
 }
 
 TEST_F(Labels, RescaledAsAButtonIs) {
@@ -311,10 +313,16 @@ TEST_F(Labels, ItsAccessKeyMovesTheFocusToTheNextControlThatCanTakeIt) {
       {"the next in tab order", 'n', nullptr, {"key n Label1", "focus Button1"}, "Button1"},
       {"the upper-case key alike", 'N', nullptr, {"key N Label1", "focus Button1"}, "Button1"},
       {"after the last, the first again", 'l', nullptr, {"key l Label2", "focus Button1"}, "Button1"},
-      {"skipping a hidden button", 'n', [](TLabelForm& f) { f.Button1->SetVisible(false); },
-       {"key n Label1", "focus Button2"}, "Button2"},
-      {"skipping a disabled button", 'n', [](TLabelForm& f) { f.Button1->SetEnabled(false); },
-       {"key n Label1", "focus Button2"}, "Button2"},
+      {"skipping a hidden button",
+       'n',
+       [](TLabelForm& f) { f.Button1->SetVisible(false); },
+       {"key n Label1", "focus Button2"},
+       "Button2"},
+      {"skipping a disabled button",
+       'n',
+       [](TLabelForm& f) { f.Button1->SetEnabled(false); },
+       {"key n Label1", "focus Button2"},
+       "Button2"},
       {"in a tab order changed after showing",
        'n',
        [](TLabelForm& f) {
@@ -441,7 +449,8 @@ TEST_F(Labels, ChangesAfterShowingReachItsRecordRescaled) {
   EXPECT_EQ(Rect(shownAdded), (std::vector<int>{12, 252, 120, 25}));
   std::vector<std::string> order;
   for (const ControlRecord& c : changed.controls) order.push_back(c.name);
-  EXPECT_EQ(order, (std::vector<std::string>{"Label1", "Button1", "Added", "Button2", "Label2", "Label3", "Label4"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"Label1", "Button1", "Added", "Button2", "Label2", "Label3",
+                                             "Label4"}));
 
   // Freed while shown, a label's record goes; a tab order changed after showing reorders.
   order.clear();

@@ -159,9 +159,10 @@ TEST_F(Program, ShowsTheScaledWindowAndOneMessagePerClick) {
       EXPECT_EQ(dialog.request.defaultButton, DialogButton::OK);
       EXPECT_EQ(dialog.owner, "Form1") << "the message is modal to the main window";
     }
-    EXPECT_EQ(session.events, (std::vector<std::string>{"show Form1", "focus Button1", "loop start", "click Button1", "dialog",
-                                                        "dialog closed", "click Button1", "dialog", "dialog closed",
-                                                        "close Form1", "loop end", "destroy Form1"}));
+    EXPECT_EQ(session.events,
+              (std::vector<std::string>{"show Form1", "focus Button1", "loop start", "click Button1",
+                                        "dialog", "dialog closed", "click Button1", "dialog", "dialog closed",
+                                        "close Form1", "loop end", "destroy Form1"}));
   }
 }
 
@@ -178,10 +179,10 @@ TEST_F(Program, WhileTheMessageIsOpenTheWindowTakesNoInput) {
   // The click and the close box reach the core while the message is open, and change
   // nothing: no second message, and the window stays until it is closed afterwards.
   ASSERT_EQ(session.dialogs.size(), 2u) << "one message per click that the window took";
-  EXPECT_EQ(session.events,
-            (std::vector<std::string>{"show Form1", "focus Button1", "loop start", "click Button1", "dialog",
-                                      "click Button1", "close Form1", "dialog closed", "click Button1", "dialog",
-                                      "dialog closed", "close Form1", "loop end", "destroy Form1"}));
+  EXPECT_EQ(session.events, (std::vector<std::string>{
+                                "show Form1", "focus Button1", "loop start", "click Button1", "dialog",
+                                "click Button1", "close Form1", "dialog closed", "click Button1", "dialog",
+                                "dialog closed", "close Form1", "loop end", "destroy Form1"}));
 }
 
 TEST_F(Program, MessageTitleFollowsTheExecutableNameAsValidUtf8) {
@@ -243,8 +244,12 @@ TEST_F(Program, TheEndOfTheSessionClosesTheMessageAndTheWindowAndEndsWithZero) {
     const auto end = std::find(log.begin(), log.end(), "end of session: a signal");
     ASSERT_NE(end, log.end()) << ::testing::PrintToString(log);
     // The open message closes before the main form does.
-    std::vector<std::string> after = {"end of session: the main form closes", "free application object",
-                                      "free Form1", "free Button1", "free back-end", "free screen object"};
+    std::vector<std::string> after = {"end of session: the main form closes",
+                                      "free application object",
+                                      "free Form1",
+                                      "free Button1",
+                                      "free back-end",
+                                      "free screen object"};
     if (messageOpen) after.insert(after.begin(), "end of session: a dialog has closed");
     EXPECT_EQ(std::vector<std::string>(end + 1, log.end()), after);
   }

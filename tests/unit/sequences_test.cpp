@@ -166,8 +166,8 @@ TEST(Sequences, BytesAndStepsSayTheSame) {
   // Every operation, with slots past their ranges, and a step joined to the one before.
   std::vector<Step> steps;
   for (int op = 0; op < static_cast<int>(Op::Count); ++op) {
-    steps.push_back({static_cast<Op>(op), static_cast<std::uint8_t>(200 + op), static_cast<std::uint8_t>(op * 7),
-                     op % 3 == 1});
+    steps.push_back({static_cast<Op>(op), static_cast<std::uint8_t>(200 + op),
+                     static_cast<std::uint8_t>(op * 7), op % 3 == 1});
   }
   const std::vector<std::uint8_t> bytes = Encode(steps);
   EXPECT_EQ(Decode(bytes.data(), bytes.size()), steps);

@@ -81,8 +81,9 @@ TEST(StartFailure, NoMemoryForTheApplicationObjectEndsWith217AndLeavesNothingFor
   EXPECT_EQ(RunProgram(MainSequence, {{}, "/opt/hellobutton/hellobutton"},
                        [&second] { return headless::CreateBackend(second); }),
             0);
-  EXPECT_EQ(second.events, (std::vector<std::string>{"show Form1", "focus Button1", "loop start", "click Button1", "dialog", "dialog closed",
-                                                     "close Form1", "loop end", "destroy Form1"}));
+  EXPECT_EQ(second.events,
+            (std::vector<std::string>{"show Form1", "focus Button1", "loop start", "click Button1", "dialog",
+                                      "dialog closed", "close Form1", "loop end", "destroy Form1"}));
   EXPECT_EQ(testing_support::ReadLines(logPath), std::vector<std::string>{"create screen object"});
   EXPECT_EQ(Screen, nullptr);
   EXPECT_EQ(Application, nullptr);

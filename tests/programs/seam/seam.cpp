@@ -57,7 +57,8 @@ void TForm1::Button1Click(TObject*) {
 
 void TForm1::Button2Click(TObject*) {
   // Buttons in an order of the program's choosing, not the system's usual one.
-  Application->ShowDialog(DialogKind::Confirmation, "Button2 pressed", {DialogButton::Cancel, DialogButton::OK});
+  Application->ShowDialog(DialogKind::Confirmation, "Button2 pressed",
+                          {DialogButton::Cancel, DialogButton::OK});
 }
 
 void MainSequence() {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "toolkit/backend.h"
 #include "input.h"
+#include "toolkit/backend.h"
 #include "toolkit/description.h"
 #include "toolkit/scaling.h"
 
@@ -76,7 +76,6 @@ void TApplication::FormDestroyed(const TForm& form) {
   mainForm_ = nullptr;
   Terminate();
 }
-
 
 const TClassInfo& TApplication::StaticClass() {
   static const TClassInfo info =
@@ -175,7 +174,8 @@ DialogButton TApplication::ShowDialog(DialogKind kind, std::string_view text,
   if (request.owner == nullptr) request.owner = shown(mainForm_);
   for (std::size_t i = 0; i < ComponentCount() && request.owner == nullptr; ++i) {
     const TComponent* c = Components(i);
-    if (c->ClassInfo().InheritsFrom(TForm::StaticClass())) request.owner = shown(static_cast<const TForm*>(c));
+    if (c->ClassInfo().InheritsFrom(TForm::StaticClass()))
+      request.owner = shown(static_cast<const TForm*>(c));
   }
   std::optional<DialogButton> answer;
   {
@@ -209,20 +209,21 @@ void ReportHandlerError(const std::exception* error) noexcept {
   } catch (...) {
   }
   try {
-    SeamAccess::BackendOf(*Application).ShowDialog({DialogKind::Error,
-                                          "Error",
-                                          "An event handler failed.",
-                                          {DialogButton::OK},
-                                          DialogButton::OK,
-                                          nullptr});
+    SeamAccess::BackendOf(*Application)
+        .ShowDialog({DialogKind::Error,
+                     "Error",
+                     "An event handler failed.",
+                     {DialogButton::OK},
+                     DialogButton::OK,
+                     nullptr});
   } catch (...) {
     // Nothing is left to report with; the event loop carries on regardless.
   }
 }
 
-
 void DeliverClick(TControl& control) noexcept {
-  if (!TakesInput(control.Form()) || !control.Interactive() || !control.Enabled() || !control.Visible()) return;
+  if (!TakesInput(control.Form()) || !control.Interactive() || !control.Enabled() || !control.Visible())
+    return;
   const HandlerScope handler(*Application, control.Form());
   RunEventHandler([&control] { control.Click(); });
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "toolkit/application.h"
 #include "refuse.h"
+#include "toolkit/application.h"
 #include "toolkit/backend.h"
 #include "toolkit/errors.h"
 #include "toolkit/scaling.h"
@@ -20,7 +20,8 @@ constexpr std::int32_t kCoordMax = 32767;
 
 void Refuse(const char* doing, const TComponent& what, std::string_view why) {
   throw EInvalidOperation(std::string("cannot ") + doing + " " +
-                          (what.Name().empty() ? what.ClassInfo().name : what.Name()) + ": " + std::string(why));
+                          (what.Name().empty() ? what.ClassInfo().name : what.Name()) + ": " +
+                          std::string(why));
 }
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}

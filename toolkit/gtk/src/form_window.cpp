@@ -252,7 +252,8 @@ void GtkBackend::DestroyFormWindow(Windows::iterator it) {
   GtkWidget* toplevel = (*it)->toplevel;
   // No signal reaches the record or its form once the window starts going.
   g_signal_handlers_disconnect_by_data(toplevel, it->get());
-  for (const FormWindow::Control& c : (*it)->controls) g_signal_handlers_disconnect_by_data(c.widget, it->get());
+  for (const FormWindow::Control& c : (*it)->controls)
+    g_signal_handlers_disconnect_by_data(c.widget, it->get());
   windows_.erase(it);
   gtk_widget_destroy(toplevel);
 }

@@ -112,9 +112,9 @@ class HeadlessBackend : public Backend, private Person {
   Session& session_;
   ControlTable<NativeControl> controls_;
   std::vector<std::unique_ptr<FormWindow>> windows_;
-  std::vector<FormWindow*> activation_;  // shown windows, the last activated last
+  std::vector<FormWindow*> activation_;            // shown windows, the last activated last
   std::vector<const DialogRequest*> openDialogs_;  // the innermost last
-  bool snapshotOnFocus_ = false;         // a window was shown: snapshot it once it has its focus
+  bool snapshotOnFocus_ = false;                   // a window was shown: snapshot it once it has its focus
   bool terminated_ = false;
 };
 

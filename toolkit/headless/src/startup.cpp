@@ -39,9 +39,9 @@ bool ControlRecord::operator==(const ControlRecord& o) const {
 bool FormRecord::operator==(const FormRecord& o) const {
   return className == o.className && name == o.name && caption == o.caption && left == o.left &&
          top == o.top && clientWidth == o.clientWidth && clientHeight == o.clientHeight &&
-         fontHeight == o.fontHeight && enabled == o.enabled && focused == o.focused && focusIndex == o.focusIndex &&
-         active == o.active &&
-         controls == o.controls && visible == o.visible && fontName == o.fontName;
+         fontHeight == o.fontHeight && enabled == o.enabled && focused == o.focused &&
+         focusIndex == o.focusIndex && active == o.active && controls == o.controls && visible == o.visible &&
+         fontName == o.fontName;
 }
 
 std::unique_ptr<Backend> CreateBackend(Session& session) {
@@ -208,8 +208,9 @@ void HeadlessBackend::PressTab(TForm& form) {
   const auto focused = std::find_if(window->controls.begin(), window->controls.end(),
                                     [&](const FormWindow::Control& c) { return c.control == window->focus; });
   const std::size_t count = window->controls.size();
-  const std::size_t from =
-      focused != window->controls.end() ? static_cast<std::size_t>(focused - window->controls.begin()) : count - 1;
+  const std::size_t from = focused != window->controls.end()
+                               ? static_cast<std::size_t>(focused - window->controls.begin())
+                               : count - 1;
   for (std::size_t step = 1; step <= count; ++step) {
     const FormWindow::Control& c = window->controls[(from + step) % count];
     if (c.interactive && c.shown.visible && c.shown.enabled) {
@@ -222,7 +223,8 @@ void HeadlessBackend::PressTab(TForm& form) {
 
 void HeadlessBackend::PressFocused(FormWindow& window, const char* key) {
   FormWindow::Control* entry = window.EntryOf(window.focus);
-  session_.events.push_back(std::string(key) + " " + (entry != nullptr ? entry->shown.name : window.shown.name));
+  session_.events.push_back(std::string(key) + " " +
+                            (entry != nullptr ? entry->shown.name : window.shown.name));
   if (entry != nullptr && entry->interactive && entry->shown.visible && entry->shown.enabled)
     DeliverClick(*entry->control);
 }

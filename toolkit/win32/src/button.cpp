@@ -10,8 +10,8 @@ namespace {
 
 HWND MakeButton(FormWindow& window, TControl& control, int id, DWORD style) {
   const TBounds b = control.ShownBounds();
-  return CreateWindowExW(0, L"BUTTON", Widen(control.Caption()).data(), style | BS_PUSHBUTTON,
-                         b.Left, b.Top, b.Width, b.Height, window.toplevel,
+  return CreateWindowExW(0, L"BUTTON", Widen(control.Caption()).data(), style | BS_PUSHBUTTON, b.Left, b.Top,
+                         b.Width, b.Height, window.toplevel,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), window.backend->Instance(),
                          nullptr);
 }

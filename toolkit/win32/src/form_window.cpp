@@ -394,7 +394,8 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
       if (const FormWindow::Control* entry = window.EntryOfId(LOWORD(wParam))) {
         // Only a class that takes input has a command for it. The command may free the
         // control, or the form and this record with it.
-        if (entry->command != nullptr && entry->control->Interactive()) entry->command(*entry->control, HIWORD(wParam));
+        if (entry->command != nullptr && entry->control->Interactive())
+          entry->command(*entry->control, HIWORD(wParam));
         return 0;
       }
       break;

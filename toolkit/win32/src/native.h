@@ -92,7 +92,7 @@ struct FormWindow {
     OwnedFont font;  // its own, if it sets any font of its own
   };
   std::vector<Control> controls;  // in order of id
-  HWND focus = nullptr;  // the control to give focus back to on activation
+  HWND focus = nullptr;           // the control to give focus back to on activation
   // The label whose access key the dialog manager is handling: it names the label first
   // (WM_NEXTDLGCTL with the label), then asks for the next tab stop (WM_NEXTDLGCTL 0).
   HWND accessKeyLabel = nullptr;
@@ -161,7 +161,7 @@ class Win32Backend : public Backend {
   bool classRegistered_ = false;
   bool terminated_ = false;
   std::vector<std::unique_ptr<FormWindow>> windows_;  // a program has a few
-  std::unique_ptr<FormWindow> pending_;  // the window being created, until WM_NCCREATE
+  std::unique_ptr<FormWindow> pending_;               // the window being created, until WM_NCCREATE
 };
 
 }  // namespace toolkit::win32

@@ -194,7 +194,9 @@ class ClassBuilder {
   ClassBuilder& Field(const char* name, F* C::*field) {
     AddField(
         info_, name, F::StaticClass(),
-        [field](TComponent& self, TComponent* value) { static_cast<C&>(self).*field = dynamic_cast<F*>(value); },
+        [field](TComponent& self, TComponent* value) {
+          static_cast<C&>(self).*field = dynamic_cast<F*>(value);
+        },
         [field](const TComponent& self) -> TComponent* { return static_cast<const C&>(self).*field; });
     return *this;
   }
