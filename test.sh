@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing (on Debian, as root), builds everything and runs every test:
 # the native unit tests, the static analysers (scripts/analyse.sh), the unit tests built by
-# clang, the same under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the Linux program on GTK 3 with its end-to-end suite on a private X desktop (and its leak
-# run under AddressSanitizer and LeakSanitizer), a short fuzzing run of the
-# stored-description reader and of the text form's round trip, and the end-to-end suite
-# that drives the real Windows executable under Wine inside Xvfb.
+# clang under AddressSanitizer and UndefinedBehaviorSanitizer, the Linux program on GTK 3
+# with its end-to-end suite on a private X desktop (and its leak run under AddressSanitizer
+# and LeakSanitizer), a short fuzzing run of the stored-description reader, of the text
+# form's round trip and of sequences of calls and input, and the end-to-end suite that
+# drives the real Windows executable under Wine inside Xvfb.
 #
 # The work runs in three lanes side by side, each a list of steps run in order: the two
 # end-to-end suites, which spend most of their time waiting for windows, each start as soon
@@ -109,12 +109,12 @@ windows_lane() {
 }
 
 other_lane() {
-  # The native presets make warnings errors; native-clang builds the same with a second
-  # compiler, so that a construct only GCC accepts fails here. The analysers read the
-  # native build's compile_commands.json.
-  step --low native unit_tests native &&
+  # The native presets make warnings errors; asan builds the same with a second compiler
+  # (clang), so that a construct only GCC accepts fails there, and the fuzz targets beside
+  # the unit tests. The analysers read the native build's compile_commands.json.
+  # The native build first and at the usual priority: the Windows suite waits for it.
+  step native unit_tests native &&
     step --low analysis scripts/analyse.sh build/native &&
-    step --low native-clang unit_tests native-clang &&
     step --low asan unit_tests asan &&
     step --low fuzz tests/fuzz/run_fuzz.sh "${HB_FUZZ_SECONDS:-60}"
 }

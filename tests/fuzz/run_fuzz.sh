@@ -4,10 +4,10 @@
 # applied to TForm1; fuzz_round_trip, a description's round trip through the text form; and
 # fuzz_sequences, sequences of a program's calls and a person's input with the toolkit's
 # rules checked after every step.
-# Builds the fuzz preset (clang, ASan, UBSan), compiles the seed descriptions from their
-# text form, writes the sequences' seeds from their catalogue (tests/sequences), and keeps
-# each target's growing corpus in build/fuzz/corpus/<target> between runs. Crashing inputs
-# go to build/fuzz/findings/.
+# Builds them in the asan preset (clang, ASan, UBSan; its unit tests beside them),
+# compiles the seed descriptions from their text form, writes the sequences' seeds from
+# their catalogue (tests/sequences), and keeps each target's growing corpus in
+# build/asan/corpus/<target> between runs. Crashing inputs go to build/asan/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
@@ -16,23 +16,23 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_description fuzz_round_trip fuzz_sequences)
 each=$((seconds / ${#targets[@]}))
 [ "$each" -ge 1 ] || each=1
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}" formtool stored_descriptions sequence_tool
-seeds=build/fuzz/seeds
-mkdir -p "$seeds" build/fuzz/seeds-sequences build/fuzz/findings
-cp build/fuzz/resources/TFORM1 "$seeds/TFORM1"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$(nproc)" --target "${targets[@]}" formtool stored_descriptions sequence_tool
+seeds=build/asan/seeds
+mkdir -p "$seeds" build/asan/seeds-sequences build/asan/findings
+cp build/asan/resources/TFORM1 "$seeds/TFORM1"
 for text in tests/fuzz/seeds/*.form; do
-  build/fuzz/tools/formtool compile "$text" "$seeds/$(basename "$text" .form)"
+  build/asan/tools/formtool compile "$text" "$seeds/$(basename "$text" .form)"
 done
-build/fuzz/tests/sequences/sequence_tool seeds build/fuzz/seeds-sequences
+build/asan/tests/sequences/sequence_tool seeds build/asan/seeds-sequences
 for target in "${targets[@]}"; do
-  corpus=build/fuzz/corpus/$target
+  corpus=build/asan/corpus/$target
   target_seeds=$seeds
-  [ "$target" != fuzz_sequences ] || target_seeds=build/fuzz/seeds-sequences
+  [ "$target" != fuzz_sequences ] || target_seeds=build/asan/seeds-sequences
   mkdir -p "$corpus"
   echo "fuzzing $target for ${each}s"
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
-    "build/fuzz/tests/fuzz/$target" -max_total_time="$each" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=4096 -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$target-" \
+    "build/asan/tests/fuzz/$target" -max_total_time="$each" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=4096 -print_final_stats=1 -artifact_prefix="build/asan/findings/$target-" \
     "$corpus" "$target_seeds" 2>&1 | tail -n 25
 done
