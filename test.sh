@@ -7,17 +7,16 @@
 # form's round trip and of sequences of calls and input, and the end-to-end suite that
 # drives the real Windows executable under Wine inside Xvfb.
 #
-# The work runs in four lanes side by side, each a list of steps run in order: the two
+# The work runs in three lanes side by side, each a list of steps run in order: the two
 # end-to-end suites, which spend most of their time waiting for windows, each start as soon
-# as their build is there, and two lanes of the other builds and tests (the native build
-# and the analysers; the sanitizers' build and the fuzzers) fill the processors meanwhile
-# at a lower priority, so that the programs under test get the processor when they need
-# it. Each step's output goes to build/test-logs/<step>.log; the run prints a line a step
-# with its time, and the end of the log of a step that failed. A lane stops at its first
-# failed step, the others go on; the run fails if any step failed.
+# as their build is there, and the lane of the other builds and tests fills the processors
+# meanwhile at a lower priority, so that the programs under test get the processor when
+# they need it. Each step's output goes to build/test-logs/<step>.log; the run prints a line
+# a step with its time, and the end of the log of a step that failed. A lane stops at its
+# first failed step, the others go on; the run fails if any step failed.
 #
 # To add a build or a test: a step in the lane it belongs to (a new preset's build and
-# tests: a lane of the other builds).
+# tests: the lane of the other builds).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
@@ -109,24 +108,20 @@ windows_lane() {
     step windows-tests suite windows
 }
 
-# The native presets make warnings errors. The analysers read the native build's
-# compile_commands.json. The native build runs first and at the usual priority: the
-# Windows suite waits for it.
-checks_lane() {
+other_lane() {
+  # The native presets make warnings errors; asan builds the same with a second compiler
+  # (clang), so that a construct only GCC accepts fails there, and the fuzz targets beside
+  # the unit tests. The analysers read the native build's compile_commands.json.
+  # The native build first and at the usual priority: the Windows suite waits for it.
   step native unit_tests native &&
-    step --low analysis scripts/analyse.sh build/native
-}
-
-# asan builds the unit tests with a second compiler (clang), so that a construct only GCC
-# accepts fails there, under the sanitizers, and the fuzz targets beside them.
-sanitizers_lane() {
-  step --low asan unit_tests asan &&
+    step --low analysis scripts/analyse.sh build/native &&
+    step --low asan unit_tests asan &&
     step --low fuzz tests/fuzz/run_fuzz.sh "${HB_FUZZ_SECONDS:-60}"
 }
 
 start=$SECONDS
 pids=()
-for lane in linux_lane windows_lane checks_lane sanitizers_lane; do
+for lane in linux_lane windows_lane other_lane; do
   "$lane" &
   pids+=($!)
 done
