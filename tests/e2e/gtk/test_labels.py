@@ -191,12 +191,18 @@ class Labels(LabelsProgram, E2ECase):
                                    "the labels after Change: Label1's new text, Label3 hidden")
                 x, y, w, h = self.label(app, changed)["window"]
                 self.assertEqual((x, y, w, h), scaled(MOVED, ppi), "Label1's new rectangle")
-                after = self.ink(app, scaled(MOVED, ppi))
-                self.assertIsNotNone(after, "Label1 is not drawn in its new place")
-                self.assertIsNone(self.ink(app, scaled(NAME, ppi)), "Label1 is still drawn in its old place")
                 # 20 pixels at 120 PPI against the desktop's 10 points: capitals (both texts
-                # have no descender) 1.2 times as high.
-                self.assertGreater(after[3] - after[1], (before[3] - before[1]) * 1.1, "Label1's new font")
+                # have no descender) 1.2 times as high. The tree reports the new text and
+                # place before the window has drawn them (a slow program, under the
+                # sanitizers, draws the new text in the old font first): wait for the drawing.
+                taller = (before[3] - before[1]) * 1.1
+
+                def drawn_in_the_new_font():
+                    box = self.ink(app, scaled(MOVED, ppi))
+                    return box if box is not None and box[3] - box[1] > taller else None
+                wait_for(f"Label1 drawn in its new place in its new font, more than {taller:.0f} pixels high",
+                         drawn_in_the_new_font)
+                self.assertIsNone(self.ink(app, scaled(NAME, ppi)), "Label1 is still drawn in its old place")
                 disabled = self.label(app, SHOWN[1])
                 self.assertNotIn("sensitive", disabled["states"], "Label2 after it was disabled")
                 self.assertGreater(self.darkest(app, scaled(CLICK, ppi)), click_grey + 60, "Label2 drawn greyed")
