@@ -102,6 +102,28 @@ class CoreRules : public ::testing::Test {
   }
   virtual std::unique_ptr<Backend> MakeBackend() { return headless::CreateBackend(session); }
 
+  // A table's next row starts from a fresh session.
+  void NextRow() {
+    session = Session();
+    SetUp();
+  }
+
+  // Plays a click on Button1, whose handler runs `act` (once), then Tab and the close box;
+  // the snapshots after the click and after Tab are session.snapshots[1] and [2].
+  void ActThenTab(const std::function<void(TScriptedForm&)>& act) {
+    NextRow();
+    session.Click("Button1");
+    session.PressTab();
+    session.CloseMainWindow();
+    bool done = false;
+    EXPECT_EQ(Run([&act, &done](TScriptedForm& f, TObject*) {
+                if (!done) act(f);
+                done = true;
+              }),
+              0);
+    ASSERT_GE(session.snapshots.size(), 3u);
+  }
+
   // The focus of the main window after each step of the script, starting as shown.
   std::vector<std::string> FocusAfterEachStep() const {
     std::vector<std::string> focus;
@@ -136,8 +158,7 @@ TEST_F(CoreRules, FocusGoesOnlyToAControlThatCanTakeIt) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
-    session = Session();
-    SetUp();
+    NextRow();
     session.CloseMainWindow();
     static bool hide1, disable2, hide3;
     hide1 = row.hide1;
@@ -176,8 +197,7 @@ TEST_F(CoreRules, AFocusedControlHiddenDisabledOrFreedPassesTheFocusOnFirst) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
-    session = Session();
-    SetUp();
+    NextRow();
     session.Click("Button1");
     session.PressSpace();
     session.CloseMainWindow();
@@ -221,8 +241,7 @@ TEST_F(CoreRules, TheFocusPassesInTabOrderAndWrapsOrGoesToTheForm) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
-    session = Session();
-    SetUp();
+    NextRow();
     session.Click("Button1");
     session.CloseMainWindow();
     EXPECT_EQ(Run([&row](TScriptedForm& f, TObject*) { row.act(f); }), 0);
@@ -360,8 +379,7 @@ TEST_F(CoreRules, FreeingTheMainFormEndsTheProgramAsClosingItDoes) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
-    session = Session();
-    SetUp();
+    NextRow();
     session.Click("Button1");
     // No close follows: the script ends with the program.
     EXPECT_EQ(Run([&row](TScriptedForm& f, TObject*) { row.free(f); }), 0);
@@ -412,18 +430,8 @@ TEST_F(CoreRules, TabGoesToTheNextControlThatCanTakeTheFocus) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
-    session = Session();
-    SetUp();
-    session.Click("Button1");
-    session.PressTab();
-    session.CloseMainWindow();
-    bool done = false;
-    EXPECT_EQ(Run([&row, &done](TScriptedForm& f, TObject*) {
-                if (!done) row.act(f);
-                done = true;
-              }),
-              0);
-    ASSERT_GE(session.snapshots.size(), 3u);
+    ActThenTab(row.act);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(session.snapshots[1].focused, row.beforeTab);
     EXPECT_EQ(session.snapshots[2].focused, row.afterTab);
   }
@@ -452,8 +460,7 @@ TEST_F(CoreRules, SetFocusOnAControlOfAFormThatIsNotShownIsRefused) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
-    session = Session();
-    SetUp();
+    NextRow();
     session.Click("Button1");
     session.CloseMainWindow();
     std::string refused;
@@ -507,8 +514,7 @@ TEST_F(CoreRules, AClickABackEndDeliversToAControlThatTakesNoInputRunsNoHandler)
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
-    session = Session();
-    SetUp();
+    NextRow();
     session.Click("Button1");
     session.Call([] { Application->MainForm()->SetEnabled(true); });
     session.CloseMainWindow();
@@ -569,8 +575,7 @@ TEST_F(CoreRules, WhatAHandlerReleasesIsFreedOnceItHasReturnedInTheOrderReleased
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
-    session = Session();
-    SetUp();
+    NextRow();
     session.Click("Button1");
     if (row.opensMessage) session.Answer(DialogButton::OK);
     session.CloseMainWindow();
@@ -627,18 +632,8 @@ TEST_F(CoreRules, ATabOrderChangedAfterShowingReachesTheWindow) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
-    session = Session();
-    SetUp();
-    session.Click("Button1");
-    session.PressTab();
-    session.CloseMainWindow();
-    bool done = false;
-    EXPECT_EQ(Run([&row, &done](TScriptedForm& f, TObject*) {
-                if (!done) row.act(f);
-                done = true;
-              }),
-              0);
-    ASSERT_GE(session.snapshots.size(), 3u);
+    ActThenTab(row.act);
+    if (HasFatalFailure()) return;
     std::vector<std::string> order;
     for (const auto& c : session.snapshots[1].controls) order.push_back(c.name);
     EXPECT_EQ(order, row.order);
