@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes for the given number of seconds in all (default 60), shared evenly between the
-# targets named (default all three): fuzz_description, the stored-description reader
+# Fuzzes for the given number of processor seconds in all (default 60), shared evenly
+# between the targets named (default all three), which run side by side, as many at once as
+# there are processors: fuzz_description, the stored-description reader
 # applied to TForm1; fuzz_round_trip, a description's round trip through the text form; and
 # fuzz_sequences, sequences of a program's calls and a person's input with the toolkit's
 # rules checked after every step.
@@ -14,7 +15,10 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_description fuzz_round_trip fuzz_sequences)
-each=$((seconds / ${#targets[@]}))
+# All targets at once for the same time, each with an even share of the processors.
+at_once=$(nproc)
+[ "$at_once" -le ${#targets[@]} ] || at_once=${#targets[@]}
+each=$((seconds / at_once))
 [ "$each" -ge 1 ] || each=1
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$(nproc)" --target "${targets[@]}" formtool stored_descriptions sequence_tool
@@ -25,14 +29,24 @@ for text in tests/fuzz/seeds/*.form; do
   build/asan/tools/formtool compile "$text" "$seeds/$(basename "$text" .form)"
 done
 build/asan/tests/sequences/sequence_tool seeds build/asan/seeds-sequences
+pids=()
 for target in "${targets[@]}"; do
   corpus=build/asan/corpus/$target
   target_seeds=$seeds
   [ "$target" != fuzz_sequences ] || target_seeds=build/asan/seeds-sequences
   mkdir -p "$corpus"
-  echo "fuzzing $target for ${each}s"
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
     "build/asan/tests/fuzz/$target" -max_total_time="$each" -timeout=10 -rss_limit_mb=2048 \
     -max_len=4096 -print_final_stats=1 -artifact_prefix="build/asan/findings/$target-" \
-    "$corpus" "$target_seeds" 2>&1 | tail -n 25
+    "$corpus" "$target_seeds" >"build/asan/findings/$target.log" 2>&1 &
+  pids+=($!)
 done
+status=0
+for i in "${!targets[@]}"; do
+  result=0
+  wait "${pids[$i]}" || result=$?
+  echo "fuzzed ${targets[$i]} for ${each}s beside the others (exit code $result)"
+  tail -n 25 "build/asan/findings/${targets[$i]}.log"
+  [ "$result" -eq 0 ] || status=1
+done
+exit "$status"

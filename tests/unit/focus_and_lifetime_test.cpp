@@ -58,7 +58,7 @@ class TGauge : public TControl {
 
 // Button1 (tab order 0) runs the test's code, Button2 (1) and Button3 (2) count their
 // clicks; all three at 120 pixels per inch.
-std::vector<std::uint8_t> Description() {
+std::vector<std::uint8_t> ThreeButtonsDescription() {
   Bytes b;
   b.Raw("TPF0").Str("TScriptedForm").Str("Form1");
   b.I16("Width", 320).I16("Height", 240).S("Caption", "Form1").I8("DesignTimePPI", 120).U8(0);
@@ -86,7 +86,7 @@ class CoreRules : public ::testing::Test {
   void SetUp() override {
     if (Classes().Find("TOtherForm") == nullptr) Classes().Register(TOtherForm::StaticClass());
     session.desktopPixelsPerInch = 120;
-    session.descriptions["TSCRIPTEDFORM"] = Description();
+    session.descriptions["TSCRIPTEDFORM"] = ThreeButtonsDescription();
     session.descriptions["TOTHERFORM"] = OtherDescription();
     TOtherForm::onClick = nullptr;
   }

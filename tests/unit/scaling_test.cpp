@@ -23,7 +23,7 @@ std::pair<Geometry, Geometry> Shown(const Geometry& form, const Geometry& button
           RescaleGeometry(button, GeometryOf::Control, 120, shown)};
 }
 
-struct Row {
+struct ResolutionRow {
   const char* name;
   int desktop;
   ScaleSwitches switches;
@@ -32,7 +32,7 @@ struct Row {
 };
 
 TEST(Rescaling, TableOfResolutionsAndSwitches) {
-  const Row rows[] = {
+  const ResolutionRow rows[] = {
       {"96: ratio 0.8", 96, {true, true}, {0, 0, 256, 192, 0}, {88, 74, 75, 25, 0}},
       {"120: design resolution, unchanged", 120, {true, true}, {0, 0, 320, 240, 0}, {110, 93, 94, 31, 0}},
       {"144: ratio 1.2", 144, {true, true}, {0, 0, 384, 288, 0}, {132, 112, 113, 37, 0}},
@@ -44,7 +44,7 @@ TEST(Rescaling, TableOfResolutionsAndSwitches) {
       {"form not scaled", 144, {true, false}, {0, 0, 320, 240, 0}, {110, 93, 94, 31, 0}},
       {"neither scaled", 96, {false, false}, {0, 0, 320, 240, 0}, {110, 93, 94, 31, 0}},
   };
-  for (const Row& row : rows) {
+  for (const ResolutionRow& row : rows) {
     SCOPED_TRACE(row.name);
     const auto [form, button] = Shown(kStoredForm, kStoredButton, row.desktop, row.switches);
     EXPECT_EQ(form, row.form);

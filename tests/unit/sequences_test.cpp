@@ -102,7 +102,7 @@ TEST(Sequences, APersonActsOnWhatTheScreenShows) {
 // Each named difference leaves out its own part of a screen and nothing else; some follow
 // from the screen before.
 TEST(Sequences, EachDifferenceLeavesOutItsPartAlone) {
-  Screen plain;
+  sequences::Screen plain;
   plain.windows = {
       {"Form2", true, false, 300, 144, {{"button", "Other", 24, 48, 180, 37, true, true}}},
       {"Form1",
@@ -113,7 +113,7 @@ TEST(Sequences, EachDifferenceLeavesOutItsPartAlone) {
        {{"label", "&Name:", 0, 0, 1, 1, true, true}, {"button", "&OK", 10, 10, 100, 40, true, true}}}};
   plain.active = "Form2";
   plain.focus = 0;
-  Screen message = plain;
+  sequences::Screen message = plain;
   message.active = "dialog";
   message.dialogs = {{"Clicked", "Form1"}};
   const std::string form1 = "window 'Form1' shown enabled 150x288\n";
@@ -122,7 +122,7 @@ TEST(Sequences, EachDifferenceLeavesOutItsPartAlone) {
   const std::string active = "active 'Form2', focus on control 0\n";
   struct Row {
     const char* difference;
-    Screen before, screen;
+    sequences::Screen before, screen;
     std::vector<std::pair<std::string, std::string>> leftOut;  // lines of the plain text, as compared
   };
   const Row rows[] = {
