@@ -9,14 +9,16 @@
 #
 # The work runs in three lanes side by side, each a list of steps run in order: the two
 # end-to-end suites, which spend most of their time waiting for windows, each start as soon
-# as their build is there, and the lane of the other builds and tests fills the processors
+# as their build is there, and the other builds and tests (the native build, the analysers,
+# and after the Windows suite the sanitizers' build and the fuzzing) fill the processors
 # meanwhile at a lower priority, so that the programs under test get the processor when
 # they need it. Each step's output goes to build/test-logs/<step>.log; the run prints a line
 # a step with its time, and the end of the log of a step that failed. A lane stops at its
-# first failed step, the others go on; the run fails if any step failed.
+# first failed step (the Windows lane goes on to the sanitizers' build), the others go on;
+# the run fails if any step failed.
 #
 # To add a build or a test: a step in the lane it belongs to (a new preset's build and
-# tests: the lane of the other builds).
+# tests: the lane that ends first).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
@@ -86,12 +88,13 @@ unit_tests() {  # unit_tests PRESET: builds a native preset and runs its tests
 }
 
 # The sanitizer options of the leak run are set where its test is registered.
+# HB_SUITE_EXCLUDE, a regular expression, leaves out the suites' tests whose names match it.
 suite() {  # suite PRESET: the preset's tests, end-to-end modules side by side
-  ctest --preset "$1" -j "$e2e_jobs"
+  ctest --preset "$1" -j "$e2e_jobs" ${HB_SUITE_EXCLUDE:+-E "$HB_SUITE_EXCLUDE"}
 }
 
 export -f build unit_tests suite
-export jobs e2e_jobs
+export jobs e2e_jobs HB_SUITE_EXCLUDE
 
 linux_lane() {
   step linux-build build linux &&
@@ -101,22 +104,25 @@ linux_lane() {
 }
 
 # The Windows suite's replay compares with the record of the native build's sequence_tool,
-# which the other lane's first step builds.
+# which the other lane's first step builds. The Windows suite ends first, so its lane goes
+# on with the unit tests under the sanitizers and the fuzzing, whether the suite passed or
+# not.
 windows_lane() {
-  step windows-build build windows &&
-    after native &&
-    step windows-tests suite windows
+  local status=0
+  { step windows-build build windows && after native && step windows-tests suite windows; } || status=1
+  # asan builds the native build with a second compiler (clang), so that a construct only
+  # GCC accepts fails there, and the fuzz targets beside the unit tests.
+  { step --low asan unit_tests asan && step --low fuzz tests/fuzz/run_fuzz.sh "${HB_FUZZ_SECONDS:-60}"; } ||
+    status=1
+  return "$status"
 }
 
 other_lane() {
-  # The native presets make warnings errors; asan builds the same with a second compiler
-  # (clang), so that a construct only GCC accepts fails there, and the fuzz targets beside
-  # the unit tests. The analysers read the native build's compile_commands.json.
-  # The native build first and at the usual priority: the Windows suite waits for it.
+  # The native presets make warnings errors. The analysers read the native build's
+  # compile_commands.json. The native build first and at the usual priority: the Windows
+  # suite waits for it.
   step native unit_tests native &&
-    step --low analysis scripts/analyse.sh build/native &&
-    step --low asan unit_tests asan &&
-    step --low fuzz tests/fuzz/run_fuzz.sh "${HB_FUZZ_SECONDS:-60}"
+    step --low analysis scripts/analyse.sh build/native
 }
 
 start=$SECONDS

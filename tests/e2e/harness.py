@@ -29,6 +29,7 @@ Run with Debian's /usr/bin/python3, which sees python3-xlib and python3-pil.
 import contextlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -56,6 +57,9 @@ MESSAGE_CLASS = "#32770"
 # The folders of a prefix that hold Wine's own DLLs and executables, some 670 MB that no
 # program under test writes: a prefix copied from a template shares their files with it.
 SHARED_FOLDERS = ("drive_c/windows/system32", "drive_c/windows/winsxs")
+# The prefix's settings beside LogPixels, as regedit and Wine's registry files write them.
+MANAGED = '"Managed"="N"'
+DPI_SCALING = '"DpiScalingVer"=dword:00001018'
 
 
 class Prefix:
@@ -150,15 +154,21 @@ class Prefix:
         shutil.copytree(self.template, self.path, symlinks=True, copy_function=link_or_copy)
 
     def write_settings(self, ppi):
+        """Writes the prefix's settings with LogPixels `ppi`, and leaves its server stopped."""
+        # The server keeps the registry in memory and writes it to the prefix's files when it
+        # stops: the files are only up to date, and only edited, with the server stopped.
+        self.kill_server()
+        if self._set_log_pixels(ppi):
+            return
         # Managed=N: Wine places and focuses its windows itself instead of
         # waiting for a window manager that is not there, so focus follows,
         # keys reach the active window and closing takes milliseconds.
         # DpiScalingVer makes Wine honour a program's DPI-awareness manifest.
         reg = ("REGEDIT4\n\n"
                "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"
-               "\"Managed\"=\"N\"\n\n"
+               f"{MANAGED}\n\n"
                "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
-               "\"DpiScalingVer\"=dword:00001018\n"
+               f"{DPI_SCALING}\n"
                f"\"LogPixels\"=dword:{ppi:08x}\n\n")
         with tempfile.NamedTemporaryFile("w", suffix=".reg", dir=self.path, delete=False) as f:
             f.write(reg)
@@ -182,6 +192,29 @@ class Prefix:
             self.kill_server()
         finally:
             os.unlink(name)
+
+    def _set_log_pixels(self, ppi):
+        """In a prefix that holds the settings below already (a template's copy, or one a
+        PPI was set in before), changes LogPixels in the user's registry file itself: what
+        regedit would write, without starting Wine and its services for it. False when the
+        file does not hold them all."""
+        path = self.path / "user.reg"
+        try:
+            text = path.read_text(encoding="utf-8", errors="surrogateescape")
+        except OSError:
+            return False
+        sections = {}
+        for section in re.split(r"\n(?=\[)", text):
+            sections.setdefault(section.split("]", 1)[0] + "]", section)
+        desktop = sections.get("[Control Panel\\\\Desktop]", "")
+        driver = sections.get("[Software\\\\Wine\\\\X11 Driver]", "")
+        pixels = re.compile(r'^"LogPixels"=dword:[0-9a-f]{8}$', re.M)
+        if MANAGED not in driver.splitlines() or DPI_SCALING not in desktop.splitlines() or len(
+                pixels.findall(desktop)) != 1:
+            return False
+        changed = desktop.replace(pixels.search(desktop).group(0), f'"LogPixels"=dword:{ppi:08x}')
+        path.write_text(text.replace(desktop, changed, 1), encoding="utf-8", errors="surrogateescape")
+        return True
 
     def start_server(self):
         # Persistent: a start then costs tens of milliseconds, not half a second.
