@@ -112,7 +112,7 @@ windows_lane() {
   { step windows-build build windows && after native && step windows-tests suite windows; } || status=1
   # asan builds the native build with a second compiler (clang), so that a construct only
   # GCC accepts fails there, and the fuzz targets beside the unit tests.
-  { step --low asan unit_tests asan && step --low fuzz tests/fuzz/run_fuzz.sh "${HB_FUZZ_SECONDS:-60}"; } ||
+  { step --low asan unit_tests asan && step fuzz tests/fuzz/run_fuzz.sh "${HB_FUZZ_SECONDS:-60}"; } ||
     status=1
   return "$status"
 }

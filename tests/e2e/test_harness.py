@@ -1,7 +1,9 @@
 """The harness's own rules that modules run side by side rely on, checked without Wine or a
 display: a module's Wine prefix made from the run's template shares only Wine's DLLs with
 it and copies the rest, afresh each time, and refuses a template that is missing or stale;
-a probe that missed its deadline answers no later question with the late answer."""
+a resolution is written into the registry file only of a prefix that holds the other
+settings; a probe that missed its deadline answers no later question with the late
+answer."""
 
 import os
 import sys
@@ -74,6 +76,51 @@ class PrefixFromTemplate(unittest.TestCase):
         with self.assertRaisesRegex(harness.HarnessError, "is its own template"):
             (self.template / harness.PREFIX_STAMP).write_text(harness.PREFIX_SETTINGS_VERSION + "\n")
             harness.Prefix(self.template, template=self.template).copy_template()
+
+
+# A user.reg as Wine writes it, with the settings a prepared prefix holds.
+USER_REG = textwrap.dedent("""\
+    WINE REGISTRY Version 2
+    ;; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000
+
+    [Control Panel\\\\Desktop] 1797568118
+    #time=1dd8ea840da7770
+    "DpiScalingVer"=dword:00001018
+    "LogPixels"=dword:00000060
+
+    [Control Panel\\\\Desktop\\\\WindowMetrics] 1797568118
+    "LogPixels"=dword:00000060
+
+    [Software\\\\Wine\\\\X11 Driver] 1797568118
+    #time=1dd8ea840da727a
+    "Managed"="N"
+""")
+
+
+class ResolutionInTheRegistryFile(unittest.TestCase):
+    """A prefix that holds the settings already gets its new LogPixels written into its
+    user.reg, in the desktop's key alone; any other falls back to regedit (False)."""
+
+    def test_only_a_prefix_with_the_settings_is_edited(self):
+        rows = [
+            ("a prepared prefix", USER_REG, True),
+            ("no Managed=N", USER_REG.replace('"Managed"="N"', '"Managed"="Y"'), False),
+            ("no DpiScalingVer", USER_REG.replace('"DpiScalingVer"=dword:00001018\n', ""), False),
+            ("no LogPixels in the desktop's key", USER_REG.replace('"LogPixels"=dword:00000060\n\n[Control', "\n[Control", 1),
+             False),
+            ("no user.reg", None, False),
+        ]
+        for name, text, edited in rows:
+            with self.subTest(name), tempfile.TemporaryDirectory(prefix="hb-e2e-reg-") as tmp:
+                prefix = harness.Prefix(tmp)
+                if text is not None:
+                    (prefix.path / "user.reg").write_text(text)
+                self.assertEqual(prefix._set_log_pixels(150), edited)
+                if text is None:
+                    continue
+                after = (prefix.path / "user.reg").read_text()
+                expected = text.replace('"LogPixels"=dword:00000060', '"LogPixels"=dword:00000096', 1) if edited else text
+                self.assertEqual(after, expected)
 
 
 # A stand-in for `e2eprobe serve`, started by the harness in place of the Wine loader: it
