@@ -393,6 +393,12 @@ class GtkSystem : public System {
 
   bool Settled() override {
     if (g_main_context_pending(nullptr)) return false;
+    // A round trip: what the display server sent in answer to everything the program has
+    // sent so far is in, and pending if it changes anything. On Wayland weston activates a
+    // window as it maps it, and a loaded machine may take longer over that than the screen
+    // takes to look settled.
+    gdk_display_sync(gdk_display_get_default());
+    if (g_main_context_pending(nullptr)) return false;
     const Toplevels toplevels;
     for (GtkWindow* w : toplevels.All()) {
       if (gtk_widget_get_visible(GTK_WIDGET(w)) && !gtk_widget_get_mapped(GTK_WIDGET(w))) return false;
