@@ -111,7 +111,8 @@ windows_lane() {
   local status=0
   { step windows-build build windows && after native && step windows-tests suite windows; } || status=1
   # asan builds the native build with a second compiler (clang), so that a construct only
-  # GCC accepts fails there, and the fuzz targets beside the unit tests.
+  # GCC accepts fails there, and the fuzz targets beside the unit tests. The fuzzing runs
+  # for a fixed time, at the usual priority, so that it gets its processor time.
   { step --low asan unit_tests asan && step fuzz tests/fuzz/run_fuzz.sh "${HB_FUZZ_SECONDS:-60}"; } ||
     status=1
   return "$status"
