@@ -194,8 +194,8 @@ class Prefix:
             os.unlink(name)
 
     def _set_log_pixels(self, ppi):
-        """In a prefix that holds the settings below already (a template's copy, or one a
-        PPI was set in before), changes LogPixels in the user's registry file itself: what
+        """In a prefix that holds MANAGED and DPI_SCALING already (a template's copy, or one
+        a PPI was set in before), changes LogPixels in the user's registry file itself: what
         regedit would write, without starting Wine and its services for it. False when the
         file does not hold them all."""
         path = self.path / "user.reg"

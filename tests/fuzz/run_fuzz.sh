@@ -8,7 +8,8 @@
 # Builds them in the asan preset (clang, ASan, UBSan; its unit tests beside them),
 # compiles the seed descriptions from their text form, writes the sequences' seeds from
 # their catalogue (tests/sequences), and keeps each target's growing corpus in
-# build/asan/corpus/<target> between runs. Crashing inputs go to build/asan/findings/.
+# build/asan/corpus/<target> between runs. Crashing inputs go to build/asan/findings/, each
+# target's whole output to build/asan/fuzz-logs/<target>.log (its end is printed).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
@@ -23,7 +24,7 @@ each=$((seconds / at_once))
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$(nproc)" --target "${targets[@]}" formtool stored_descriptions sequence_tool
 seeds=build/asan/seeds
-mkdir -p "$seeds" build/asan/seeds-sequences build/asan/findings
+mkdir -p "$seeds" build/asan/seeds-sequences build/asan/findings build/asan/fuzz-logs
 cp build/asan/resources/TFORM1 "$seeds/TFORM1"
 for text in tests/fuzz/seeds/*.form; do
   build/asan/tools/formtool compile "$text" "$seeds/$(basename "$text" .form)"
@@ -38,7 +39,7 @@ for target in "${targets[@]}"; do
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
     "build/asan/tests/fuzz/$target" -max_total_time="$each" -timeout=10 -rss_limit_mb=2048 \
     -max_len=4096 -print_final_stats=1 -artifact_prefix="build/asan/findings/$target-" \
-    "$corpus" "$target_seeds" >"build/asan/findings/$target.log" 2>&1 &
+    "$corpus" "$target_seeds" >"build/asan/fuzz-logs/$target.log" 2>&1 &
   pids+=($!)
 done
 status=0
@@ -46,7 +47,7 @@ for i in "${!targets[@]}"; do
   result=0
   wait "${pids[$i]}" || result=$?
   echo "fuzzed ${targets[$i]} for ${each}s beside the others (exit code $result)"
-  tail -n 25 "build/asan/findings/${targets[$i]}.log"
+  tail -n 25 "build/asan/fuzz-logs/${targets[$i]}.log"
   [ "$result" -eq 0 ] || status=1
 done
 exit "$status"
