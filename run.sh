@@ -34,7 +34,8 @@ source scripts/packages.sh
 if [[ $target == linux ]]; then
   hb_install_packages "${HB_LINUX_RUN_PACKAGES[@]}"
   cmake --preset linux
-  cmake --build --preset linux
+  # The program alone: the preset's tests and test-only programs are test.sh's.
+  cmake --build --preset linux --target hellobutton
   exe=build/linux/hellobutton
   if [[ ! -x $exe ]]; then
     echo "run.sh: the build did not produce $exe" >&2
@@ -47,7 +48,8 @@ fi
 hb_install_packages "${HB_RUN_PACKAGES[@]}"
 
 cmake --preset windows
-cmake --build --preset windows
+# The program and the probe that reads its windows under Wine; the rest is test.sh's.
+cmake --build --preset windows --target hellobutton e2eprobe
 
 exe=build/windows/hellobutton.exe
 if [[ ! -f $exe ]]; then

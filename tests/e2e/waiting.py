@@ -3,6 +3,7 @@ the error a harness raises, its log line, waiting with a deadline, finding a too
 soaks' comparison with the reference program, and the program's expected look at each
 resolution."""
 
+import os
 import shutil
 import signal
 import sys
@@ -113,11 +114,26 @@ def log(msg):
     print(f"[harness] {msg}", file=sys.stderr, flush=True)
 
 
+def load_factor():
+    """How many times more work than processors the machine has now (its load over the
+    last minute per processor), at least 1 and at most 8: a deadline written for an idle
+    machine is stretched by it, so that it holds on a busy one (a build beside the suites
+    puts the load at 10 or more on 2 processors) and still stops a hang."""
+    try:
+        load = os.getloadavg()[0]
+    except OSError:
+        return 1.0
+    return min(8.0, max(1.0, load / (os.cpu_count() or 1)))
+
+
 def wait_for(what, poll, timeout=10.0, interval=0.03):
     """Calls poll() until it returns something truthy and returns that.
 
-    Raises HarnessError naming `what` and the last value seen when the deadline
-    passes. poll may raise HarnessError itself to stop early."""
+    `timeout` is for an idle machine; the deadline is stretched by the load (load_factor),
+    which costs nothing when poll() succeeds. Raises HarnessError naming `what` and the
+    last value seen when the deadline passes. poll may raise HarnessError itself to stop
+    early."""
+    timeout *= load_factor()
     deadline = time.monotonic() + timeout
     while True:
         last = poll()

@@ -214,9 +214,18 @@ def form_signature(layout, buf):
     buf[offset + 3:offset + 4] = b"1"
 
 
+def button_caption_offset():
+    """Where the first character of the button's caption lies in the compiled form: after
+    the name "Caption" that follows "TButton", its type byte and its length byte, so that
+    the row follows the form whatever its caption is."""
+    with open(FORM_PATH, "rb") as f:
+        form = f.read()
+    return form.index(b"Caption", form.index(b"TButton")) + len("Caption") + 2
+
+
 def form_caption(layout, buf):
     offset, _ = layout.data_offset(RT_RCDATA, checker.FORM_NAME)
-    buf[offset + 0xB8] ^= 0x20                     # a letter of Button1's caption
+    buf[offset + button_caption_offset()] ^= 0x20  # a character of Button1's caption
 
 
 def form_short(layout, buf):
@@ -272,11 +281,22 @@ FAULTS = [
     ("16x16 mask leaves a transparent pixel showing", icon_mask_leaves_transparent(16),
      "RT_ICON %d (16x16) AND mask: pixels it leaves"),
     ("stored form lacks its signature", form_signature, "RCDATA TFORM1 starts with"),
+    # The texts with {short} and {caption} follow the compiled form (expected_text).
     ("stored form one byte short", form_short,
-     "226 bytes, the first differing from the compiled form at offset 0xE2"),
+     "{short} bytes, the first differing from the compiled form at offset {short:#X}"),
     ("stored form with one byte changed", form_caption,
-     "the first differing from the compiled form at offset 0xB8"),
+     "the first differing from the compiled form at offset {caption:#X}"),
 ]
+
+
+def expected_text(text):
+    """A fault's expected text with the places that depend on the compiled form filled in:
+    {short}, its size less one (also the offset of the byte the short form lacks), and
+    {caption}, the offset of the button's caption."""
+    if "{" not in text:
+        return text
+    return text.format(short=os.path.getsize(FORM_PATH) - 1, caption=button_caption_offset()) \
+        .replace("0X", "0x")
 
 
 FORM_PATH = None  # the stored form the build compiled, from the command line
@@ -309,26 +329,27 @@ def main(argv):
 
     layout = Layout(good)
     with tempfile.TemporaryDirectory(prefix="resources-faults-") as tmp:
-        for name, patch, expected_text in FAULTS:
+        for name, patch, text in FAULTS:
+            expected = expected_text(text)
             buf = bytearray(good)
             try:
                 patch(layout, buf)
             except LookupError as error:
                 problems.append("%s: cannot inject the fault: %s" % (name, error))
                 continue
-            if "%d" in expected_text:
-                pixels = int(re.search(r"\((\d+)x\1\)", expected_text).group(1))
-                expected_text = expected_text % layout.icon_id(pixels)
+            if "%d" in expected:
+                pixels = int(re.search(r"\((\d+)x\1\)", expected).group(1))
+                expected = expected % layout.icon_id(pixels)
             path = os.path.join(tmp, "broken.exe")
             with open(path, "wb") as f:
                 f.write(buf)
             status, report = check(path)
             matching = [block for block in report.split("FAIL ")[1:]
-                        if expected_text in block]
+                        if expected in block]
             if status != 1 or not matching:
                 problems.append("%s: expected exit status 1 with a failing check "
                                 "mentioning %r; got status %d and:\n%s"
-                                % (name, expected_text, status, report))
+                                % (name, expected, status, report))
             else:
                 print("caught: %-52s -> %s" % (name, matching[0].splitlines()[0]))
 

@@ -120,7 +120,7 @@ TEST_P(NamesInLocale, DescriptionWithEveryNameInTheOtherCaseBuildsTheSameForm) {
   auto* form = new TForm1(&owner);
   ApplyDescription(*form, root, classes, "TFORM1");
   ASSERT_NE(form->Button1, nullptr);
-  EXPECT_EQ(form->Button1->Caption(), "Button1");
+  EXPECT_EQ(form->Button1->Caption(), testing_support::kButton1Caption);
   EXPECT_EQ(form->Button1->OnClick.Code(), static_cast<TMethodCode>(&TForm1::Button1Click));
   EXPECT_EQ(form->Caption(), "Form1");
 }

@@ -38,6 +38,10 @@ class Bytes {
   std::vector<std::uint8_t> data;
 };
 
+// Button1's caption in the product's stored form, for the tests that read it from a form
+// built from Form1Description() rather than pin it themselves.
+inline constexpr char kButton1Caption[] = "Button1";
+
 // The stored description of TForm1, written out from its table of properties.
 inline std::vector<std::uint8_t> Form1Description() {
   Bytes b;
@@ -46,7 +50,7 @@ inline std::vector<std::uint8_t> Form1Description() {
   b.I16("ClientHeight", 240).I16("ClientWidth", 320).I8("DesignTimePPI", 120).S("LCLVersion", "7.6");
   b.U8(0);
   b.Str("TButton").Str("Button1");
-  b.I8("Left", 110).I8("Height", 31).I8("Top", 93).I8("Width", 94).S("Caption", "Button1");
+  b.I8("Left", 110).I8("Height", 31).I8("Top", 93).I8("Width", 94).S("Caption", kButton1Caption);
   b.Id("OnClick", "Button1Click").I8("TabOrder", 0);
   b.U8(0).U8(0);
   b.U8(0);

@@ -18,7 +18,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from e2ecase import (E2ECase, accesskey_program, find_all, holds_for, latin1caption_program,  # noqa: F401
+from e2ecase import (BUTTON_TEXT, E2ECase, accesskey_program, find_all, holds_for, latin1caption_program,  # noqa: F401
                      program, setUpModule, tearDownModule)
 
 REPLACEMENT = "\ufffd"
@@ -49,7 +49,7 @@ class TextThatIsNotUtf8(E2ECase):
             copy = Path(os.fsdecode(os.fsencode(tmp) + b"/hello\xe9"))
             shutil.copy2(program(), copy)
             app = self.launch(copy)
-            self.read_everything_while_the_message_is_open(app, "hello" + REPLACEMENT, "Button1")
+            self.read_everything_while_the_message_is_open(app, "hello" + REPLACEMENT, BUTTON_TEXT)
 
     def test_a_latin1_caption_shows_a_replacement(self):
         # The caption 'Caf'#233' au lait': the description holds the Latin-1 byte.
