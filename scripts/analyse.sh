@@ -12,6 +12,10 @@
 # toolchain, which clang reads with --target=x86_64-w64-mingw32 over mingw's headers and
 # GCC's libstdc++ for that target.
 #
+# clang-tidy skips a file whose translation unit (the file with everything it includes, its
+# flags and the checks) it found clean before: scripts/clang_tidy_cached.py says where that
+# is kept, and HB_TIDY_CACHE=0 analyses every file again.
+#
 # Usage: scripts/analyse.sh [native build folder, default build/native]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,7 +72,7 @@ tidy() {
   local name=$1
   shift
   echo "clang-tidy: $name"
-  run-clang-tidy -quiet -j "$jobs" -p "$out/$name" "$@" >"$out/$name-clang-tidy.log" 2>&1 || {
+  /usr/bin/python3 scripts/clang_tidy_cached.py "$out/$name" "$jobs" "$@" >"$out/$name-clang-tidy.log" 2>&1 || {
     sed 's/\x1b\[[0-9;]*m//g' "$out/$name-clang-tidy.log" |
       grep -v -e '^clang-tidy-14 ' -e 'warnings generated\.$' -e '^Suppressed ' -e '^Use -header-filter' >&2
     status=1

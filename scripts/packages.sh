@@ -1,7 +1,7 @@
 # Debian packages the build and the tests need, and a function that installs the missing ones.
 
 HB_BUILD_PACKAGES=(cmake ninja-build make g++ g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
-  librsvg2-bin icoutils)
+  librsvg2-bin icoutils ccache)
 # The test desktop (tests/e2e/desktop.py) that the suites, run.sh and the benchmark start
 # programs on: X server, window manager, XSETTINGS daemon (the screen's resolution), input,
 # fonts, and the Python modules that read X (python3-xlib) and the screen (python3-pil).

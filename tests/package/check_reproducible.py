@@ -107,7 +107,8 @@ def main(preset, build_dir, source_dir, version):
     current = os.umask(0)
     os.umask(current)
     umask = 0o002 if current & 0o020 else 0o022
-    env = dict(os.environ, TZ=SECOND_TIME_ZONE)
+    # The compiler at work, not the objects the first build left in the compiler cache.
+    env = dict(os.environ, TZ=SECOND_TIME_ZONE, CCACHE_DISABLE="1")
     with tempfile.TemporaryDirectory(prefix="hb-second-build-") as tmp:
         clone = Path(tmp) / "clone"
         if len(str(clone)) == len(str(source)):
