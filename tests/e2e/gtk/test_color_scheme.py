@@ -120,7 +120,11 @@ class ColorSchemeCases:
     def test_without_a_session_bus(self):
         # Even with the portal preferring dark, a program that has no session bus is not
         # told, and starts in the usual look, without starting a bus of its own.
-        app = self.start("prefer-dark", env={"DBUS_SESSION_BUS_ADDRESS": ""})
+        # The accessibility bridge, which finds its bus through the session bus (on X also
+        # on the root window), is told the address itself.
+        accessibility = self.d.x.prop(self.d.x.root, "AT_SPI_BUS")
+        app = self.start("prefer-dark", env={"DBUS_SESSION_BUS_ADDRESS": "",
+                                             "AT_SPI_BUS_ADDRESS": bytes(accessibility).decode()})
         self.wait_look(app, "light", "the window of a program without a session bus")
         self.assertIn("colour scheme: no session bus", app.debug_log())
         self.close(app)
