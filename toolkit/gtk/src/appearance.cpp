@@ -5,10 +5,12 @@
 // showing the theme's dark variant through GTK's own setting for a program that prefers a
 // dark theme; GTK redraws every open window, a message too, when that setting changes.
 //
-// Nothing here waits: the bus is reached and the portal asked asynchronously, so that a
-// desktop whose portal is slow to start (D-Bus activation waits up to 25 s) or missing
-// shows the first frame as fast as before, in the theme's usual look, and the answer is
-// shown once it comes.
+// Nothing here waits for the portal: it is asked asynchronously, so that a desktop whose
+// portal is slow to start (D-Bus activation waits up to 25 s) or missing shows the first
+// frame as fast as before, in the theme's usual look, and the answer is shown once it
+// comes. The session bus itself, a local socket that starts nothing, is reached at once on
+// this thread, as the accessibility bridge reaches it at every start: connecting in the
+// background would start a thread for it, which costs more than the connection.
 
 #include <gio/gio.h>
 
@@ -85,8 +87,24 @@ void GtkBackend::FollowColorScheme() {
   if (settings == nullptr) return;
   // What the person's own GTK settings chose, shown when the desktop has no preference.
   g_object_get(settings, kPreferDarkSetting, &usualDark_, nullptr);
+  GError* failure = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
+  const GErrorPtr error(failure);
+  if (bus == nullptr) {
+    debuglog::Write(std::string("colour scheme: no session bus (") + error->message + ")");
+    return;
+  }
+  sessionBus_.reset(bus);
   appearanceCancel_.reset(g_cancellable_new());
-  g_bus_get(G_BUS_TYPE_SESSION, appearanceCancel_.get(), &GtkBackend::OnSessionBus, this);
+  // Subscribed before the question, so that no change between the answer and the
+  // subscription is missed.
+  settingChanged_ = g_dbus_connection_signal_subscribe(
+      bus, kPortalName, kSettingsInterface, "SettingChanged", kPortalPath, kAppearanceNamespace,
+      G_DBUS_SIGNAL_FLAGS_NONE, &GtkBackend::OnSettingChanged, this, nullptr);
+  g_dbus_connection_call(bus, kPortalName, kPortalPath, kSettingsInterface, "Read",
+                         g_variant_new("(ss)", kAppearanceNamespace, kColorSchemeKey), G_VARIANT_TYPE("(v)"),
+                         G_DBUS_CALL_FLAGS_NONE, -1, appearanceCancel_.get(), &GtkBackend::OnColorSchemeRead,
+                         this);
 }
 
 void GtkBackend::StopFollowingColorScheme() {
@@ -94,28 +112,6 @@ void GtkBackend::StopFollowingColorScheme() {
   if (settingChanged_ != 0) g_dbus_connection_signal_unsubscribe(sessionBus_.get(), settingChanged_);
   settingChanged_ = 0;
   sessionBus_.reset();
-}
-
-void GtkBackend::OnSessionBus(GObject*, GAsyncResult* result, gpointer data) {
-  GError* failure = nullptr;
-  GDBusConnection* bus = g_bus_get_finish(result, &failure);
-  const GErrorPtr error(failure);
-  if (Cancelled(error.get())) return;  // the back-end has gone: `data` is not to be touched
-  auto* backend = static_cast<GtkBackend*>(data);
-  if (bus == nullptr) {
-    debuglog::Write(std::string("colour scheme: no session bus (") + error->message + ")");
-    return;
-  }
-  backend->sessionBus_.reset(bus);
-  // Subscribed before the question, so that no change between the answer and the
-  // subscription is missed.
-  backend->settingChanged_ = g_dbus_connection_signal_subscribe(
-      bus, kPortalName, kSettingsInterface, "SettingChanged", kPortalPath, kAppearanceNamespace,
-      G_DBUS_SIGNAL_FLAGS_NONE, &GtkBackend::OnSettingChanged, backend, nullptr);
-  g_dbus_connection_call(bus, kPortalName, kPortalPath, kSettingsInterface, "Read",
-                         g_variant_new("(ss)", kAppearanceNamespace, kColorSchemeKey), G_VARIANT_TYPE("(v)"),
-                         G_DBUS_CALL_FLAGS_NONE, -1, backend->appearanceCancel_.get(),
-                         &GtkBackend::OnColorSchemeRead, backend);
 }
 
 void GtkBackend::OnColorSchemeRead(GObject* bus, GAsyncResult* result, gpointer data) {
@@ -151,7 +147,11 @@ void GtkBackend::ShowColorScheme(guint32 scheme) {
   debuglog::Write(std::string("colour scheme: ") + ColorSchemeName(scheme) + ", " +
                   (dark ? "dark" : "light"));
   GtkSettings* settings = gtk_settings_get_default();
-  if (settings != nullptr) g_object_set(settings, kPreferDarkSetting, dark, nullptr);
+  if (settings == nullptr) return;
+  // GTK loads its theme anew whenever the setting is set, to the same value too.
+  gboolean shown = FALSE;
+  g_object_get(settings, kPreferDarkSetting, &shown, nullptr);
+  if (!shown != !dark) g_object_set(settings, kPreferDarkSetting, dark, nullptr);
 }
 
 }  // namespace toolkit::gtk

@@ -132,7 +132,6 @@ class GtkBackend : public Backend {
   void WatchEndSignals();
   void WatchDisplay();
   static gboolean OnEndSignal(gpointer watch);
-  static void OnSessionBus(GObject* source, GAsyncResult* result, gpointer backend);
   static void OnColorSchemeRead(GObject* bus, GAsyncResult* result, gpointer backend);
   static void OnSettingChanged(GDBusConnection* bus, const gchar* sender, const gchar* path,
                                const gchar* interface, const gchar* signal, GVariant* parameters,
