@@ -437,7 +437,12 @@ def render(facts, when, a_name, a, b_name, b, bd, ppi, pairs, warmup, idle_ms, r
                 + (f" (and {len(builds) - 1} other builds of {a_name} in the same rounds, see Build options)"
                    if builds and len(builds) > 1 else "") + ", on the test desktop's private Xvfb "
                 f"at {ppi} PPI (xsettingsd's `Xft/DPI`) with openbox as window manager and the accessibility "
-                "bridge off (`NO_AT_BRIDGE=1`) for both. Each start is one run of "
+                "bridge off (`NO_AT_BRIDGE=1`) for both, "
+                + ("with no session bus (`--portal none`)" if facts.get("portal", "none") == "none" else
+                   "with the settings portal (xdg-desktop-portal with its GTK implementation) on the desktop's "
+                   f"session bus answering `color-scheme` {desktop.COLOR_SCHEMES[facts['portal']]} "
+                   f"(`{facts['portal']}`), which {a_name} asks for and follows and the reference ignores")
+                + ". Each start is one run of "
                 "`bench/gtk_launcher`, which watches the X server from before it spawns the program:", "",
                 "- **ready for input** (the target's measure): from just before `posix_spawn` until the "
                 "program answers a `_NET_WM_PING` that the launcher sends to its toplevel right after the "
@@ -500,6 +505,9 @@ def main(argv):
     ap.add_argument("--ppi", type=int, default=96, help="the desktop's resolution")
     ap.add_argument("--idle-ms", type=int, default=300, help="idling before the memory is read")
     ap.add_argument("--timeout", type=float, default=20.0, help="seconds one start may take")
+    ap.add_argument("--portal", default="prefer-dark", choices=["none", *desktop.COLOR_SCHEMES],
+                    help="the settings portal's colour scheme on the desktop's session bus, or none: no session "
+                         "bus and no portal (default prefer-dark, where the program has the most to do)")
     ap.add_argument("--out", type=Path, default=REPO / "bench" / "results.md")
     ap.add_argument("--raw-json", type=Path, help="also write every measurement here as JSON")
     ap.add_argument("--label", default="the build measured above",
@@ -534,8 +542,10 @@ def main(argv):
         b = elf_figures(args.reference)
         builds = [(args.label, a_name, a)] + [(label, name, elf_figures(path)) for label, name, path in variants]
         bd = breakdown(args.map, args.hellobutton, a["sections"])
-        with desktop.Desktop(window_manager=True) as d:
+        with desktop.Desktop(window_manager=True, accessibility=args.portal != "none") as d:
             d.set_ppi(args.ppi)
+            if args.portal != "none":
+                d.start_portal(args.portal)
             log(f"desktop {d.display} at {args.ppi} PPI; measuring {args.pairs} pairs after "
                 f"{args.warmup} warm-up round(s)")
             with open(d.scratch / "programs.log", "wb") as errlog:
@@ -548,6 +558,7 @@ def main(argv):
     except (BenchError, HarnessError) as e:
         print(f"error: {e}", file=sys.stderr)
         return 1
+    facts["portal"] = args.portal
     report = render(facts, when, a_name, a, b_name, b, bd, args.ppi, args.pairs, args.warmup, args.idle_ms, runtime,
                     builds, runs)
     write_block(args.out, "linux", report)

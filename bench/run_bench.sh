@@ -30,6 +30,9 @@
 #                           load swings its time by more than the programs differ)
 #   HB_BENCH_WARMUP         warm-up starts of each program (default 2)
 #   HB_BENCH_PPI            the Linux desktop's resolution (default 96)
+#   HB_BENCH_PORTAL         the Linux desktop's settings portal: the colour scheme it answers
+#                           (default, prefer-dark or prefer-light), or none for no session bus
+#                           and no portal (default prefer-dark, where the program does the most)
 #   HB_BENCH_RESULTS        the report (default bench/results.md)
 # Each start is also clicked, dismissed and closed, with pauses of 100 ms between the steps: at
 # a load average of about 6 the Windows half's starts took about three minutes (after its
@@ -42,6 +45,7 @@ NATIVE_BUILD=${HB_BENCH_NATIVE_BUILD:-$REPO/build/native}
 LINUX_BUILD=${HB_BENCH_LINUX_BUILD:-$REPO/build/linux}
 ONLY=${HB_BENCH_ONLY:-}
 PPI=${HB_BENCH_PPI:-96}
+PORTAL=${HB_BENCH_PORTAL:-prefer-dark}
 PREFIX=${HB_BENCH_WINEPREFIX:-$WIN_BUILD/bench/wineprefix}
 PAIRS=${HB_BENCH_PAIRS:-31}
 LINUX_PAIRS=${HB_BENCH_PAIRS:-41}
@@ -149,7 +153,7 @@ linux_half() {
     --reference "$LINUX_BUILD/bench/gtk_reference/reference_gtk" \
     --launcher "$LINUX_BUILD/bench/gtk_launcher/gtk_launcher" \
     --map "$LINUX_BUILD/hellobutton.map" \
-    --pairs "$LINUX_PAIRS" --warmup "$WARMUP" --ppi "$PPI" \
+    --pairs "$LINUX_PAIRS" --warmup "$WARMUP" --ppi "$PPI" --portal "$PORTAL" \
     --raw-json "$LINUX_BUILD/bench/measurements.json" \
     --label "-Os, sections (the linux preset)" "${variants[@]}" \
     --out "$RESULTS"

@@ -12,9 +12,12 @@ HB_WINE_PACKAGES=(wine64 fonts-wine "${HB_DESKTOP_PACKAGES[@]}")
 HB_GTK_BUILD_PACKAGES=(libgtk-3-dev pkg-config libglib2.0-dev-bin libx11-dev libwayland-dev libxdamage-dev
   libxtst-dev)
 # Its tests read it through the accessibility tree too: a private D-Bus session with the
-# accessibility bus, and the Python modules that read the tree.
-HB_GTK_DESKTOP_PACKAGES=("${HB_DESKTOP_PACKAGES[@]}" dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
-  python3-pyatspi)
+# accessibility bus, and the Python modules that read the tree; on that bus the settings
+# portal with its GTK implementation, which hands programs the desktop's light or dark
+# preference, and gdbus (libglib2.0-bin), which asks it.
+HB_PORTAL_PACKAGES=(dbus-daemon xdg-desktop-portal xdg-desktop-portal-gtk libglib2.0-bin)
+HB_GTK_DESKTOP_PACKAGES=("${HB_DESKTOP_PACKAGES[@]}" "${HB_PORTAL_PACKAGES[@]}" at-spi2-core python3-gi
+  gir1.2-atspi-2.0 python3-pyatspi)
 HB_GTK_PACKAGES=("${HB_GTK_BUILD_PACKAGES[@]}" "${HB_GTK_DESKTOP_PACKAGES[@]}")
 # The test desktop's Wayland session: the weston compositor (and weston-debug, which reads
 # its windows), and the GSettings schema whose text-scaling-factor sets GTK's resolution.
@@ -42,7 +45,7 @@ HB_LINUX_RUN_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_GTK_PACKAGES[@]}")
 # Linux half.
 HB_WINDOWS_BENCH_PACKAGES=("${HB_RUN_PACKAGES[@]}" libbenchmark-dev python3-pefile)
 HB_LINUX_BENCH_PACKAGES=("${HB_BUILD_PACKAGES[@]}" "${HB_GTK_BUILD_PACKAGES[@]}" "${HB_DESKTOP_PACKAGES[@]}"
-  binutils python3-pyelftools)
+  "${HB_PORTAL_PACKAGES[@]}" binutils python3-pyelftools)
 
 hb_install_packages() {
   local missing=()

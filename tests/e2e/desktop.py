@@ -4,7 +4,12 @@ programs on.
 A Desktop is an X server of its own (Xvfb, on a display number it picks itself) and, as
 asked, the services of a desktop on it, each started in its own method of Desktop.start():
 - a private D-Bus session with the accessibility bus (at-spi-bus-launcher), for a suite
-  that reads programs through the accessibility tree;
+  that reads programs through the accessibility tree. The bus starts no service by
+  activation: only what the desktop itself runs answers there, and a question to anything
+  else fails at once;
+- on that bus, when a test asks for it (start_portal), the settings portal
+  (xdg-desktop-portal with its GTK implementation), which hands programs the desktop's
+  light or dark preference from a GSettings keyfile of its own (set_color_scheme);
 - the window manager: openbox, with the settings in openbox-rc.xml;
 - the resolution: an XSETTINGS daemon (xsettingsd) announcing Xft/DPI, which GTK reads when
   it starts (set_ppi);
@@ -55,6 +60,27 @@ WESTON_CONFIG = HERE / "weston.ini"
 # finds the session.
 WAYLAND_SOCKET = "hb-wayland"
 AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+PORTAL = "/usr/libexec/xdg-desktop-portal"
+PORTAL_GTK = "/usr/libexec/xdg-desktop-portal-gtk"
+# The session bus: Debian's session configuration without its service folders, so that no
+# program's question starts a service the test did not (a settings portal, above all).
+SESSION_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+# The desktop's light or dark preference as GSettings holds it (org.gnome.desktop.interface
+# color-scheme), and as the settings portal hands it on (org.freedesktop.appearance
+# color-scheme).
+COLOR_SCHEMES = {"default": 0, "prefer-dark": 1, "prefer-light": 2}
 SCREEN_SIZE = (1280, 1024)
 
 # Variables of the calling session that would lead a program to another desktop's bus,
@@ -421,6 +447,7 @@ class Desktop:
         self.size = SCREEN_SIZE
         self.services = []
         self.xsettingsd = None
+        self.portal = []  # the settings portal's two services, while it runs
         self.ppi = None
         self.x = None
         self.scratch = None
@@ -473,9 +500,11 @@ class Desktop:
         self.x = X(self.display)
 
     def _start_accessibility_bus(self):
+        config = self.scratch / "session-bus.conf"
+        config.write_text(SESSION_BUS_CONFIG)
         bus, address = _start_reporting(
-            "dbus-daemon", [find_tool("dbus-daemon"), "--session", "--nofork", "--nopidfile"], "--print-address=",
-            "its address", env=self.program_env(), log_path=self.scratch / "dbus.log")
+            "dbus-daemon", [find_tool("dbus-daemon"), f"--config-file={config}", "--nofork", "--nopidfile"],
+            "--print-address=", "its address", env=self.program_env(), log_path=self.scratch / "dbus.log")
         self.services.append(bus)
         self.announced["DBUS_SESSION_BUS_ADDRESS"] = address
         # This process reads the accessibility tree too: it must find this session's bus.
@@ -539,7 +568,7 @@ class Desktop:
         return None
 
     def services_alive(self):
-        for s in self.services + ([self.xsettingsd] if self.xsettingsd else []):
+        for s in self.services + ([self.xsettingsd] if self.xsettingsd else []) + self.portal:
             if not s.running():
                 raise HarnessError(f"{s.name} ended ({s.ended()}); HB_KEEP_SCRATCH=1 keeps its output")
         return True
@@ -550,6 +579,7 @@ class Desktop:
         self._closed = True
         if self.xsettingsd:
             self.xsettingsd.stop()
+        self.stop_portal()
         for s in reversed(self.services):
             s.stop()
         if self.x is not None:
@@ -615,6 +645,83 @@ class Desktop:
         staged = folder / "keyfile.new"
         staged.write_text(f"[org/gnome/desktop/interface]\ntext-scaling-factor={ppi / 96!r}\n")
         staged.replace(folder / "keyfile")
+
+    # -- the settings portal
+    def start_portal(self, color_scheme):
+        """Starts the settings portal on the desktop's session bus, as a GNOME session runs
+        it: xdg-desktop-portal with its GTK implementation, which serves the colour scheme
+        from GSettings, here a keyfile in a folder of the portal's own (programs keep their
+        settings). Returns once the portal answers `color_scheme` (a key of
+        COLOR_SCHEMES)."""
+        if "DBUS_SESSION_BUS_ADDRESS" not in self.announced:
+            raise HarnessError("this desktop runs no session bus: start it with accessibility=True")
+        self.stop_portal()
+        folder = self.scratch / "portal-config"
+        self._write_color_scheme(folder, color_scheme)
+        env = self.program_env({"XDG_CURRENT_DESKTOP": "GNOME", "GSETTINGS_BACKEND": "keyfile",
+                                "XDG_CONFIG_HOME": str(folder),
+                                # Not in the accessibility tree, where the suites count programs.
+                                "NO_AT_BRIDGE": "1", "GTK_A11Y": "none"})
+        # The portal finds its implementation by name on the bus, and the bus starts
+        # nothing: the implementation must own its name first.
+        self.portal.append(Service("xdg-desktop-portal-gtk", [PORTAL_GTK], env=env,
+                                   log_path=self.scratch / "portal-gtk.log"))
+        wait_for("the portal's GTK implementation on the session bus",
+                 lambda: self.services_alive() and self._bus_name_owned("org.freedesktop.impl.portal.desktop.gtk"),
+                 timeout=20)
+        self.portal.append(Service("xdg-desktop-portal", [PORTAL, "--replace"], env=env,
+                                   log_path=self.scratch / "portal.log"))
+        self._wait_color_scheme(color_scheme)
+
+    def set_color_scheme(self, color_scheme):
+        """Changes the desktop's light or dark preference, as the desktop's settings do, and
+        returns once the portal answers the new one (it has told its programs by then)."""
+        if not self.portal:
+            raise HarnessError("no settings portal runs: start_portal() first")
+        self._write_color_scheme(self.scratch / "portal-config", color_scheme)
+        self._wait_color_scheme(color_scheme)
+
+    def stop_portal(self):
+        for s in reversed(self.portal):
+            s.stop()
+        self.portal = []
+
+    def read_color_scheme(self):
+        """What the portal answers for org.freedesktop.appearance color-scheme, or None when
+        nothing answers."""
+        r = self._gdbus("--dest", "org.freedesktop.portal.Desktop", "--object-path", "/org/freedesktop/portal/desktop",
+                        "--method", "org.freedesktop.portal.Settings.Read", "org.freedesktop.appearance",
+                        "color-scheme")
+        found = re.fullmatch(r"\(<<uint32 (\d+)>>,\)\s*", r.stdout) if r.returncode == 0 else None
+        return int(found.group(1)) if found else None
+
+    def _wait_color_scheme(self, color_scheme):
+        expected = COLOR_SCHEMES[color_scheme]
+        wait_for(f"the settings portal to answer color-scheme {expected} ({color_scheme})",
+                 lambda: self.services_alive() and self.read_color_scheme() == expected, timeout=20)
+
+    @staticmethod
+    def _write_color_scheme(folder, color_scheme):
+        if color_scheme not in COLOR_SCHEMES:
+            raise HarnessError(f"unknown colour scheme {color_scheme!r}: one of {sorted(COLOR_SCHEMES)}")
+        folder = folder / "glib-2.0" / "settings"
+        folder.mkdir(parents=True, exist_ok=True)
+        # Written aside and renamed, as GSettings writes it: the portal watches the file.
+        staged = folder / "keyfile.new"
+        staged.write_text(f"[org/gnome/desktop/interface]\ncolor-scheme='{color_scheme}'\n")
+        staged.replace(folder / "keyfile")
+
+    def _bus_name_owned(self, name):
+        r = self._gdbus("--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                        "--method", "org.freedesktop.DBus.NameHasOwner", name)
+        return r.returncode == 0 and r.stdout.strip() == "(true,)"
+
+    def _gdbus(self, *args):
+        try:
+            return subprocess.run([find_tool("gdbus"), "call", "--session", *args], env=self.program_env(),
+                                  stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
+        except subprocess.TimeoutExpired as e:
+            raise HarnessError(f"gdbus call {' '.join(args)} did not finish within 30s") from e
 
     # -- input: real X events
     def xdotool(self, *args):

@@ -1,5 +1,5 @@
 """Start-up costs nothing needless: the program writes no file, has no way of its own to
-write the registry, and starts no thread beyond those Wine starts for any GUI program.
+write the registry (it reads one value there, the user's light or dark choice), and starts no thread beyond those Wine starts for any GUI program.
 What Wine itself does is told apart by starting the plain-C reference program the same
 way in the same prefix. Wine's loader trace (WINEDEBUG=+loaddll) shows that shell32,
 which splits a wide command line, is loaded only by a start with arguments."""
@@ -77,8 +77,10 @@ class StartupCosts(E2ECase):
         imports = {entry.dll.decode().lower(): [i.name.decode() for i in entry.imports if i.name]
                    for entry in pe.DIRECTORY_ENTRY_IMPORT}
         # advapi32 holds the registry functions, and the program takes nothing from it but the
-        # random numbers that seed the stack protector's canary (GCC's libssp).
-        self.assertEqual(sorted(imports.get("advapi32.dll", [])), STACK_PROTECTOR_SEED,
+        # random numbers that seed the stack protector's canary (GCC's libssp) and the one
+        # read of the user's light or dark choice (RegGetValueW opens, reads and closes in
+        # one call, and cannot write).
+        self.assertEqual(sorted(imports.get("advapi32.dll", [])), sorted(STACK_PROTECTOR_SEED + ["RegGetValueW"]),
                          "functions taken from advapi32.dll, the registry's DLL")
         registry = [f"{dll}!{name}" for dll, names in imports.items() for name in names if name.startswith(("RegCreate", "RegSet", "RegDelete", "RegOpen", "RegSave", "RegRestore", "RegLoad", "RegCopy", "RegRename"))]
         self.assertEqual(registry, [], "registry functions imported")

@@ -28,6 +28,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 import warnings
 from pathlib import Path
 
@@ -540,23 +541,54 @@ def _show_private(exe, shots, ppi):
         return paths, app.exit_code()
 
 
-def _picture(exe, path, ppi):
+def _picture(exe, path, ppi, color_scheme=None, message=None):
     """The window of exe at `ppi` as a person first sees it, on a private desktop, with the
     frame openbox draws: title bar active, the focus on the button, the pointer elsewhere;
-    saved losslessly to `path`."""
+    saved losslessly to `path`. With `color_scheme`, the desktop's settings portal answers
+    that preference (desktop.COLOR_SCHEMES), and the picture waits until the program has
+    shown its answer; with `message`, the message the button opens is saved there too."""
     with Desktop() as d:
         d.set_ppi(ppi)
+        if color_scheme:
+            d.start_portal(color_scheme)
         app = d.launch(exe)
         d.move_away()
-        app.wait_tree("the button, focused", lambda t: [b for b in find_all(t, "push button", showing=True)
-                                                         if "focused" in b["states"]])
+        tree, buttons = app.wait_tree("the button, focused",
+                                      lambda t: [b for b in find_all(t, "push button", showing=True)
+                                                 if "focused" in b["states"]])
         wait_for("the window to be active", lambda: d.x.active() == app.main)
-        desktop.save_picture(d.pixels(app.main_window()["frame"]), path)
+        if color_scheme:
+            wait_for("the program to show the desktop's colour scheme",
+                     lambda: [line for line in app.debug_log() if line.startswith("colour scheme: ")])
+        frame = app.main_window()["frame"]
+        desktop.save_picture(_settled(d, frame), path)
+        if message:
+            d.click(*app.to_screen(app.main_window(), buttons[0]["window"]))
+            msg = app.wait_dialog()
+            app.wait_tree("the message's OK button", lambda t: find_all(t, "push button", "OK", showing=True))
+            d.move_away()
+            desktop.save_picture(_settled(d, msg["frame"]), message)
+            d.key("Return")
+            app.wait_no_dialog()
         d.wm_close(app.main)
         code = app.exit_code()
         if code != 0:
             raise HarnessError(f"{Path(exe).name} ended with exit code {code}")
     return path
+
+
+def _settled(d, rect):
+    """The screen's part `rect` once two reads a moment apart agree: the program has drawn
+    its last change."""
+    shots = [d.pixels(rect)]
+
+    def same():
+        time.sleep(0.1)
+        shots.append(d.pixels(rect))
+        return shots[-1].tobytes() == shots[-2].tobytes()
+
+    wait_for(f"the screen at {rect} to settle", same)
+    return shots[-1]
 
 
 def session():
@@ -590,10 +622,13 @@ def main(argv):
     p.add_argument("exe")
     p.add_argument("png")
     p.add_argument("--ppi", type=int, default=120)
+    p.add_argument("--color-scheme", choices=sorted(desktop.COLOR_SCHEMES),
+                   help="run the settings portal answering this preference")
+    p.add_argument("--message", help="also save the message the button opens, to this PNG")
     args = ap.parse_args(argv)
     try:
         if args.cmd == "picture":
-            print(f"picture: {_picture(args.exe, args.png, args.ppi)}")
+            print(f"picture: {_picture(args.exe, args.png, args.ppi, args.color_scheme, args.message)}")
             return 0
         where = session()
         if where:

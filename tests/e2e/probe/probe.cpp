@@ -15,6 +15,10 @@
 //   e2eprobe idle PID [MS]          wait until PID is first input-idle
 //   e2eprobe sync HWND              return once HWND's thread answers WM_NULL
 //   e2eprobe closebox HWND          screen point of HWND's close box (WM_NCHITTEST)
+//   e2eprobe colorscheme light|dark set the user's light or dark choice for programs
+//                                   (AppsUseLightTheme) and announce it to every
+//                                   top-level window (WM_SETTINGCHANGE
+//                                   "ImmersiveColorSet"), as the system's settings do
 //   e2eprobe dpi                    LOGPIXELSX as a new process reads it, the
 //                                   non-client metrics' message font and the
 //                                   face colour (COLOR_BTNFACE)
@@ -510,6 +514,26 @@ std::string cmd_cancel_session(const std::vector<std::string> &args)
     return Obj().boolean("may_end", may_end != 0).done();
 }
 
+// The user's choice between light and dark for programs, as Windows' settings make it:
+// the value in the user's Personalize key, then the announcement every top-level window
+// gets. Answers whether the announcement reached every window (none hung).
+std::string cmd_color_scheme(const std::vector<std::string> &args)
+{
+    if (args.size() != 2 || (args[1] != "light" && args[1] != "dark"))
+        return error_json("colorscheme: expected light or dark");
+    const DWORD light = args[1] == "light" ? 1 : 0;
+    const LSTATUS status =
+        RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                        L"AppsUseLightTheme", REG_DWORD, &light, sizeof light);
+    if (status != ERROR_SUCCESS)
+        return error_json("colorscheme: RegSetKeyValue failed, error " + std::to_string(status));
+    DWORD_PTR ignored = 0;
+    const bool reached = SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
+                                             reinterpret_cast<LPARAM>(L"ImmersiveColorSet"), SMTO_ABORTIFHUNG,
+                                             kTimeoutMs, &ignored) != 0;
+    return Obj().unum("apps_use_light_theme", light).boolean("announced", reached).done();
+}
+
 // Live entries of the process's GDI handle table, read from its memory. Wine
 // keeps the table at PEB->GdiSharedHandleTable as 0x10000 entries of 24 bytes
 // whose Type byte is zero when free; GetGuiResources there always answers 0.
@@ -810,6 +834,8 @@ std::string dispatch(const std::vector<std::string> &args)
         return cmd_closebox(args);
     if (c == "dpi")
         return cmd_dpi();
+    if (c == "colorscheme")
+        return cmd_color_scheme(args);
     if (c == "refuse")
         return cmd_refuse(args);
     if (c == "ping")

@@ -99,6 +99,11 @@ class GtkBackend : public Backend {
   // without a button, and the core closes the main window as its close box does.
   void EndSession(const char* why);
 
+  // appearance.cpp: the desktop's light or dark preference, asked for without waiting and
+  // followed while the program runs; and no longer, once the back-end goes.
+  void FollowColorScheme();
+  void StopFollowingColorScheme();
+
   // form_window.cpp
   void ShowForm(TForm& form) override;
   void HideForm(TForm& form) override;
@@ -127,6 +132,14 @@ class GtkBackend : public Backend {
   void WatchEndSignals();
   void WatchDisplay();
   static gboolean OnEndSignal(gpointer watch);
+  static void OnColorSchemeRead(GObject* bus, GAsyncResult* result, gpointer backend);
+  static void OnSettingChanged(GDBusConnection* bus, const gchar* sender, const gchar* path,
+                               const gchar* interface, const gchar* signal, GVariant* parameters,
+                               gpointer backend);
+  // Shows the portal's colour scheme: the theme's dark variant when the desktop prefers
+  // dark, its light one when it prefers light, and what the person's GTK settings chose
+  // when it has no preference.
+  void ShowColorScheme(guint32 scheme);
 
   // A signal that asks the program to end, delivered on the main loop.
   struct SignalWatch {
@@ -143,7 +156,11 @@ class GtkBackend : public Backend {
   GObjectPtr<GtkCssProvider> css_;
   Windows windows_;
   SignalWatch signals_[3];
-  guint displayWatch_ = 0;  // the Wayland connection's hang-up
+  guint displayWatch_ = 0;                     // the Wayland connection's hang-up
+  GObjectPtr<GCancellable> appearanceCancel_;  // the questions on their way to the bus
+  GObjectPtr<GDBusConnection> sessionBus_;
+  guint settingChanged_ = 0;  // the portal's SettingChanged subscription
+  gboolean usualDark_ = FALSE;
 };
 
 }  // namespace toolkit::gtk

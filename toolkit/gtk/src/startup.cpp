@@ -129,11 +129,13 @@ GtkBackend::GtkBackend() {
   loop_.reset(g_main_loop_new(nullptr, FALSE));
   WatchEndSignals();
   WatchDisplay();
+  FollowColorScheme();
   debuglog::Write("desktop resolution " + std::to_string(dpi_));
   debuglog::Write("display " + std::string(G_OBJECT_TYPE_NAME(gdk_display_get_default())));
 }
 
 GtkBackend::~GtkBackend() {
+  StopFollowingColorScheme();
   for (const SignalWatch& watch : signals_) {
     if (watch.source != 0) g_source_remove(watch.source);
   }

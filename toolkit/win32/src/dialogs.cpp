@@ -211,6 +211,7 @@ std::optional<DialogButton> Win32Backend::ShowDialog(const DialogRequest& reques
   const FormWindow* ownerWindow = WindowOf(request.owner);
   const HWND owner = ownerWindow != nullptr ? ownerWindow->toplevel : nullptr;
   const OtherWindowsDisabled modal(*this, owner);
+  const DialogsFollowColorScheme colorScheme(*this);
   return ShowBox(request, owner);
 }
 

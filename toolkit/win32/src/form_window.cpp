@@ -155,6 +155,7 @@ FormWindow& Win32Backend::CreateFormWindow(TForm& form) {
     ThrowSystemError("cannot create the window of " + Describe(form), code);
   }
   try {
+    ShowColorScheme(handle);
     EnableWindow(handle, form.Enabled() ? TRUE : FALSE);
     // Children are created in tab order, which is the order the dialog manager tabs through.
     for (TControl* control : form.TabSequence()) CreateControlWindow(*raw, *control);
@@ -438,6 +439,12 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
     case WM_SETFOCUS:
       if (window.focus != nullptr) SetFocus(window.focus);
       return 0;
+    case WM_SETTINGCHANGE:
+      // The person switched between light and dark (or changed the accent colours).
+      if (lParam != 0 && lstrcmpW(reinterpret_cast<const wchar_t*>(lParam), L"ImmersiveColorSet") == 0) {
+        ColorSchemeChanged();
+      }
+      break;
     case WM_QUERYENDSESSION:
       return TRUE;  // the program holds nothing unsaved: the session may end
     case WM_ENDSESSION:

@@ -138,7 +138,37 @@ class Win32Backend : public Backend {
   // dialogs.cpp
   std::optional<DialogButton> ShowDialog(const DialogRequest& request) override;
 
+  // appearance.cpp: the person's light or dark choice for programs, read at start-up and
+  // again when the system announces a change; a window's title bar shown as it says.
+  void FollowColorScheme();
+  void ColorSchemeChanged();
+  void ShowColorScheme(HWND handle);
+
  private:
+  // While it lives, the dialogs that the thread opens get the forms' title bars.
+  class DialogsFollowColorScheme {
+   public:
+    explicit DialogsFollowColorScheme(Win32Backend& backend);
+    ~DialogsFollowColorScheme();
+    DialogsFollowColorScheme(const DialogsFollowColorScheme&) = delete;
+    DialogsFollowColorScheme& operator=(const DialogsFollowColorScheme&) = delete;
+
+   private:
+    Win32Backend* outer_;
+    HHOOK hook_ = nullptr;
+  };
+  struct ModuleDeleter {
+    void operator()(HMODULE module) const { FreeLibrary(module); }
+  };
+  // The system's dark title bars, looked for the first time one is asked for.
+  struct DarkTitleBars {
+    using SetAttribute = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+    bool looked = false;
+    std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleDeleter> module;  // dwmapi.dll
+    SetAttribute set = nullptr;
+    DWORD attribute = 0;  // the attribute's number the system took, once it has taken one
+  };
+
   class OtherWindowsDisabled;
   void RegisterFormClass();
   FormWindow& CreateFormWindow(TForm& form);
@@ -160,6 +190,8 @@ class Win32Backend : public Backend {
   HICON smallIcon_ = nullptr;
   bool classRegistered_ = false;
   bool terminated_ = false;
+  bool dark_ = false;  // the person chose dark for programs
+  DarkTitleBars darkTitleBars_;
   std::vector<std::unique_ptr<FormWindow>> windows_;  // a program has a few
   std::unique_ptr<FormWindow> pending_;               // the window being created, until WM_NCCREATE
 };

@@ -105,6 +105,7 @@ Win32Backend::Win32Backend() : instance_(GetModuleHandleW(nullptr)) {
   ReleaseDC(nullptr, screen);
   debuglog::Write("desktop resolution " + std::to_string(dpi_));
   debuglog::Write(std::string("dpi awareness ") + DpiAwarenessName());
+  FollowColorScheme();
 }
 
 Win32Backend::~Win32Backend() {
