@@ -429,12 +429,11 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
       break;
     }
     case DM_GETDEFID:
-      // No push button is a default of its own: Return goes to the core (KeyForCore), which
-      // presses the focused control, and nothing when the window itself has the focus.
-      return 0;
     case WM_NEXTDLGCTL:
-      // The dialog manager sends this for the arrow keys, with the next control of their
-      // group, which a form ignores; access keys never reach it (KeyForCore).
+      // No push button is a default of its own: Return goes to the core (KeyForCore), which
+      // presses the focused control, and nothing when the window itself has the focus. The
+      // dialog manager sends WM_NEXTDLGCTL for the arrow keys, with the next control of
+      // their group, which a form ignores; access keys never reach it (KeyForCore).
       return 0;
     case WM_ACTIVATE:
       // Keep the focused control across deactivation, as dialogs do.
