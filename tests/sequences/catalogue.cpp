@@ -182,6 +182,13 @@ const std::vector<NamedSequence>& Catalogue() {
        {S(Op::SetHandler, 0, H(Handler::ShowMessage)), S(Op::SetHandler, 1, H(Handler::ShowMessage)),
         S(Op::SetCaption, 0, 6), S(Op::SetCaption, 1, 2), S(Op::PressAccessKey, 0, 3),
         S(Op::PressAccessKey, 0, 2), S(Op::PressAccessKey, 0, 4), S(Op::Answer, 0, kFirst)}},
+      {"disabled_form_keeps_its_focus",
+       "the focus moved while the window is disabled, by hiding the focused button or by SetFocus, is "
+       "there once it is enabled",
+       {S(Op::SetHandler, 0, H(Handler::ShowMessage)), S(Op::SetHandler, 1, H(Handler::ShowMessage)),
+        S(Op::SetEnabled, kForm1, 0), S(Op::SetVisible, 0, 0), S(Op::SetEnabled, kForm1, 1),
+        S(Op::PressSpace, 0), S(Op::Answer, 0, kFirst), S(Op::SetVisible, 0, 1), S(Op::SetEnabled, kForm1, 0),
+        S(Op::SetFocus, 0), S(Op::SetEnabled, kForm1, 1), S(Op::PressSpace, 0), S(Op::Answer, 0, kFirst)}},
   };
   return catalogue;
 }

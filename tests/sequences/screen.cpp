@@ -104,9 +104,10 @@ const Difference kDifferences[] = {
      "a control under 30 pixels either way is not compared, its place is.",
      &SizeOfSmallControls},
     {"disabled-window-holds-no-focus",
-     "GTK takes the keyboard focus from every widget of an insensitive window (the back-end gives it back "
-     "once the form is enabled again); Windows keeps it on the control. In a disabled active window, "
-     "where the focus is is not compared.",
+     "GTK takes the keyboard focus from every widget of an insensitive window, and Windows moves none into "
+     "a disabled window (SetFocus fails there; the focus stays where it was, a hidden control too): the "
+     "back-ends keep the focus the core gives meanwhile and put it on the window once the form is enabled "
+     "again. In a disabled active window, where the focus is is not compared.",
      &FocusInADisabledActiveWindow},
     {"underscore-access-key-unmarked",
      "GTK marks an access key with its own mnemonic, an underscore before the character, and reads two "

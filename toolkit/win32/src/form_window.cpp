@@ -278,9 +278,19 @@ void Win32Backend::UpdateForm(const TForm& form, FormChange change) {
       window->retiredFont = std::exchange(window->font, MakeFont(dpi_, form.ShownFont(), Describe(form)));
       break;
     case FormChange::Enabled:
-      EnableWindow(window->toplevel, form.Enabled() ? TRUE : FALSE);
+      SetEnabled(*window, form.Enabled());
       break;
   }
+}
+
+// No focus can be moved into a disabled window (SetFocus fails there), and a disabled form
+// keeps its focus: the back-end holds the focus the core gives meanwhile, and puts it on the
+// window once it is enabled again, as GTK's back-end does.
+void Win32Backend::SetEnabled(FormWindow& window, bool enabled) {
+  const HWND focus = GetFocus();
+  if (!enabled && focus != nullptr && IsChild(window.toplevel, focus)) window.focus = focus;
+  EnableWindow(window.toplevel, enabled ? TRUE : FALSE);
+  if (enabled && window.focus != nullptr && GetActiveWindow() == window.toplevel) SetFocus(window.focus);
 }
 
 void Win32Backend::UpdateControl(const TControl& control, ControlChange change) {
@@ -334,8 +344,9 @@ void Win32Backend::DestroyControl(const TControl& control) {
 TControl* Win32Backend::FocusedControl(const TForm& form) {
   FormWindow* window = WindowOf(&form);
   if (window == nullptr) return nullptr;
-  // The focus itself while the window is active; otherwise the control that gets it back.
-  const HWND focus = GetFocus();
+  // The focus itself while the window is active and enabled; otherwise the control that
+  // gets it back.
+  const HWND focus = IsWindowEnabled(window->toplevel) ? GetFocus() : nullptr;
   const HWND child = focus != nullptr && IsChild(window->toplevel, focus) ? focus : window->focus;
   const FormWindow::Control* entry = child != nullptr ? window->EntryOfHandle(child) : nullptr;
   return entry != nullptr ? entry->control : nullptr;

@@ -147,6 +147,7 @@ class Win32Backend : public Backend {
   // Puts the child windows in the form's tab order, which the dialog manager follows.
   static void OrderChildren(FormWindow& window);
   void PlaceFormWindow(const FormWindow& window);
+  static void SetEnabled(FormWindow& window, bool enabled);
   void DestroyFormWindow(FormWindow& window);
   void ForgetFailedWindow(const FormWindow* window);
   LRESULT HandleMessage(FormWindow& window, UINT message, WPARAM wParam, LPARAM lParam);
