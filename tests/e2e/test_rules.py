@@ -3,8 +3,8 @@ test-only program hellobutton_rules (tests/programs/rules) has one button for ea
 the keyboard focus goes when its control is hidden or freed and when the window is
 activated again; that a message holds every window of the program, not only its owner,
 also with the core's part of that rule switched off (hellobutton_rules_native_modality);
-that Enter skips a hidden focused button with the core's passing of the focus switched off
-(hellobutton_rules_native_focus);
+that Enter on a hidden focused button presses no default button with the core's passing of
+the focus switched off (hellobutton_rules_native_focus);
 that a message stands over the window it was raised from, which is active again once it
 is answered; that a disabled window and a button stored disabled show it and take no
 input; that a window keeps the client size the program sets; that a button in its form's
@@ -419,19 +419,19 @@ class TheToolkitsRules(RulesProgram, E2ECase):
 
 class NativeFocus(RulesProgram, E2ECase):
     """The same program on a core that leaves the focus on a control it hides
-    (toolkit_core_without_focus_passing): Enter must still press a button that is shown, as
-    the back-end's default button (DM_GETDEFID) skips a hidden one."""
+    (toolkit_core_without_focus_passing): Enter on the hidden focused button presses
+    nothing, since no button is a default of its own; the dialog manager's default push
+    button (DM_GETDEFID) would have pressed the first one shown."""
 
-    def test_enter_skips_a_hidden_focused_button(self):
+    def test_enter_presses_no_default_button(self):
         self.s.set_ppi(96)
         app = self.launch_rules(test_build("HB_RULES_NATIVE_FOCUS_EXE",
                                            "of the toolkit's rules whose core leaves the focus where it is"))
         self.click(app, "Hide")
         wait_for("Hide to go", lambda: not self.button(app, "Hide")["visible"], timeout=5)
         self.s.key("Return")
-        msg = self.the_message(app, "Message pressed", "the message of Message, the first shown button, after Enter")
-        self.assertTrue(holds_for(lambda: len(app.messages()) == 1, 0.5), f"more than one message: {app.messages()}")
-        self.dismiss_message(app, app.window(msg["hwnd"]), "ok-click")
+        self.assertTrue(holds_for(lambda: not app.messages(), 0.5),
+                        f"Enter pressed a button the focus was not on: {app.messages()}")
         self.close_and_expect(app)
 
 

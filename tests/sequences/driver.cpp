@@ -347,6 +347,10 @@ void Driver::RunHandler(Handler handler, TControl& self) {
     case Handler::DisableItself:
       self.SetEnabled(false);
       break;
+    case Handler::ShowSecondFormThenMessage:
+      if (forms_[1] != nullptr) forms_[1]->Show();
+      toolkit::ShowMessage("Clicked");
+      break;
     case Handler::Count:
       break;
   }

@@ -53,6 +53,24 @@ void FocusInADisabledActiveWindow(Screen& screen, const Screen&) {
   }
 }
 
+// GTK marks a caption's access key with its own "_" mnemonic, and "__" is its literal "_":
+// an access key "_" cannot be marked there.
+void AccessKeyUnderscore(Screen& screen, const Screen&) {
+  for (SeenWindow& w : screen.windows) {
+    for (SeenControl& c : w.controls) {
+      for (std::size_t at = 0; at + 1 < c.text.size(); ++at) {
+        if (c.text[at] != '&') continue;
+        if (c.text[at + 1] == '&') {
+          ++at;  // "&&": a literal "&"
+          continue;
+        }
+        if (c.text[at + 1] == '_') c.text.erase(at, 1);
+        break;  // only the first single "&" marks a key
+      }
+    }
+  }
+}
+
 std::string Flag(bool on, const char* yes, const char* no) { return on ? yes : no; }
 
 }  // namespace
@@ -86,10 +104,17 @@ const Difference kDifferences[] = {
      "a control under 30 pixels either way is not compared, its place is.",
      &SizeOfSmallControls},
     {"disabled-window-holds-no-focus",
-     "GTK takes the keyboard focus from every widget of an insensitive window (the back-end gives it back "
-     "once the form is enabled again); Windows keeps it on the control. In a disabled active window, "
-     "where the focus is is not compared.",
+     "GTK takes the keyboard focus from every widget of an insensitive window, and Windows moves none into "
+     "a disabled window (SetFocus fails there; the focus stays where it was, a hidden control too): the "
+     "back-ends keep the focus the core gives meanwhile and put it on the window once the form is enabled "
+     "again. In a disabled active window, where the focus is is not compared.",
      &FocusInADisabledActiveWindow},
+    {"underscore-access-key-unmarked",
+     "GTK marks an access key with its own mnemonic, an underscore before the character, and reads two "
+     "underscores as a literal one: no mnemonic can mark an underscore, so a caption whose access key is "
+     "'_' ('&_x') shows '_x' with nothing marked, while the key still works. Whether an underscore is "
+     "marked as the access key is not compared: the '&' before it is left out of every caption.",
+     &AccessKeyUnderscore},
 };
 const std::size_t kDifferenceCount = std::size(kDifferences);
 

@@ -28,7 +28,7 @@ const Font kFonts[] = {
 const std::size_t kFontCount = std::size(kFonts);
 
 const char* const kCaptions[] = {
-    "OK", "&Name:", "A&&B", "A much longer caption than fits", "", "Zw\xC3\xB6lf",
+    "OK", "&Name:", "A&&B", "A much longer caption than fits", "", "Zw\xC3\xB6lf", "&_x",
 };
 const std::size_t kCaptionCount = std::size(kCaptions);
 
@@ -38,7 +38,7 @@ const std::size_t kNameCount = std::size(kNames);
 const int kTabOrders[] = {-1, 0, 1, 2, 5};
 const std::size_t kTabOrderCount = std::size(kTabOrders);
 
-const char kAccessKeys[] = {'N', 'O', 'B', 'x'};
+const char kAccessKeys[] = {'N', 'O', 'B', 'x', '_'};
 const std::size_t kAccessKeyCount = std::size(kAccessKeys);
 
 int FormSlotOf(const Step& step) { return step.a % kFormSlots; }
@@ -103,6 +103,7 @@ const char* const kHandlerNames[] = {
     "shows a message, then releases itself",
     "hides itself",
     "disables itself",
+    "shows the second window, then a message",
 };
 static_assert(std::size(kHandlerNames) == static_cast<std::size_t>(Handler::Count));
 

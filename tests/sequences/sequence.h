@@ -63,6 +63,7 @@ enum class Handler : std::uint8_t {
   MessageThenRelease,  // shows a message, then releases its own button
   HideItself,
   DisableItself,
+  ShowSecondFormThenMessage,  // shows Form2, then "Clicked"
   Count
 };
 

@@ -152,7 +152,8 @@ TEST_F(ChangesAfterShowing, AControlAddedToAShownFormAppearsInItsTabPlace) {
               added->SetParent(&f);
             }),
             0);
-  EXPECT_EQ(EventsOfTheClick(), (std::vector<std::string>{"add Button3", "click Button3"}));
+  // The click on it gives it the focus, as the core tells the window.
+  EXPECT_EQ(EventsOfTheClick(), (std::vector<std::string>{"add Button3", "click Button3", "focus Button3"}));
   ASSERT_GE(session.snapshots.size(), 2u);
   std::vector<std::string> names;
   for (const auto& c : session.snapshots[1].controls) names.push_back(c.name + " " + c.text);

@@ -310,18 +310,18 @@ TEST_F(Labels, ItsAccessKeyMovesTheFocusToTheNextControlThatCanTakeIt) {
     std::vector<std::string> events;  // from the key on
     std::string focused;              // after the key
   } rows[] = {
-      {"the next in tab order", 'n', nullptr, {"key n Label1", "focus Button1"}, "Button1"},
-      {"the upper-case key alike", 'N', nullptr, {"key N Label1", "focus Button1"}, "Button1"},
-      {"after the last, the first again", 'l', nullptr, {"key l Label2", "focus Button1"}, "Button1"},
+      {"the next in tab order", 'n', nullptr, {"key n Button2", "focus Button1"}, "Button1"},
+      {"the upper-case key alike", 'N', nullptr, {"key N Button2", "focus Button1"}, "Button1"},
+      {"after the last, the first again", 'l', nullptr, {"key l Button2", "focus Button1"}, "Button1"},
       {"skipping a hidden button",
        'n',
        [](TLabelForm& f) { f.Button1->SetVisible(false); },
-       {"key n Label1", "focus Button2"},
+       {"key n Button2"},  // the focus is on it already
        "Button2"},
       {"skipping a disabled button",
        'n',
        [](TLabelForm& f) { f.Button1->SetEnabled(false); },
-       {"key n Label1", "focus Button2"},
+       {"key n Button2"},
        "Button2"},
       {"in a tab order changed after showing",
        'n',
@@ -329,11 +329,11 @@ TEST_F(Labels, ItsAccessKeyMovesTheFocusToTheNextControlThatCanTakeIt) {
          f.Button2->SetTabOrder(0);  // after Label1, which joined the form first
          f.Button1->SetFocus();
        },
-       {"key n Label1", "focus Button2"},
+       {"key n Button1", "focus Button2"},
        "Button2"},
-      {"a hidden label's key does nothing", 'h', nullptr, {"key h Form1"}, "Button2"},
-      {"a disabled label's key does nothing", 'o', nullptr, {"key o Form1"}, "Button2"},
-      {"a doubled && marks no key", 'm', nullptr, {"key m Form1"}, "Button2"},
+      {"a hidden label's key does nothing", 'h', nullptr, {"key h Button2"}, "Button2"},
+      {"a disabled label's key does nothing", 'o', nullptr, {"key o Button2"}, "Button2"},
+      {"a doubled && marks no key", 'm', nullptr, {"key m Button2"}, "Button2"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
@@ -359,12 +359,12 @@ TEST_F(Labels, TheCoreTakesNoAccessKeyOfALabelThatCannotBeUsed) {
   // label, or of any label while a message is open, moves nothing.
   const struct {
     const char* why;
-    TLabel* TLabelForm::*label;
+    char32_t key;
     bool underMessage;
   } rows[] = {
-      {"hidden", &TLabelForm::Label3, false},
-      {"disabled", &TLabelForm::Label4, false},
-      {"under a message", &TLabelForm::Label1, true},
+      {"hidden", U'h', false},
+      {"disabled", U'o', false},
+      {"under a message", U'n', true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
@@ -372,7 +372,7 @@ TEST_F(Labels, TheCoreTakesNoAccessKeyOfALabelThatCannotBeUsed) {
     SetUp();
     TLabelForm* form = nullptr;
     session.Click("Button2");
-    session.Call([&form, &row] { DeliverAccessKey(*(form->*row.label)); });
+    session.Call([&form, &row] { DeliverKey(*form, {Key::Character, row.key, true}); });
     if (row.underMessage) session.Answer(DialogButton::OK);
     session.CloseMainWindow();
     ASSERT_EQ(Run([&form, &row](TLabelForm& f, TControl&) {
@@ -380,8 +380,12 @@ TEST_F(Labels, TheCoreTakesNoAccessKeyOfALabelThatCannotBeUsed) {
                 if (row.underMessage) ShowMessage("open");
               }),
               0);
-    for (const std::string& e : EventsFrom(session.events, "click Button2"))
-      EXPECT_NE(e.rfind("focus ", 0), 0u) << "the focus moved: " << e;
+    // The click gives Button2 the focus; from there on nothing moves it.
+    const std::vector<std::string> events = EventsFrom(session.events, "click Button2");
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[1], "focus Button2");
+    for (auto e = events.begin() + 2; e != events.end(); ++e)
+      EXPECT_NE(e->rfind("focus ", 0), 0u) << "the focus moved: " << *e;
     EXPECT_EQ(FocusAfterEachStep().back(), "Button2");
   }
 }
@@ -459,6 +463,173 @@ TEST_F(Labels, ChangesAfterShowingReachItsRecordRescaled) {
   EXPECT_NE(std::find(session.events.begin(), session.events.end(), "destroy Label3"), session.events.end());
   // The focus stayed where the clicks put it all along.
   EXPECT_EQ(FocusAfterEachStep(), (std::vector<std::string>{"Button1", "Button1", "Button2", "Button2"}));
+}
+
+// Which control a key or a click reaches is the core's alone: the headless back-end hands
+// every click and key to it as it comes, and the seam's Deliver functions are called
+// directly too, as a back-end that let through what its system holds back would.
+
+// The shown form, for program code run from the script as a timer's would be.
+TLabelForm& ShownLabelForm() { return static_cast<TLabelForm&>(*Application->MainForm()); }
+
+TEST_F(Labels, AccessKeysPressAButtonMoveALabelsFocusOnAndCycleWhereShared) {
+  // Each row sets captions, gives Button2 the focus, then presses its keys, each Alt with a
+  // character; the focus after each key, and the buttons pressed. Button1 is "&OK" in
+  // every row; Label1 is "&Name:", Label4 the disabled "&Off".
+  const struct {
+    const char* why;
+    void (*captions)(TLabelForm&);
+    std::string keys;
+    std::vector<std::string> focus;
+    std::vector<std::string> pressed;
+  } rows[] = {
+      {"a button's own key focuses and presses it, a disabled label's the same key not",
+       nullptr,
+       "o",
+       {"Button1"},
+       {"Button1"}},
+      {"without regard to case", nullptr, "O", {"Button1"}, {"Button1"}},
+      {"a label's key moves the focus on and presses nothing", nullptr, "n", {"Button1"}, {}},
+      {"a key no caption marks does nothing", nullptr, "zq", {"Button2", "Button2"}, {}},
+      {"a key a label and a button share moves the focus and presses nothing",
+       [](TLabelForm& f) { f.Button1->SetCaption("&Name:"); },
+       "nn",
+       {"Button1", "Button1"},
+       {}},
+      {"three controls sharing a key: each press moves on to the next of them, wrapping",
+       [](TLabelForm& f) {
+         f.Button1->SetCaption("&Name:");
+         f.Button2->SetCaption("&Name:");
+       },
+       "nnnn",
+       {"Button1", "Button2", "Button1", "Button2"},
+       {}},
+      {"a key shared with a hidden control is the shown one's alone",
+       [](TLabelForm& f) {
+         f.Button2->SetCaption("&Name:");
+         f.Label1->SetVisible(false);
+       },
+       "n",
+       {"Button2"},
+       {"Button2"}},
+      {"a key shared with a disabled control is the enabled one's alone",
+       [](TLabelForm& f) {
+         f.Button1->SetCaption("&Name:");
+         f.Button1->SetEnabled(false);
+       },
+       "n",
+       {"Button2"},
+       {}},
+      {"'&_x' has the key '_', not x",
+       [](TLabelForm& f) { f.Button1->SetCaption("&_x"); },
+       "x_",
+       {"Button2", "Button1"},
+       {"Button1"}},
+      {"'&&' marks no key: 'Save && &Quit' has Q",
+       [](TLabelForm& f) { f.Button1->SetCaption("Save && &Quit"); },
+       "sq",
+       {"Button2", "Button1"},
+       {"Button1"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    session = Session();
+    SetUp();
+    session.Call([&row] {
+      TLabelForm& f = ShownLabelForm();
+      f.Button1->SetCaption("&OK");
+      if (row.captions != nullptr) row.captions(f);
+      f.Button2->SetFocus();
+    });
+    for (const char key : row.keys) session.PressAccessKey(key);
+    session.CloseMainWindow();
+    ASSERT_EQ(Run(), 0);
+    const std::vector<std::string> focus = FocusAfterEachStep();
+    ASSERT_EQ(focus.size(), row.keys.size() + 3) << "shown, set up, each key, closed";
+    EXPECT_EQ(std::vector<std::string>(focus.begin() + 2, focus.end() - 1), row.focus);
+    EXPECT_EQ(clicks, row.pressed);
+  }
+}
+
+TEST_F(Labels, ReturnAndSpacePressTheFocusedButtonAndNothingWhenTheFormHasTheFocus) {
+  // Both buttons hidden, one shown again: the focus stays on the window itself, where
+  // Return and Space press nothing; Tab gives it to the button, which they then press.
+  session.Call([] {
+    TLabelForm& f = ShownLabelForm();
+    f.Button1->SetVisible(false);
+    f.Button2->SetVisible(false);
+    f.Button1->SetVisible(true);
+  });
+  session.PressReturn();
+  session.PressSpace();
+  session.PressTab();
+  session.PressReturn();
+  session.PressSpace();
+  session.CloseMainWindow();
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(FocusAfterEachStep(),
+            (std::vector<std::string>{"Button1", "", "", "", "Button1", "Button1", "Button1", "Button1"}));
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Button1", "Button1"}));
+}
+
+TEST_F(Labels, AClickUnderAMessageOrOnADisabledFormMovesNoFocusAndPressesNothing) {
+  // Button1's click opens a message; a click on Button2 while it is open, by the person at
+  // the window and through the core's own door, moves no focus and presses nothing; nor
+  // does a click the core is handed on a disabled form. Once the message is answered, a
+  // click on Button2 focuses and presses it.
+  session.Click("Button1");
+  session.Click("Button2");
+  session.Call([] { DeliverClick(*ShownLabelForm().Button2); });
+  session.Answer(DialogButton::OK);
+  session.Call([] {
+    TLabelForm& f = ShownLabelForm();
+    f.SetEnabled(false);
+    DeliverClick(*f.Button2);
+    f.SetEnabled(true);
+  });
+  session.Click("Button2");
+  session.CloseMainWindow();
+  ASSERT_EQ(Run([](TLabelForm& f, TControl& sender) {
+              if (&sender == f.Button1) ShowMessage("open");
+            }),
+            0);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Button1", "Button2"}));
+  // Shown, the click on Button2 and the core's under the message, the click on Button1
+  // once answered, the disabled form's, the click on Button2, closed.
+  EXPECT_EQ(FocusAfterEachStep(), (std::vector<std::string>{"Button1", "Button1", "Button1", "Button1",
+                                                            "Button1", "Button2", "Button2"}));
+}
+
+TEST_F(Labels, TheCoreDecidesEveryKeyWhateverTheBackEndLetsThrough) {
+  // Delivered straight to the core: Return, Space and access keys while a message is open
+  // and on a disabled form, and keys with Control held, or a character without Alt; none
+  // presses anything or moves the focus.
+  const auto keys = [](TLabelForm& f) {
+    DeliverKey(f, {Key::Return});
+    DeliverKey(f, {Key::Space});
+    DeliverKey(f, {Key::Character, U'b', true});
+    DeliverKey(f, {Key::Character, U'n', true});
+  };
+  session.Click("Button2");
+  session.Call([keys] { keys(ShownLabelForm()); });
+  session.Answer(DialogButton::OK);
+  session.Call([keys] {
+    TLabelForm& f = ShownLabelForm();
+    f.Button1->SetCaption("&Button1");
+    f.SetEnabled(false);
+    keys(f);
+    f.SetEnabled(true);
+    DeliverKey(f, {Key::Return, 0, false, true});
+    DeliverKey(f, {Key::Character, U'b', true, true});
+    DeliverKey(f, {Key::Character, U'b', false});
+  });
+  session.CloseMainWindow();
+  ASSERT_EQ(Run([](TLabelForm& f, TControl& sender) {
+              if (&sender == f.Button2) ShowMessage("open");
+            }),
+            0);
+  EXPECT_EQ(clicks, std::vector<std::string>{"Button2"});
+  EXPECT_EQ(FocusAfterEachStep().back(), "Button2");
 }
 
 }  // namespace

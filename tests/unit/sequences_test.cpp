@@ -120,6 +120,9 @@ TEST(Sequences, EachDifferenceLeavesOutItsPartAlone) {
   const std::string form2 = "window 'Form2' shown disabled 300x144\n";
   const std::string label = "  label '&Name:' at 0,0 1x1 shown enabled\n";
   const std::string active = "active 'Form2', focus on control 0\n";
+  sequences::Screen underscore = plain;
+  underscore.windows[1].controls[0].text = "A&&B &_x";
+  underscore.windows[1].controls[1].text = "&&_y";
   struct Row {
     const char* difference;
     sequences::Screen before, screen;
@@ -144,6 +147,11 @@ TEST(Sequences, EachDifferenceLeavesOutItsPartAlone) {
       {"least-control-size", plain, plain, {{label, "  label '&Name:' at 0,0 (small) shown enabled\n"}}},
       {"disabled-window-holds-no-focus", plain, plain, {{active, "active 'Form2', (focus left out)\n"}}},
       {"disabled-window-holds-no-focus", plain, message, {}},
+      {"underscore-access-key-unmarked",
+       plain,
+       underscore,
+       {{"  label 'A&&B &_x' at 0,0 1x1 shown enabled\n", "  label 'A&&B _x' at 0,0 1x1 shown enabled\n"}}},
+      {"underscore-access-key-unmarked", plain, plain, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.difference) + " after " + ScreenText(row.before));

@@ -1,7 +1,9 @@
-// The rules for text handed to a desktop: line breaks, UTF-8 repair, and the title taken
-// from the executable's name.
+// The rules for text handed to a desktop: line breaks, UTF-8 repair, a caption's access key,
+// and the title taken from the executable's name.
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 #include "toolkit/text.h"
 
@@ -78,4 +80,30 @@ TEST(ApplicationTitle, FileNameWithoutDirectoryAndLastExtension) {
       {"C:\\apps\\.exe", ".exe"},
   };
   for (const auto& row : rows) EXPECT_EQ(TitleFromExecutablePath(row.path), row.title) << row.path;
+}
+
+TEST(AccessKeys, TheKeyIsTheCharacterAfterTheFirstSingleAmpersand) {
+  const struct {
+    const char* caption;
+    char32_t key;
+    std::size_t position;
+  } rows[] = {
+      {"&OK", U'O', 1},
+      {"Save && &Quit", U'Q', 9},
+      {"&_x", U'_', 1},
+      {"A&&B", 0, std::string_view::npos},
+      {"&&", 0, std::string_view::npos},
+      {"Trailing&", 0, std::string_view::npos},
+      {"", 0, std::string_view::npos},
+      {"&&&x", U'x', 3},
+      {"&Name: &Other", U'N', 1},
+      {"Zw&\xC3\xB6lf", U'\u00F6', 3},
+      {"&\xE2\x82\xAC", U'\u20AC', 1},
+      {"No marker", 0, std::string_view::npos},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.caption);
+    EXPECT_EQ(AccessKeyOf(row.caption), row.key);
+    EXPECT_EQ(AccessKeyPosition(row.caption), row.position);
+  }
 }

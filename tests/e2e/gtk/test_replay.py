@@ -16,7 +16,8 @@ import replaying
 from e2ecase import PROGRAM_ENV
 
 # X11's differences from the headless record (tests/sequences/screen.cpp says why).
-DIFFERENCES = ["held-window-activates", "least-control-size", "disabled-window-holds-no-focus"]
+DIFFERENCES = ["held-window-activates", "least-control-size", "disabled-window-holds-no-focus",
+               "underscore-access-key-unmarked"]
 
 _desktop = None
 

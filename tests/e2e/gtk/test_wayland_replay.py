@@ -15,7 +15,7 @@ from harness import HarnessError
 
 # The Wayland session's differences from the headless record (tests/sequences/screen.cpp).
 DIFFERENCES = ["held-window-activates", "compositor-picks-active-window", "least-window-width",
-               "least-control-size", "disabled-window-holds-no-focus"]
+               "least-control-size", "disabled-window-holds-no-focus", "underscore-access-key-unmarked"]
 
 _desktop = None
 

@@ -169,8 +169,12 @@ class Win32Person : public Person {
   void PressTab(TForm& form) override { KeyOn(form, VK_TAB, false); }
   void PressSpace(TForm& form) override { KeyOn(form, VK_SPACE, false); }
   void PressReturn(TForm& form) override { KeyOn(form, VK_RETURN, false); }
+  // The key that types the character on the keyboard's layout, with Shift if it needs it
+  // ("_" is Shift and the minus key on most).
   void PressAccessKey(TForm& form, char key) override {
-    KeyOn(form, static_cast<WORD>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key), true);
+    const SHORT typed = VkKeyScanW(static_cast<wchar_t>(static_cast<unsigned char>(key)));
+    if (typed == -1) return;
+    KeyOn(form, static_cast<WORD>(LOBYTE(typed)), true, (HIBYTE(typed) & 1) != 0);
   }
   // A person brings the window to the front to reach its close box, if it can be brought
   // there.
@@ -208,17 +212,19 @@ class Win32Person : public Person {
   }
 
  private:
-  // A key pressed and released, with Alt held if asked, once the form's window is in front;
+  // A key pressed and released, with Alt (and Shift) held if asked, once the form's window is in front;
   // a disabled window cannot be brought there, and the key goes to the window that is.
-  static void KeyOn(const TForm& form, WORD key, bool alt) {
+  static void KeyOn(const TForm& form, WORD key, bool alt, bool shift = false) {
     if (!form.Visible()) return;
     const HWND window = WindowOf(form);
     if (window == nullptr) return;
     BringToFront(window);
     std::vector<INPUT> keys;
     if (alt) keys.push_back(Key(VK_MENU, false));
+    if (shift) keys.push_back(Key(VK_SHIFT, false));
     keys.push_back(Key(key, false));
     keys.push_back(Key(key, true));
+    if (shift) keys.push_back(Key(VK_SHIFT, true));
     if (alt) keys.push_back(Key(VK_MENU, true));
     Send(keys);
   }

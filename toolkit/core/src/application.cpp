@@ -221,13 +221,6 @@ void ReportHandlerError(const std::exception* error) noexcept {
   }
 }
 
-void DeliverClick(TControl& control) noexcept {
-  if (!TakesInput(control.Form()) || !control.Interactive() || !control.Enabled() || !control.Visible())
-    return;
-  const HandlerScope handler(*Application, control.Form());
-  RunEventHandler([&control] { control.Click(); });
-}
-
 void DeliverCloseRequest(TForm& form) noexcept {
   if (!TakesInput(&form)) return;
   const HandlerScope handler(*Application, &form);

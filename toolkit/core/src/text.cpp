@@ -94,4 +94,26 @@ std::string TitleFromExecutablePath(std::string_view path) {
   return std::string(name);
 }
 
+std::size_t AccessKeyPosition(std::string_view caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] != '&') return i + 1;
+    ++i;  // "&&": a literal "&"
+  }
+  return std::string_view::npos;
+}
+
+char32_t AccessKeyOf(std::string_view caption) {
+  const std::size_t at = AccessKeyPosition(caption);
+  if (at == std::string_view::npos) return 0;
+  // Captions are valid UTF-8 by the time they are shown (DisplayText); a stray byte is no key.
+  const std::size_t length = Utf8SequenceLength(caption, at);
+  if (length == 0) return 0;
+  const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(caption[at + k]); };
+  static constexpr std::uint8_t kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t key = byte(0) & kLeadMask[length];
+  for (std::size_t k = 1; k < length; ++k) key = (key << 6) | (byte(k) & 0x3F);
+  return key;
+}
+
 }  // namespace toolkit

@@ -67,10 +67,16 @@ void GtkBackend::ShowForm(TForm& form) {
   // Controls that are not visible stay hidden: each is marked to be left out of show_all.
   gtk_widget_show_all(window->toplevel);
   gtk_window_present(GTK_WINDOW(window->toplevel));
+  // The window shown is the active one, though the desktop says so only once it has
+  // activated it: until then GTK still names the window that was active before.
+  presented_ = window;
 }
 
 void GtkBackend::HideForm(TForm& form) {
-  if (FormWindow* window = WindowOf(&form)) gtk_widget_hide(window->toplevel);
+  FormWindow* window = WindowOf(&form);
+  if (window == nullptr) return;
+  if (presented_ == window) presented_ = nullptr;
+  gtk_widget_hide(window->toplevel);
 }
 
 void GtkBackend::DestroyForm(TForm& form) {
@@ -99,6 +105,8 @@ FormWindow* GtkBackend::CreateFormWindow(TForm& form) {
     gtk_window_set_default_size(GTK_WINDOW(toplevel), bounds.Width, bounds.Height);
     gtk_window_move(GTK_WINDOW(toplevel), bounds.Left, bounds.Top);
     g_signal_connect(toplevel, "delete-event", G_CALLBACK(&GtkBackend::OnDeleteEvent), raw);
+    g_signal_connect(toplevel, "key-press-event", G_CALLBACK(&GtkBackend::OnKeyPress), raw);
+    g_signal_connect(toplevel, "notify::is-active", G_CALLBACK(&GtkBackend::OnActiveChanged), raw);
     raw->clientArea = gtk_layout_new(nullptr, nullptr);
     gtk_container_add(GTK_CONTAINER(toplevel), raw->clientArea);
     gtk_widget_set_sensitive(toplevel, form.Enabled());
@@ -214,6 +222,7 @@ TControl* GtkBackend::FocusedControl(const TForm& form) {
 }
 
 TForm* GtkBackend::ActiveForm() {
+  if (presented_ != nullptr) return presented_->form;
   for (const auto& window : windows_) {
     if (gtk_window_is_active(GTK_WINDOW(window->toplevel))) return window->form;
   }
@@ -250,6 +259,7 @@ void GtkBackend::DestroyControl(const TControl& control) {
 
 void GtkBackend::DestroyFormWindow(Windows::iterator it) {
   GtkWidget* toplevel = (*it)->toplevel;
+  if (presented_ == it->get()) presented_ = nullptr;
   // No signal reaches the record or its form once the window starts going.
   g_signal_handlers_disconnect_by_data(toplevel, it->get());
   for (const FormWindow::Control& c : (*it)->controls)
@@ -262,6 +272,41 @@ gboolean GtkBackend::OnDeleteEvent(GtkWidget*, GdkEvent*, FormWindow* window) {
   // Closing hides the window or ends the program, through the core, which drops the
   // request while a dialog is open; the record may be gone by the time it returns.
   DeliverCloseRequest(*window->form);
+  return TRUE;
+}
+
+// Once the desktop has activated a window, or taken the keyboard from the window shown last,
+// GTK's own answer is the desktop's.
+void GtkBackend::OnActiveChanged(GObject* toplevel, GParamSpec*, FormWindow* window) {
+  if (gtk_window_is_active(GTK_WINDOW(toplevel)) || window->backend->presented_ == window)
+    window->backend->presented_ = nullptr;
+}
+
+// Return, Space and Alt with a character go to the core, which decides which control they
+// reach; GTK's own handling of them (a focused button's activation, its mnemonics, the
+// window's default widget) never sees them. Tab and the arrows stay GTK's.
+gboolean GtkBackend::OnKeyPress(GtkWidget*, GdkEventKey* event, FormWindow* window) {
+  const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  Key key;
+  key.alt = (modifiers & GDK_MOD1_MASK) != 0;
+  key.control = (modifiers & GDK_CONTROL_MASK) != 0;
+  switch (event->keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+      key.kind = Key::Return;
+      break;
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space:
+      key.kind = Key::Space;
+      break;
+    default:
+      key.character = gdk_keyval_to_unicode(event->keyval);
+      if (!key.alt || key.character == 0) return FALSE;
+      break;
+  }
+  // The record may be gone once the program's code has run.
+  DeliverKey(*window->form, key);
   return TRUE;
 }
 

@@ -1,23 +1,18 @@
 // The label on GTK 3: a GtkLabel, which screen readers read as a label, drawn from the top
 // left of its rectangle on one line, cut with an ellipsis where it does not fit. Its access
-// key moves the focus on through the core, which knows the tab sequence.
+// key reaches the core from the window's key handler (form_window.cpp), which moves the
+// focus on by the tab sequence.
 
 #include "native.h"
 
 namespace toolkit::gtk {
 namespace {
 
-gboolean OnMnemonicActivate(GtkWidget* label, gboolean, FormWindow* window) {
-  if (TControl* control = window->ControlOfWidget(label)) DeliverAccessKey(*control);
-  return TRUE;  // handled: GTK's own guess at a widget to focus is not the core's rule
-}
-
-GtkWidget* MakeLabel(FormWindow& window, TControl& control) {
+GtkWidget* MakeLabel(FormWindow&, TControl& control) {
   GtkWidget* label = gtk_label_new_with_mnemonic(MnemonicLabel(control.Caption()).c_str());
   gtk_label_set_xalign(GTK_LABEL(label), 0.0F);
   gtk_label_set_yalign(GTK_LABEL(label), 0.0F);
   gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
-  g_signal_connect(label, "mnemonic-activate", G_CALLBACK(&OnMnemonicActivate), &window);
   return label;
 }
 

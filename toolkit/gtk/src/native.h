@@ -73,8 +73,9 @@ struct FormWindow {
   Control* EntryOf(const TControl& control);
 };
 
-// text.cpp: a caption's "&" access key as GTK's "_" mnemonic ("&&" a literal "&", a
-// literal "_" doubled).
+// text.cpp: a caption's "&" access key (AccessKeyPosition) as GTK's "_" mnemonic, "&&" a
+// literal "&", a literal "_" doubled; an access key "_" is left unmarked, since "__" is
+// GTK's literal "_".
 std::string MnemonicLabel(std::string_view caption);
 
 // The program's resource bundle (program_resources.h), registered while the back-end lives.
@@ -129,6 +130,8 @@ class GtkBackend : public Backend {
   static void SetEnabled(FormWindow& window, bool enabled);
   void DestroyFormWindow(Windows::iterator it);
   static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event, FormWindow* window);
+  static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, FormWindow* window);
+  static void OnActiveChanged(GObject* toplevel, GParamSpec* property, FormWindow* window);
   void WatchEndSignals();
   void WatchDisplay();
   static gboolean OnEndSignal(gpointer watch);
@@ -155,6 +158,9 @@ class GtkBackend : public Backend {
   GMainLoopPtr loop_;
   GObjectPtr<GtkCssProvider> css_;
   Windows windows_;
+  // The window shown last, which is the active one until the desktop has activated it or
+  // another (ActiveForm); null once GTK's own answer holds.
+  FormWindow* presented_ = nullptr;
   SignalWatch signals_[3];
   guint displayWatch_ = 0;                     // the Wayland connection's hang-up
   GObjectPtr<GCancellable> appearanceCancel_;  // the questions on their way to the bus

@@ -1,24 +1,29 @@
 // The toolkit's captions as GTK's labels take them. The text itself is already valid
 // UTF-8 with "\n" line breaks, which is what GTK wants.
 
+#include "toolkit/text.h"
+
 #include "native.h"
 
 namespace toolkit::gtk {
 
 std::string MnemonicLabel(std::string_view caption) {
+  const std::size_t key = AccessKeyPosition(caption);
   std::string label;
-  label.reserve(caption.size());
+  label.reserve(caption.size() + 1);
   for (std::size_t i = 0; i < caption.size(); ++i) {
     const char c = caption[i];
     if (c == '_') {
       label += "__";
-    } else if (c == '&' && i + 1 < caption.size()) {
-      // "&&" is a literal "&"; "&" before anything else marks the access key.
-      label += caption[i + 1] == '&' ? '&' : '_';
-      if (caption[i + 1] == '&') ++i;
-    } else {
-      label += c;
+    } else if (c != '&' || i + 1 == caption.size()) {
+      label += c;  // a trailing "&" marks nothing and is shown
+    } else if (caption[i + 1] == '&') {
+      label += '&';
+      ++i;
+    } else if (i + 1 == key && caption[key] != '_') {
+      label += '_';
     }
+    // Any other single "&" marks no key (only the first does) and is not shown.
   }
   return label;
 }

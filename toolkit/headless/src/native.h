@@ -28,7 +28,7 @@ struct FormWindow {
   struct Control {
     TControl* control;
     ControlRecord shown;
-    bool interactive;  // a tab stop that takes clicks, as the core said when it was made
+    bool interactive;  // a tab stop, as the core said when it was made
   };
   std::vector<Control> controls;
   // The control with the window's focus, kept by control as a real window keeps a native
@@ -107,7 +107,7 @@ class HeadlessBackend : public Backend, private Person {
   FormWindow* ShownWindow(const TForm& form);
   bool KeyToDialog(const char* key, bool pressesButton);
   FormWindow* KeyWindow(TForm& form);
-  void PressFocused(FormWindow& window, const char* key);
+  void PressKey(TForm& form, const std::string& name, const Key& key);
 
   Session& session_;
   ControlTable<NativeControl> controls_;

@@ -168,11 +168,9 @@ void HeadlessBackend::Click(TControl& control) {
     return;
   }
   session_.events.push_back("click " + entry->shown.name);
-  // A click activates the window, and focuses what it presses, as on every desktop; a
-  // label is no tab stop and keeps no focus.
+  // A click activates the window, as on every desktop; whether it reaches the control, and
+  // where the focus goes, the core decides.
   Activate(*window);
-  if (!entry->interactive) return;
-  window->focus = &control;
   DeliverClick(control);
 }
 
@@ -221,56 +219,27 @@ void HeadlessBackend::PressTab(TForm& form) {
   session_.events.push_back("tab " + window->shown.name);
 }
 
-void HeadlessBackend::PressFocused(FormWindow& window, const char* key) {
-  FormWindow::Control* entry = window.EntryOf(window.focus);
-  session_.events.push_back(std::string(key) + " " +
-                            (entry != nullptr ? entry->shown.name : window.shown.name));
-  if (entry != nullptr && entry->interactive && entry->shown.visible && entry->shown.enabled)
-    DeliverClick(*entry->control);
+// Return, Space and access keys go to the core, which decides which control they reach;
+// the record names the control that had the focus when the key came, or the window.
+void HeadlessBackend::PressKey(TForm& form, const std::string& name, const Key& key) {
+  FormWindow* window = KeyWindow(form);
+  if (window == nullptr) return;
+  const FormWindow::Control* entry = window->EntryOf(window->focus);
+  session_.events.push_back(name + " " + (entry != nullptr ? entry->shown.name : window->shown.name));
+  DeliverKey(form, key);
 }
 
 void HeadlessBackend::PressSpace(TForm& form) {
-  if (KeyToDialog("space", true)) return;
-  if (FormWindow* window = KeyWindow(form)) PressFocused(*window, "space");
+  if (!KeyToDialog("space", true)) PressKey(form, "space", {Key::Space});
 }
 
 void HeadlessBackend::PressReturn(TForm& form) {
-  if (KeyToDialog("return", true)) return;
-  if (FormWindow* window = KeyWindow(form)) PressFocused(*window, "return");
+  if (!KeyToDialog("return", true)) PressKey(form, "return", {Key::Return});
 }
-
-namespace {
-
-// The access key an "&" marks in a caption ("&&" is a literal "&"), or 0.
-char AccessKeyOf(const std::string& caption) {
-  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != '&') continue;
-    if (caption[i + 1] != '&') return caption[i + 1];
-    ++i;
-  }
-  return 0;
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 void HeadlessBackend::PressAccessKey(TForm& form, char key) {
   if (KeyToDialog("key", false)) return;
-  FormWindow* window = KeyWindow(form);
-  if (window == nullptr) return;
-  for (FormWindow::Control& c : window->controls) {
-    if (!c.shown.visible || !c.shown.enabled || Lower(AccessKeyOf(c.shown.text)) != Lower(key)) continue;
-    session_.events.push_back(std::string("key ") + key + " " + c.shown.name);
-    if (c.interactive) {
-      window->focus = c.control;
-      DeliverClick(*c.control);
-    } else {
-      DeliverAccessKey(*c.control);
-    }
-    return;
-  }
-  session_.events.push_back(std::string("key ") + key + " " + window->shown.name);
+  PressKey(form, std::string("key ") + key, {Key::Character, static_cast<unsigned char>(key), true});
 }
 
 void HeadlessBackend::CloseWindow(TForm& form) {

@@ -1,5 +1,6 @@
 // The push button on Windows: the system's BUTTON class, whose caption shows its "&" access
-// key natively; the dialog manager presses it for Space, Enter and Alt with that key.
+// key natively. A click reaches the core through BN_CLICKED; Space, Return and Alt with its
+// key go to the core from the message loop, which decides what they press.
 
 #include <windows.h>
 

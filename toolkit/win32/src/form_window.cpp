@@ -279,9 +279,19 @@ void Win32Backend::UpdateForm(const TForm& form, FormChange change) {
       window->retiredFont = std::exchange(window->font, MakeFont(dpi_, form.ShownFont(), Describe(form)));
       break;
     case FormChange::Enabled:
-      EnableWindow(window->toplevel, form.Enabled() ? TRUE : FALSE);
+      SetEnabled(*window, form.Enabled());
       break;
   }
+}
+
+// No focus can be moved into a disabled window (SetFocus fails there), and a disabled form
+// keeps its focus: the back-end holds the focus the core gives meanwhile, and puts it on the
+// window once it is enabled again, as GTK's back-end does.
+void Win32Backend::SetEnabled(FormWindow& window, bool enabled) {
+  const HWND focus = GetFocus();
+  if (!enabled && focus != nullptr && IsChild(window.toplevel, focus)) window.focus = focus;
+  EnableWindow(window.toplevel, enabled ? TRUE : FALSE);
+  if (enabled && window.focus != nullptr && GetActiveWindow() == window.toplevel) SetFocus(window.focus);
 }
 
 void Win32Backend::UpdateControl(const TControl& control, ControlChange change) {
@@ -327,7 +337,6 @@ void Win32Backend::DestroyControl(const TControl& control) {
     OwnedFont font = std::move(it->font);
     window->controls.erase(it);
     if (window->focus == child) window->focus = nullptr;
-    if (window->accessKeyLabel == child) window->accessKeyLabel = nullptr;
     DestroyWindow(child);
     return;
   }
@@ -336,8 +345,9 @@ void Win32Backend::DestroyControl(const TControl& control) {
 TControl* Win32Backend::FocusedControl(const TForm& form) {
   FormWindow* window = WindowOf(&form);
   if (window == nullptr) return nullptr;
-  // The focus itself while the window is active; otherwise the control that gets it back.
-  const HWND focus = GetFocus();
+  // The focus itself while the window is active and enabled; otherwise the control that
+  // gets it back.
+  const HWND focus = IsWindowEnabled(window->toplevel) ? GetFocus() : nullptr;
   const HWND child = focus != nullptr && IsChild(window->toplevel, focus) ? focus : window->focus;
   const FormWindow::Control* entry = child != nullptr ? window->EntryOfHandle(child) : nullptr;
   return entry != nullptr ? entry->control : nullptr;
@@ -376,6 +386,35 @@ void Win32Backend::ForgetFailedWindow(const FormWindow* window) {
   }
 }
 
+// The keys whose control the core decides: Return and Space (on key down; their release is
+// swallowed, so that a button does not press itself), and Alt with a character, an access
+// key. The dialog manager would otherwise press its default push button for Return (the
+// first button, when the window itself has the focus) and pick a control for an access
+// key, or for a plain character, by its own search. Tab, the arrows, Escape and Alt+Space
+// (the window menu) stay the system's. Whether the message was taken.
+bool Win32Backend::KeyForCore(const MSG& message) {
+  FormWindow* window = message.hwnd != nullptr ? WindowOfHandle(GetAncestor(message.hwnd, GA_ROOT)) : nullptr;
+  if (window == nullptr || window->form == nullptr) return false;
+  const bool control = GetKeyState(VK_CONTROL) < 0;
+  switch (message.message) {
+    case WM_KEYDOWN:
+      if (message.wParam != VK_RETURN && message.wParam != VK_SPACE) return false;
+      DeliverKey(*window->form, {message.wParam == VK_RETURN ? Key::Return : Key::Space, 0, false, control});
+      return true;
+    case WM_KEYUP:
+      return message.wParam == VK_RETURN || message.wParam == VK_SPACE;
+    case WM_SYSCHAR:
+      if (message.wParam == L' ') return false;
+      DeliverKey(*window->form, {Key::Character, static_cast<char32_t>(message.wParam), true, control});
+      return true;
+    case WM_CHAR:
+      // Nothing on a form takes text, and a character without Alt is no access key.
+      return message.wParam != L'\t' && message.wParam != 0x1B;
+    default:
+      return false;
+  }
+}
+
 LRESULT CALLBACK Win32Backend::WindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* window = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -401,32 +440,13 @@ LRESULT Win32Backend::HandleMessage(FormWindow& window, UINT message, WPARAM wPa
       }
       break;
     }
-    case DM_GETDEFID: {
-      // Enter presses the focused control, or else the first that takes input.
-      const HWND focus = GetFocus();
-      const int id =
-          focus != nullptr && GetParent(focus) == handle && IsWindowVisible(focus) && IsWindowEnabled(focus)
-              ? GetDlgCtrlID(focus)
-              : 0;
-      if (window.EntryOfId(id) != nullptr) return MAKELRESULT(id, DC_HASDEFID);
-      const HWND first = GetNextDlgTabItem(handle, nullptr, FALSE);
-      return first != nullptr ? MAKELRESULT(GetDlgCtrlID(first), DC_HASDEFID) : 0;
-    }
-    case WM_NEXTDLGCTL: {
-      // The dialog manager (IsDialogMessage) sends this to a window that is no dialog too.
-      // For the access key of a label it sends two: the label with lParam TRUE ("focus
-      // this"), then 0 ("the next tab stop"). The focus goes once, through the core, to the
-      // next control of the tab sequence that can take it. Arrow keys send one with the
-      // next control of their group, which a form ignores, as it did before labels.
-      const HWND label = std::exchange(window.accessKeyLabel, nullptr);
-      if (LOWORD(lParam) != 0) {
-        const FormWindow::Control* named = window.EntryOfHandle(reinterpret_cast<HWND>(wParam));
-        if (named != nullptr && !named->control->Interactive()) window.accessKeyLabel = named->handle;
-      } else if (label != nullptr && wParam == 0) {
-        if (const FormWindow::Control* entry = window.EntryOfHandle(label)) DeliverAccessKey(*entry->control);
-      }
+    case DM_GETDEFID:
+    case WM_NEXTDLGCTL:
+      // No push button is a default of its own: Return goes to the core (KeyForCore), which
+      // presses the focused control, and nothing when the window itself has the focus. The
+      // dialog manager sends WM_NEXTDLGCTL for the arrow keys, with the next control of
+      // their group, which a form ignores; access keys never reach it (KeyForCore).
       return 0;
-    }
     case WM_ACTIVATE:
       // Keep the focused control across deactivation, as dialogs do.
       if (LOWORD(wParam) == WA_INACTIVE) {

@@ -2,9 +2,8 @@
 // text. It draws its caption from the top left of its rectangle on one line, cut with an
 // ellipsis where it does not fit, its "&" access key underlined, and greyed when disabled.
 // Without SS_NOTIFY it sends no notifications and a click passes through it to the form,
-// which does nothing with it. For Alt and its access key the dialog manager names it to
-// the form (WM_NEXTDLGCTL, form_window.cpp), which hands it to the core: the focus goes to
-// the next control of the tab sequence that can take it.
+// which does nothing with it. Alt and its access key go to the core from the message loop,
+// which moves the focus to the next control of the tab sequence that can take it.
 
 #include <windows.h>
 

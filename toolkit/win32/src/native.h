@@ -93,9 +93,6 @@ struct FormWindow {
   };
   std::vector<Control> controls;  // in order of id
   HWND focus = nullptr;           // the control to give focus back to on activation
-  // The label whose access key the dialog manager is handling: it names the label first
-  // (WM_NEXTDLGCTL with the label), then asks for the next tab stop (WM_NEXTDLGCTL 0).
-  HWND accessKeyLabel = nullptr;
 
   // The lowest control id no control of the window has. WM_COMMAND carries 16 bits of it,
   // and the ids below the first are the system's (IDOK, IDCANCEL, ...): past the last, an
@@ -134,6 +131,8 @@ class Win32Backend : public Backend {
   FormWindow* WindowOf(const TForm* form);
   // The record of one of the forms' windows, or null for any other window.
   FormWindow* WindowOfHandle(HWND handle);
+  // Hands Return, Space and access keys on a form's window to the core; whether it did.
+  bool KeyForCore(const MSG& message);
 
   // dialogs.cpp
   std::optional<DialogButton> ShowDialog(const DialogRequest& request) override;
@@ -178,6 +177,7 @@ class Win32Backend : public Backend {
   // Puts the child windows in the form's tab order, which the dialog manager follows.
   static void OrderChildren(FormWindow& window);
   void PlaceFormWindow(const FormWindow& window);
+  static void SetEnabled(FormWindow& window, bool enabled);
   void DestroyFormWindow(FormWindow& window);
   void ForgetFailedWindow(const FormWindow* window);
   LRESULT HandleMessage(FormWindow& window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -149,7 +149,9 @@ void Win32Backend::InitializeApplication() {
 void Win32Backend::RunEventLoop() {
   MSG message;
   while (!terminated_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
-    // The dialog manager gives forms Tab, Enter, Space and the controls' access keys.
+    // The core decides which control Return, Space and access keys reach; the dialog
+    // manager gives forms Tab and the arrows.
+    if (KeyForCore(message)) continue;
     const HWND top = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
     if (top != nullptr && WindowOfHandle(top) != nullptr && IsDialogMessageW(top, &message)) continue;
     TranslateMessage(&message);

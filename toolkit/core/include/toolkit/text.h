@@ -25,6 +25,13 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
 // What a desktop is given to show: valid UTF-8 with "\n" line breaks.
 std::string DisplayText(std::string_view text);
 
+// A caption's access key: the character after its first single "&" ("&&" is a literal "&",
+// never a marker), so "Save && &Quit" has the key Q and "&_x" the key "_". The position is
+// the byte where that character begins, or npos when the caption marks none (no single
+// "&", or one at its very end); the key is that character's code point, or 0.
+std::size_t AccessKeyPosition(std::string_view caption);
+char32_t AccessKeyOf(std::string_view caption);
+
 // The executable's file name without its directory and without its last extension.
 std::string TitleFromExecutablePath(std::string_view path);
 

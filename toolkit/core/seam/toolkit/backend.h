@@ -130,12 +130,9 @@ class SeamAccess {
   static Backend* BackendOf(const TForm& form) { return form.backend_; }
   static Backend& BackendOf(const TApplication& application) { return application.GetBackend(); }
   static void EndSession(TApplication& application, std::string_view why) { application.EndSession(why); }
-  // Gives the focus to the first control after `from` in the form's tab sequence that can
-  // take it, if there is one: what the access key of a label does.
-  static void FocusNextAfter(TForm& form, const TControl& from) {
-    TControl* next = form.NextFocusable(from);
-    if (next != nullptr && form.backend_ != nullptr) form.backend_->GiveFocus(form, next);
-  }
+  // The first control after `from` in the form's tab sequence that can take the focus
+  // (after the last, the first again), or null.
+  static TControl* NextFocusable(const TForm& form, const TControl& from) { return form.NextFocusable(from); }
 };
 
 // What differs between systems about the process itself. The start-up file of the
@@ -164,17 +161,38 @@ struct ProgramStart {
 using BackendFactory = std::function<std::unique_ptr<Backend>()>;
 int RunProgram(void (*mainSequence)(), const ProgramStart& start, const BackendFactory& makeBackend);
 
+// A key a person pressed on a form's window, with the modifiers held: Return (the keypad's
+// Enter too), Space, or the character a key types. A back-end reports these as they come
+// and lets its system do nothing else with them (no default button, no mnemonics of its
+// own); other keys (Tab, the arrows) stay the system's.
+struct Key {
+  enum Kind { Return, Space, Character } kind = Character;
+  char32_t character = 0;  // for Character: its code point
+  bool alt = false;
+  bool control = false;
+};
+
 // What a person or the desktop asks of the program, as a back-end receives it. Each runs
 // the program's code so that no exception escapes into the system (an error goes to the
 // application's error dialog and the event loop carries on), and then frees what that code
 // released (TControl::Release). While a dialog is open no shown form takes input, nor does
-// a disabled form: a click, an access key or a close request then changes nothing,
-// whatever the back-end let through. A click reaches only a control that is Interactive,
-// visible and enabled.
+// a disabled form: a click, a key or a close request then changes nothing, the focus
+// included, whatever the back-end let through.
+//
+// Which control input reaches is the core's, decided here once for every system (input.cpp):
+// - A click on a control that takes input (Interactive, visible, enabled) gives it the
+//   focus and presses it (TControl::Click); a click on anything else does nothing.
+// - Return and Space press the control that has the form's focus; with the focus on the
+//   form itself they do nothing: no button is a default of its own.
+// - Alt with a character is an access key (AccessKeyOf, without regard to ASCII case),
+//   among the form's visible, enabled controls. One control with it: a control that takes
+//   input gets the focus and is pressed; a label passes the focus to the next control of
+//   the tab sequence that can take it. Two or more with it: the focus goes to the next of
+//   them after the focused control in tab order (wrapping; a label's, to the control after
+//   it), and nothing is pressed, as desktops do with a shared key.
+// A back-end shows what is decided (GiveFocus, and the program's handlers run).
 void DeliverClick(TControl& control) noexcept;
-// The access key of a control that takes no input itself (a label): the focus goes to the
-// next control of the tab sequence that can take it.
-void DeliverAccessKey(TControl& control) noexcept;
+void DeliverKey(TForm& form, const Key& key) noexcept;
 void DeliverCloseRequest(TForm& form) noexcept;
 // The desktop session is ending. The back-end first asks its open dialogs to close
 // without a button (each returns so once control is back in its loop), then delivers this.

@@ -70,18 +70,19 @@ struct DialogRecord {
 class Person {
  public:
   virtual ~Person() = default;
-  // A click on the control's window, which activates its form's window and focuses the
-  // control if it takes input. A control that is not on a shown window, is hidden, or lies
-  // outside its window's client area (which clips it) is not there to be clicked: nothing
-  // happens. A disabled one, or one on a disabled window, takes no click.
+  // A click on the control's window, which activates its form's window; the core decides
+  // whether it reaches the control and where the focus goes. A control that is not on a
+  // shown window, is hidden, or lies outside its window's client area (which clips it) is
+  // not there to be clicked: nothing happens. A disabled one, or one on a disabled window,
+  // takes no click.
   virtual void Click(TControl& control) = 0;
-  // Keys on a shown window, as a dialog manager takes them: Tab moves the focus to the next
-  // visible, enabled control of the window's order that takes input (after the last, the
-  // first); Space and Return press the focused control; an access key ("&N" in a
-  // caption) presses the first button that has it, or moves the focus on from the label
-  // that has it. A person brings the window to the front before typing into it; a
-  // disabled window cannot be, and takes no keys. While a dialog is open every key goes to
-  // the dialog instead: Space and Return press its default button, which has its focus.
+  // Keys on a shown window: Tab moves the focus to the next visible, enabled control of the
+  // window's order that takes input (after the last, the first), as a dialog manager does;
+  // Space, Return and an access key (Alt and the key "&N" marks in a caption) go to the
+  // core, which decides which control they reach. A person brings the window to the front
+  // before typing into it; a disabled window cannot be, and takes no keys. While a dialog
+  // is open every key goes to the dialog instead: Space and Return press its default
+  // button, which has its focus.
   virtual void PressTab(TForm& form) = 0;
   virtual void PressSpace(TForm& form) = 0;
   virtual void PressReturn(TForm& form) = 0;
@@ -136,8 +137,9 @@ struct Session {
 
   // What happened, in order ("show Form1", "click Button1", "dialog", "close Form1", ...);
   // input the window itself did not take (a disabled control or window) is "ignored click
-  // Button1"; a key is "tab Form1", "space Button1", "return Button1", "key N Label1"; the
-  // end of the session is "end session", a dialog's return "dialog closed"; what the core
+  // Button1"; a key is "tab Form1", "space Button1", "return Button1", "key N Button1", each
+  // naming the control that had the window's focus when it came (or the window); the end
+  // of the session is "end session", a dialog's return "dialog closed"; what the core
   // told the back-end after a window was made is "update Button1 caption" (bounds, font,
   // visible, enabled, tab order), "update Form1 caption" (bounds, font, enabled), "focus
   // Button2" ("focus Form1": the window's own), "add Button2", "destroy Button2" and
