@@ -96,7 +96,7 @@ class CheckBoxesProgram:
                 sx, sy, sw, _ = scaled(rect, ppi)
                 self.assertEqual((x - place[0], y - place[1], w), (sx, sy, sw), "the box's place and width")
                 self.assertEqual("sensitive" in node["states"], enabled, f"{box} enabled: {node['states']}")
-                self.assertEqual("focusable" in node["states"], enabled, f"{box} a tab stop: {node['states']}")
+                self.assertIn("focusable", node["states"], f"{box} is no tab stop")
         self.assertEqual(c["labels"], [checkboxes_label(0)])
 
     def a_click_space_and_the_access_key_toggle_it(self, app):

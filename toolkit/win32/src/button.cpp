@@ -12,10 +12,6 @@ HWND MakeButton(FormWindow& window, TControl& control, int id, DWORD style) {
   return CreateChildWindow(window, control, L"BUTTON", id, style | BS_PUSHBUTTON);
 }
 
-void ButtonCommand(TControl& control, WORD code) {
-  if (code == BN_CLICKED) DeliverClick(control);
-}
-
 }  // namespace
 
 void AddButton(ControlTable<NativeControl>& table) {

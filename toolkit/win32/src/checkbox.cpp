@@ -15,10 +15,6 @@ HWND MakeCheckBox(FormWindow& window, TControl& control, int id, DWORD style) {
   return CreateChildWindow(window, control, L"BUTTON", id, style | BS_CHECKBOX);
 }
 
-void CheckBoxCommand(TControl& control, WORD code) {
-  if (code == BN_CLICKED) DeliverClick(control);
-}
-
 void ShowChecked(HWND handle, const TControl& control) {
   // The table's entry for TCheckBox is found only for a TCheckBox or a class derived from it.
   const bool checked = static_cast<const TCheckBox&>(control).Checked();
@@ -28,7 +24,7 @@ void ShowChecked(HWND handle, const TControl& control) {
 }  // namespace
 
 void AddCheckbox(ControlTable<NativeControl>& table) {
-  table.Add(TCheckBox::StaticClass(), {&MakeCheckBox, &CheckBoxCommand, &ShowChecked});
+  table.Add(TCheckBox::StaticClass(), {&MakeCheckBox, &ButtonCommand, &ShowChecked});
 }
 
 }  // namespace toolkit::win32

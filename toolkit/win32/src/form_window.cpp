@@ -69,6 +69,10 @@ HWND CreateChildWindow(FormWindow& window, const TControl& control, const wchar_
                          window.backend->Instance(), nullptr);
 }
 
+void ButtonCommand(TControl& control, WORD code) {
+  if (code == BN_CLICKED) DeliverClick(control);
+}
+
 FormWindow::Control* FormWindow::EntryOf(const TControl& control) {
   for (Control& entry : controls) {
     if (entry.control == &control) return &entry;

@@ -80,6 +80,9 @@ inline void NoOwnState(HWND, const TControl&) {}
 // null, with GetLastError set, if the system refuses.
 HWND CreateChildWindow(FormWindow& window, const TControl& control, const wchar_t* systemClass, int id,
                        DWORD style);
+// form_window.cpp: the command of a BUTTON window of any style (a push button, a check box):
+// BN_CLICKED, its press, goes to the core.
+void ButtonCommand(TControl& control, WORD code);
 // One file a control class (button.cpp, label.cpp, checkbox.cpp), each adding its entry.
 // Which of them a program links, the build decides: it lists a program's control classes
 // and generates AddControls, which the back-end calls once.
