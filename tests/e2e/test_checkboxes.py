@@ -22,6 +22,7 @@ from waiting import CHECKBOXES_TITLE as TITLE
 from waiting import checkboxes_label, scaled
 
 BS_CHECKBOX = 0x0002
+BS_AUTOCHECKBOX = 0x0003  # one that toggles by itself: found, so that a row shows what it does
 SHOWN = {caption: checked for caption, _, checked, _ in BOXES.values()}
 REMEMBER, DETAILS, DISABLED = (BOXES[b][0] for b in ("CheckBox1", "CheckBox2", "CheckBox3"))
 
@@ -38,7 +39,7 @@ class CheckBoxes(E2ECase):
     def boxes(self, app):
         """The window's check boxes by caption."""
         return {c["text"]: c for c in self.children(app)
-                if c["class"].lower() == "button" and c.get("button_type") == BS_CHECKBOX}
+                if c["class"].lower() == "button" and c.get("button_type") in (BS_CHECKBOX, BS_AUTOCHECKBOX)}
 
     def child(self, app, text):
         found = [c for c in self.children(app) if c["text"] == text]
@@ -89,6 +90,7 @@ class CheckBoxes(E2ECase):
                     with self.subTest(box=caption):
                         c = boxes[caption]
                         self.assertEqual(self.in_client(app, c["rect"]), scaled(rect, ppi), "its rectangle")
+                        self.assertEqual(c["button_type"], BS_CHECKBOX, "a check box that toggles by itself")
                         self.assertEqual(c["enabled"], enabled, f"its state: {c}")
                         self.assertTrue(c["style"] & WS_TABSTOP, f"not a tab stop: {c['style']:#x}")
                 self.assertEqual(self.label_text(app), [checkboxes_label(0)])
