@@ -18,6 +18,8 @@ Environment:
                     the label's code (tests/programs/labels)
     HB_CHECKBOXES_EXE  the test-only program with check boxes beside a button and a label
                     (tests/programs/checkboxes)
+    HB_CHECKBOXES_NATIVE_MODALITY_EXE  the same on a core that lets input through while a
+                    dialog is open, so that GTK's grab holds a click on a check box alone
     HB_RULES_NATIVE_MODALITY_EXE  the same on a core that lets input through while a
                     dialog is open, so that GTK's grab holds the rule alone
     HB_REFERENCE_EXE  the plain GTK reference program, bench/gtk_reference (required by

@@ -11,7 +11,7 @@ not one it took by itself)."""
 
 import unittest
 
-from e2ecase import E2ECase, find_all, holds_for, checkboxes_program, setUpModule, tearDownModule, wait_for  # noqa: F401
+from e2ecase import E2ECase, _required, checkboxes_program, find_all, holds_for, setUpModule, tearDownModule, wait_for  # noqa: F401,E501
 from waiting import CHECKBOXES_BOXES as BOXES
 from waiting import CHECKBOXES_MESSAGE_BUTTON as MESSAGE_BUTTON
 from waiting import CHECKBOXES_SET_FROM_CODE as SET_FROM_CODE
@@ -26,9 +26,9 @@ SHOWN = {NAMES[box]: checked for box, (_, _, checked, _) in BOXES.items()}
 class CheckBoxesProgram:
     """Reading and driving hellobutton_checkboxes, on X and in the Wayland session alike."""
 
-    def start(self, ppi):
+    def start(self, ppi, exe=None):
         self.d.set_ppi(ppi)
-        app = self.launch(checkboxes_program(), main=lambda w: w["title"] == TITLE,
+        app = self.launch(exe or checkboxes_program(), main=lambda w: w["title"] == TITLE,
                           what="the window 'Check boxes' of hellobutton_checkboxes")
         self.wait_controls(app, lambda c: sorted(c["boxes"]) == sorted(SHOWN), "the window's check boxes")
         return app
@@ -169,6 +169,29 @@ class CheckBoxes(CheckBoxesProgram, E2ECase):
         app = self.start(96)
         self.nothing_toggles_under_a_message(app)
         self.close(app)
+
+
+class NativeModality(CheckBoxesProgram, E2ECase):
+    """The same program on a core that lets input through while a dialog is open
+    (toolkit_core_without_modality): GTK's grab alone keeps a person's click and keys from a
+    check box under a message."""
+
+    def test_the_grab_alone_holds_a_check_box_under_a_message(self):
+        exe = _required("HB_CHECKBOXES_NATIVE_MODALITY_EXE",
+                        "the test-only program with check boxes whose core leaves modality to the back-end")
+        app = self.start(96, exe)
+        self.wait_focus(app, REMEMBER, "the first check box has the focus when shown")
+        self.click_on(app, without_access_key(MESSAGE_BUTTON))
+        app.wait_dialog("the message")
+        self.click_on(app, REMEMBER)
+        self.click_on(app, DETAILS)
+        self.assertTrue(holds_for(lambda: app.running() and len(app.dialogs()) == 1, 0.5), "one message stays")
+        self.wait_seen(app, {}, checkboxes_label(0), "while the message is open")
+        self.d.key("Return")
+        app.wait_no_dialog("the message to close")
+        self.wait_seen(app, {}, checkboxes_label(0), "after the message closed")
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "closing the window")
 
 
 if __name__ == "__main__":
