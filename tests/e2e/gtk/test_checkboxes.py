@@ -136,18 +136,17 @@ class CheckBoxesProgram:
         self.wait_seen(app, {}, checkboxes_label(0), "after the message closed")
 
 
-class CheckBoxes(CheckBoxesProgram, E2ECase):
+class CheckBoxesRows(CheckBoxesProgram):
+    """The rows both sessions run; each session's class says how a window closes (close)
+    and at which resolutions the first row looks (PPIS)."""
 
-    def close(self, app):
-        self.d.wm_close(app.main)
-        self.assert_exit(app, 0, "closing the window")
+    PPIS = (96,)
 
     def test_each_is_a_check_box_with_its_state_in_its_place(self):
-        for ppi in (96, 144):
+        for ppi in self.PPIS:
             with self.subTest(ppi=ppi):
                 app = self.start(ppi)
                 self.each_is_a_check_box_with_its_state_in_its_place(app, ppi)
-                self.d.screenshot(f"checkboxes-{ppi}.png", app.main_window()["frame"])
                 self.close(app)
 
     def test_a_click_space_and_the_access_key_toggle_it(self):
@@ -159,6 +158,16 @@ class CheckBoxes(CheckBoxesProgram, E2ECase):
         app = self.start(96)
         self.checked_from_code_runs_no_handler(app)
         self.close(app)
+
+
+class CheckBoxes(CheckBoxesRows, E2ECase):
+
+    PPIS = (96, 144)
+
+    def close(self, app):
+        self.d.screenshot("checkboxes-closing.png", app.main_window()["frame"])
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "closing the window")
 
     def test_a_disabled_box_takes_nothing(self):
         app = self.start(96)
