@@ -1,18 +1,60 @@
 # The control classes a program links. Each back-end keeps one source file a control class
-# (src/<class>.cpp, defining Add<Class> for the back-end's control table), each its own
-# object library <back-end>_<class>; a program names the classes it uses, and links those
+# (src/<control>.cpp, defining Add<Control> for the back-end's control table), each its own
+# object library <back-end>_<control>; a program names the classes it uses, and links those
 # and a generated AddControls that adds exactly them. A program that uses no labels carries
 # no label code.
+#
+# The one rule for a control's name: lower-case letters and digits, beginning with a
+# letter ("checkbox", never "check_box" or "CheckBox"). Its file is src/<control>.cpp, and
+# that file defines Add followed by the name with its first letter in capitals
+# ("AddCheckbox"). The configuration checks both and says what it expected.
+
+# hb_control_function(<control> <variable>): the name of the function that adds the
+# control's entry ("checkbox" gives "AddCheckbox"); a name outside the rule stops the
+# configuration.
+function(hb_control_function control variable)
+  if(NOT control MATCHES "^[a-z][a-z0-9]*$")
+    message(FATAL_ERROR "control class name '${control}': a control's name is lower-case letters and "
+                        "digits, beginning with a letter (its file src/<name>.cpp defines Add<Name>, "
+                        "e.g. checkbox.cpp defines AddCheckbox)")
+  endif()
+  string(SUBSTRING ${control} 0 1 first)
+  string(TOUPPER ${first} first)
+  string(SUBSTRING ${control} 1 -1 rest)
+  set(${variable} "Add${first}${rest}" PARENT_SCOPE)
+endfunction()
 
 # hb_add_control_libraries(<back-end target> <control>...): the object library of each
 # control class of a back-end, from its src/<control>.cpp, built with the back-end's own
-# settings (the seam and whatever the back-end links).
+# settings (the seam and whatever the back-end links). Each file must exist and define its
+# Add<Control>, or the configuration stops naming the file and the function. The
+# back-end's classes are kept in its HB_CONTROLS property, for a test-only program that
+# links all of them (hb_all_controls), so that a class's missing definition fails the
+# back-end's own build, not the build of a program that names it one day.
 function(hb_add_control_libraries backend)
   foreach(control ${ARGN})
+    hb_control_function(${control} function)
+    set(source ${CMAKE_CURRENT_SOURCE_DIR}/src/${control}.cpp)
+    if(NOT EXISTS ${source})
+      message(FATAL_ERROR "control class '${control}' of ${backend}: no file ${source}, which should "
+                          "define ${function}")
+    endif()
+    file(STRINGS ${source} definition REGEX "^void ${function}\\(ControlTable<NativeControl>& table\\)")
+    if(NOT definition)
+      message(FATAL_ERROR "control class '${control}' of ${backend}: ${source} defines no "
+                          "'void ${function}(ControlTable<NativeControl>& table)' at the start of a line")
+    endif()
     add_library(${backend}_${control} OBJECT src/${control}.cpp)
     target_link_libraries(${backend}_${control} PRIVATE $<TARGET_PROPERTY:${backend},LINK_LIBRARIES>)
     target_compile_definitions(${backend}_${control} PRIVATE $<TARGET_PROPERTY:${backend},COMPILE_DEFINITIONS>)
   endforeach()
+  set_property(TARGET ${backend} PROPERTY HB_CONTROLS ${ARGN})
+endfunction()
+
+# hb_all_controls(<back-end target> <variable>): every control class of the back-end.
+function(hb_all_controls backend variable)
+  get_target_property(controls ${backend} HB_CONTROLS)
+  set(${variable} ${controls} PARENT_SCOPE)
 endfunction()
 
 # hb_link_controls(<program target> <back-end target> <namespace> <control>...): links the
@@ -31,11 +73,9 @@ function(hb_link_controls target backend namespace)
   set(declarations "")
   set(calls "")
   foreach(control ${ARGN})
-    string(SUBSTRING ${control} 0 1 first)
-    string(TOUPPER ${first} first)
-    string(SUBSTRING ${control} 1 -1 rest)
-    string(APPEND declarations "void Add${first}${rest}(ControlTable<NativeControl>& table);\n")
-    string(APPEND calls "  ::toolkit::${namespace}::Add${first}${rest}(table);\n")
+    hb_control_function(${control} function)
+    string(APPEND declarations "void ${function}(ControlTable<NativeControl>& table);\n")
+    string(APPEND calls "  ::toolkit::${namespace}::${function}(table);\n")
   endforeach()
   set(source ${CMAKE_BINARY_DIR}/controls/${set_name}.cpp)
   file(GENERATE OUTPUT ${source} CONTENT

@@ -17,6 +17,8 @@ Environment:
                     every window, frees and changes after showing (its tests skip if unset)
     HB_LABELS_EXE   test-only program with labels beside buttons, the one that links the
                     label's code (its tests skip if unset)
+    HB_CHECKBOXES_EXE  test-only program with check boxes beside a button and a label (its
+                    tests skip if unset)
     HB_RULES_NATIVE_MODALITY_EXE  the same on a core that lets input through while a
                     dialog is open, so that the disabled windows hold the rule alone (its
                     tests skip if unset)
@@ -113,6 +115,10 @@ def rules_few_ids_program():
 
 def labels_program():
     return test_build("HB_LABELS_EXE", "with labels beside buttons")
+
+
+def checkboxes_program():
+    return test_build("HB_CHECKBOXES_EXE", "with check boxes")
 
 
 # The diagnostic log's account of the process's life: the screen object and the

@@ -60,6 +60,27 @@ LABELS_CHANGED_TEXT = "Your &name:"     # Label1 after Change, at LABELS_MOVED, 
 LABELS_MOVED = (10, 190, 200, 31)
 LABELS_CHANGED_FONT_HEIGHT = -20
 
+# The test-only program with check boxes beside a button and a label
+# (tests/programs/checkboxes): its title, its controls' places and captions, and what its
+# label reads, at the 120 pixels per inch its description is written for.
+CHECKBOXES_TITLE = "Check boxes"
+CHECKBOXES_BOXES = {               # caption, place, checked when shown, enabled
+    "CheckBox1": ("&Remember me", (10, 10, 180, 31), False, True),
+    "CheckBox2": ("Show &details", (10, 50, 180, 31), True, True),
+    "CheckBox3": ("Dis&abled", (10, 90, 180, 31), True, False),
+}
+CHECKBOXES_SET_FROM_CODE = "Set from &code"  # Button1: CheckBox1's Checked the other way, from code
+CHECKBOXES_MESSAGE_BUTTON = "&Message"       # Button2: shows CHECKBOXES_MESSAGE
+CHECKBOXES_MESSAGE = "Message open"
+
+
+def checkboxes_label(clicks, box=None, checked=False):
+    """What the program's label reads after `clicks` runs of a check box's handler, the last
+    for `box`, which it read as `checked`."""
+    if not clicks:
+        return "0 clicks"
+    return f"{clicks} clicks, {box} {'checked' if checked else 'unchecked'}"
+
 
 def without_access_key(caption):
     """A caption as a person reads it: "&" marks the access key, "&&" is an "&"."""

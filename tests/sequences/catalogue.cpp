@@ -1,7 +1,7 @@
 // The catalogue of sequences. Slots: forms 0 Form1 (main), 1 Form2, 2 Form3 (made by its
 // constructor); controls 0 Form1.Button1, 1 Form1.Button2, 2 Form1.Label1, 3 and 4
 // Form1.Extra1/2, 5 Form2.Button1, 6 Form2.Label1, 7 and 8 Form2.Extra1/2, 9 and 10
-// Form3.Extra1/2; targets 11, 12, 13 are the forms.
+// Form3.Extra1/2, 11 Form1.CheckBox1; targets 12, 13, 14 are the forms.
 
 #include "catalogue.h"
 
@@ -13,6 +13,7 @@ namespace {
 constexpr std::uint8_t kForm1 = kControlSlots, kForm2 = kControlSlots + 1, kForm3 = kControlSlots + 2;
 constexpr std::uint8_t kFirst = 0, kLast = 1, kNoButton = 2;
 constexpr std::uint8_t kAsLabel = 1, kPutInForm = 2;
+constexpr std::uint8_t kCheckBox = 11, kKeyK = 5;
 
 Step S(Op op, std::uint8_t a = 0, std::uint8_t b = 0) { return {op, a, b, false}; }
 // A step of the program in the same callback as the one before it.
@@ -189,6 +190,15 @@ const std::vector<NamedSequence>& Catalogue() {
         S(Op::SetEnabled, kForm1, 0), S(Op::SetVisible, 0, 0), S(Op::SetEnabled, kForm1, 1),
         S(Op::PressSpace, 0), S(Op::Answer, 0, kFirst), S(Op::SetVisible, 0, 1), S(Op::SetEnabled, kForm1, 0),
         S(Op::SetFocus, 0), S(Op::SetEnabled, kForm1, 1), S(Op::PressSpace, 0), S(Op::Answer, 0, kFirst)}},
+      {"check_box",
+       "a check box toggled by a click, Space, Return and its access key, checked from code, left alone "
+       "while disabled and under the message its handler shows, and moved into another window checked",
+       {S(Op::Click, kCheckBox), S(Op::PressSpace, 0), S(Op::PressReturn, 0), S(Op::PressAccessKey, 0, kKeyK),
+        S(Op::SetChecked, kCheckBox, 1), S(Op::SetChecked, kCheckBox, 0), S(Op::SetEnabled, kCheckBox, 0),
+        S(Op::Click, kCheckBox), S(Op::PressAccessKey, 0, kKeyK), S(Op::SetEnabled, kCheckBox, 1),
+        S(Op::SetHandler, kCheckBox, H(Handler::ShowMessage)), S(Op::Click, kCheckBox),
+        S(Op::Click, kCheckBox), S(Op::PressSpace, 0), S(Op::CreateForm, 1), S(Op::ShowForm, 1),
+        S(Op::SetParent, kCheckBox, 1), S(Op::Click, kCheckBox), S(Op::Answer, 0, kFirst)}},
   };
   return catalogue;
 }

@@ -31,7 +31,8 @@ const TClassInfo& TSeqForm1::StaticClass() {
                                                       .Field("Button2", &TSeqForm1::Button2)
                                                       .Field("Label1", &TSeqForm1::Label1)
                                                       .Field("Extra1", &TSeqForm1::Extra1)
-                                                      .Field("Extra2", &TSeqForm1::Extra2));
+                                                      .Field("Extra2", &TSeqForm1::Extra2)
+                                                      .Field("CheckBox1", &TSeqForm1::CheckBox1));
   return info;
 }
 const TClassInfo& TSeqForm2::StaticClass() {
@@ -281,6 +282,9 @@ void Driver::Program(const Step& step) {
     case Op::Terminate:
       endExpected_ = true;
       Application->Terminate();
+      break;
+    case Op::SetChecked:
+      if (auto* box = dynamic_cast<TCheckBox*>(control)) box->SetChecked(on);
       break;
     default:
       break;

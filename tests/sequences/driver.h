@@ -41,6 +41,7 @@ class TSeqForm1 : public toolkit::TForm {
   toolkit::TLabel* Label1 = nullptr;
   toolkit::TControl* Extra1 = nullptr;
   toolkit::TControl* Extra2 = nullptr;
+  toolkit::TCheckBox* CheckBox1 = nullptr;
   void ButtonClick(toolkit::TObject* Sender);
 };
 

@@ -64,7 +64,7 @@ Screen Look(Backend& backend, const Driver& driver) {
                       record->clientWidth, record->clientHeight, {}};
     for (const headless::ControlRecord& c : record->controls) {
       window.controls.push_back(
-          {KindOf(c.kind), c.text, c.left, c.top, c.width, c.height, c.visible, c.enabled});
+          {KindOf(c.kind), c.text, c.left, c.top, c.width, c.height, c.visible, c.enabled, false, c.state});
     }
     if (record->active) {
       screen.active = record->caption;
@@ -195,6 +195,8 @@ class Checks {
     if (shown.visible != control.Visible()) Broken(name + " is shown otherwise than the control says");
     if (shown.enabled != control.Enabled()) Broken(name + " is enabled otherwise than the control says");
     if (shown.tabOrder != control.TabOrder()) Broken(name + " has another tab order than the control's");
+    const std::string state = headless::DescribeOwnState(backend_, control);
+    if (shown.state != state) Broken(name + " shows '" + shown.state + "', the control is '" + state + "'");
   }
 
   Backend& backend_;

@@ -147,7 +147,8 @@ std::string ScreenText(const Screen& screen) {
                 (c.sizeLeftOut ? std::string("(small)")
                                : std::to_string(c.width) + "x" + std::to_string(c.height));
       }
-      text += " " + Flag(shown, "shown", "hidden") + " " + Flag(c.enabled, "enabled", "disabled") + "\n";
+      text += " " + Flag(shown, "shown", "hidden") + " " + Flag(c.enabled, "enabled", "disabled") +
+              (c.state.empty() ? "" : " " + c.state) + "\n";
     }
   }
   if (screen.activeLeftOut) {

@@ -13,12 +13,15 @@
 namespace sequences {
 
 struct SeenControl {
-  std::string kind;  // "button" or "label"
+  std::string kind;  // "button", "label" or "check box"
   std::string text;  // the caption, "&" marking the access key as the toolkit writes it
   int left = 0, top = 0, width = 0, height = 0;  // in the window's client area, in pixels
   bool shown = true;
   bool enabled = true;
   bool sizeLeftOut = false;  // by a difference (kDifferences)
+  // What only its class shows ("checked", "unchecked"), empty for a class with nothing of
+  // its own.
+  std::string state{};
 };
 
 struct SeenWindow {
@@ -51,6 +54,7 @@ struct Screen {
 //   window 'Form1' shown enabled 400x300
 //     button '&OK' at 137,12 117x38 shown enabled
 //     label 'Label' hidden enabled
+//     check box '&Keep' at 12,120 180x37 shown enabled checked
 //   active 'Form1', focus on control 1
 //   dialog 'Clicked' over 'Form1'
 // Only what is on the screen has a place and a size: a hidden window, and a control that is

@@ -11,7 +11,7 @@ const char* const kFormNames[kFormSlots] = {"Form1", "Form2", "Form3"};
 const ControlSlot kControls[kControlSlots] = {
     {0, "Button1", false}, {0, "Button2", false}, {0, "Label1", false}, {0, "Extra1", true},
     {0, "Extra2", true},   {1, "Button1", false}, {1, "Label1", false}, {1, "Extra1", true},
-    {1, "Extra2", true},   {2, "Extra1", true},   {2, "Extra2", true},
+    {1, "Extra2", true},   {2, "Extra1", true},   {2, "Extra2", true},  {0, "CheckBox1", false},
 };
 
 // In the pixels of the forms' design resolution, 120 per inch; for a form, its place on
@@ -38,14 +38,14 @@ const std::size_t kNameCount = std::size(kNames);
 const int kTabOrders[] = {-1, 0, 1, 2, 5};
 const std::size_t kTabOrderCount = std::size(kTabOrders);
 
-const char kAccessKeys[] = {'N', 'O', 'B', 'x', '_'};
+const char kAccessKeys[] = {'N', 'O', 'B', 'x', '_', 'K'};
 const std::size_t kAccessKeyCount = std::size(kAccessKeys);
 
 int FormSlotOf(const Step& step) { return step.a % kFormSlots; }
 int ControlSlotOf(const Step& step) { return step.a % kControlSlots; }
 int TargetOf(const Step& step) { return step.a % kTargets; }
 
-bool IsInput(Op op) { return op >= Op::Click && op < Op::Count; }
+bool IsInput(Op op) { return op >= Op::Click && op <= Op::Answer; }
 
 std::vector<Step> Decode(const std::uint8_t* data, std::size_t size) {
   std::vector<Step> steps;
@@ -185,6 +185,8 @@ std::string Describe(const Step& step) {
                                              "close the message without a button"};
       return kAnswers[step.b % 3];
     }
+    case Op::SetChecked:
+      return control + (on ? ": check" : ": uncheck");
     case Op::Count:
       break;
   }

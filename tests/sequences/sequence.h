@@ -44,6 +44,8 @@ enum class Op : std::uint8_t {
   CloseBox,        // a: form slot
   EndSession,
   Answer,  // b: the open dialog's first button, last button, or closed without one
+  // What the program does, as the steps before Click.
+  SetChecked,  // a: control slot (a check box's; any other does nothing); b: bit 0
   Count
 };
 
@@ -80,16 +82,16 @@ struct Step {
   }
 };
 
-// The slots: three forms and eleven controls, each control a published field of its form.
+// The slots: three forms and twelve controls, each control a published field of its form.
 inline constexpr int kFormSlots = 3;
-inline constexpr int kControlSlots = 11;
+inline constexpr int kControlSlots = 12;
 // A target of SetVisible, SetEnabled, SetBounds, SetFont, SetCaption: a control slot, or a
 // form slot after them.
 inline constexpr int kTargets = kControlSlots + kFormSlots;
 // The form slot of SetParent that means no form.
 inline constexpr int kNoForm = kFormSlots;
 
-// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): a table of eleven, read by slot.
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): a table of twelve, read by slot.
 struct ControlSlot {
   int form;           // the form slot that owns it
   const char* field;  // its published field there

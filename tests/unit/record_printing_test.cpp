@@ -66,6 +66,7 @@ TEST(RecordPrinting, SameRecordNamesTheOneFieldThatDiffers) {
       {"Form1.Button1.hasClickHandler", [](FormRecord& f) { f.controls[0].hasClickHandler = false; }},
       {"Form1.Button1.visible", [](FormRecord& f) { f.controls[0].visible = false; }},
       {"Form1.Button1.enabled", [](FormRecord& f) { f.controls[0].enabled = false; }},
+      {"Form1.Button1.state", [](FormRecord& f) { f.controls[0].state = "checked"; }},
   };
   const FormRecord expected = Window();
   for (const auto& row : rows) {

@@ -16,6 +16,10 @@ Environment:
                     hold every window, freeing, changes after showing (tests/programs/rules)
     HB_LABELS_EXE   the test-only program with labels beside buttons, the one that links
                     the label's code (tests/programs/labels)
+    HB_CHECKBOXES_EXE  the test-only program with check boxes beside a button and a label
+                    (tests/programs/checkboxes)
+    HB_CHECKBOXES_NATIVE_MODALITY_EXE  the same on a core that lets input through while a
+                    dialog is open, so that GTK's grab holds a click on a check box alone
     HB_RULES_NATIVE_MODALITY_EXE  the same on a core that lets input through while a
                     dialog is open, so that GTK's grab holds the rule alone
     HB_REFERENCE_EXE  the plain GTK reference program, bench/gtk_reference (required by
@@ -118,6 +122,10 @@ def rules_program():
 
 def labels_program():
     return _required("HB_LABELS_EXE", "the test-only program with labels beside buttons")
+
+
+def checkboxes_program():
+    return _required("HB_CHECKBOXES_EXE", "the test-only program with check boxes")
 
 
 # One desktop (Xvfb, D-Bus session, accessibility bus, openbox, xsettingsd) per module.

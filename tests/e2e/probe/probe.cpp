@@ -318,8 +318,13 @@ std::string child_json(HWND c, HWND top, const FocusInfo &fi, FontAsker *fonts)
     } else if (_wcsicmp(cls.c_str(), L"Button") == 0) {
         DWORD_PTR code = 0;
         SendMessageTimeoutW(c, WM_GETDLGCODE, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &code);
+        // The check state the window itself holds (BST_UNCHECKED 0, BST_CHECKED 1), what a
+        // check box shows; a push button answers 0.
+        DWORD_PTR check = 0;
+        SendMessageTimeoutW(c, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &check);
         o.num("button_type", style & BS_TYPEMASK)
-            .boolean("default", (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON || (code & DLGC_DEFPUSHBUTTON));
+            .boolean("default", (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON || (code & DLGC_DEFPUSHBUTTON))
+            .num("checked", static_cast<int>(check));
     }
     if (fonts)
         o.raw("font", fonts->ask(c));
@@ -822,6 +827,8 @@ std::string dispatch(const std::vector<std::string> &args)
         return cmd_post(args, WM_CLOSE, 0, "close");
     if (c == "sysclose")
         return cmd_post(args, WM_SYSCOMMAND, SC_CLOSE, "sysclose");
+    if (c == "press")  // a button's own click, as an accessibility client's default action
+        return cmd_post(args, BM_CLICK, 0, "press");
     if (c == "cancelsession")
         return cmd_cancel_session(args);
     if (c == "mem")
@@ -907,7 +914,7 @@ int wmain(int argc, wchar_t **argv)
     // Report physical pixels whatever the target's own DPI awareness is.
     SetProcessDPIAware();
     if (argc < 2) {
-        puts(error_json("usage: e2eprobe windows [PID|all] [fonts] | count PID | close HWND | sysclose HWND | mem PID | "
+        puts(error_json("usage: e2eprobe windows [PID|all] [fonts] | count PID | close HWND | sysclose HWND | press HWND | mem PID | "
                         "idle PID [MS] | sync HWND | closebox HWND | dpi | run EXE [ARG...] | serve").c_str());
         return 2;
     }

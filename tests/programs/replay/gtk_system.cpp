@@ -118,7 +118,12 @@ std::string Caption(GtkLabel* label) {
 
 SeenControl See(GtkWidget* widget, GtkWidget* client) {
   SeenControl seen;
-  seen.kind = GTK_IS_BUTTON(widget) ? "button" : GTK_IS_LABEL(widget) ? "label" : G_OBJECT_TYPE_NAME(widget);
+  seen.kind = GTK_IS_CHECK_BUTTON(widget) ? "check box"
+              : GTK_IS_BUTTON(widget)     ? "button"
+              : GTK_IS_LABEL(widget)      ? "label"
+                                          : G_OBJECT_TYPE_NAME(widget);
+  if (GTK_IS_CHECK_BUTTON(widget))
+    seen.state = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget)) ? "checked" : "unchecked";
   GtkWidget* label = GTK_IS_BIN(widget) ? gtk_bin_get_child(GTK_BIN(widget)) : widget;
   if (GTK_IS_LABEL(label)) seen.text = Caption(GTK_LABEL(label));
   GtkAllocation allocation;

@@ -105,9 +105,16 @@ HWND OpenMessage() {
 SeenControl See(HWND control, HWND form) {
   SeenControl seen;
   const std::wstring kind = ClassOf(control);
-  seen.kind = lstrcmpiW(kind.c_str(), L"Button") == 0   ? "button"
+  // A BUTTON window is a push button or, by its style, a check box.
+  const bool button = lstrcmpiW(kind.c_str(), L"Button") == 0;
+  const LONG_PTR type = GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
+  const bool checkBox = button && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX);
+  seen.kind = checkBox                                  ? "check box"
+              : button                                  ? "button"
               : lstrcmpiW(kind.c_str(), L"Static") == 0 ? "label"
                                                         : Utf8(kind);
+  if (checkBox)
+    seen.state = SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? "checked" : "unchecked";
   seen.text = Utf8(TextOf(control));
   RECT r{};
   GetWindowRect(control, &r);

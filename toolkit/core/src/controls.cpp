@@ -72,9 +72,12 @@ void TControl::Changed(ControlChange change) {
       break;
     case ControlChange::Visible:  // a form's own goes through Show and Hide
     case ControlChange::TabOrder:
+    case ControlChange::OwnState:  // a form has none
       break;
   }
 }
+
+void TControl::OwnStateChanged() { Changed(ControlChange::OwnState); }
 
 void TControl::SetParent(TForm* parent) {
   if (parent_ == parent) return;

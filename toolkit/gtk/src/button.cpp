@@ -18,17 +18,10 @@ GtkWidget* MakeButton(FormWindow& window, TControl& control) {
   return button;
 }
 
-// The label the button made keeps its font, its ellipsis and its link to the button as
-// its mnemonic widget; only its text and mnemonic change.
-void SetButtonCaption(GtkWidget* button, const std::string& caption) {
-  gtk_label_set_text_with_mnemonic(GTK_LABEL(gtk_bin_get_child(GTK_BIN(button))),
-                                   MnemonicLabel(caption).c_str());
-}
-
 }  // namespace
 
 void AddButton(ControlTable<NativeControl>& table) {
-  table.Add(TButton::StaticClass(), {&MakeButton, &SetButtonCaption});
+  table.Add(TButton::StaticClass(), {&MakeButton, &SetChildLabelCaption, &NoOwnState});
 }
 
 }  // namespace toolkit::gtk

@@ -136,6 +136,7 @@ void GtkBackend::CreateControlWindow(FormWindow& window, TControl& control) {
   gtk_widget_set_no_show_all(widget, TRUE);
   gtk_widget_set_visible(widget, control.Visible());
   gtk_widget_set_sensitive(widget, control.Enabled());
+  native.showOwnState(widget, control);
 }
 
 void GtkBackend::OrderChildren(FormWindow& window) {
@@ -209,6 +210,9 @@ void GtkBackend::UpdateControl(const TControl& control, ControlChange change) {
       break;
     case ControlChange::TabOrder:
       OrderChildren(*window);
+      break;
+    case ControlChange::OwnState:
+      c->native.showOwnState(c->widget, control);
       break;
   }
 }

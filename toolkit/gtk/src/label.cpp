@@ -23,7 +23,7 @@ void SetLabelCaption(GtkWidget* label, const std::string& caption) {
 }  // namespace
 
 void AddLabel(ControlTable<NativeControl>& table) {
-  table.Add(TLabel::StaticClass(), {&MakeLabel, &SetLabelCaption});
+  table.Add(TLabel::StaticClass(), {&MakeLabel, &SetLabelCaption, &NoOwnState});
 }
 
 }  // namespace toolkit::gtk

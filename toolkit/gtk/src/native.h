@@ -34,18 +34,28 @@ class GtkBackend;
 struct FormWindow;
 
 // What the back-end makes for one control class: its widget, with the signals of that
-// class connected to `window`, and how a new caption reaches it. The form's window places
-// it, sizes it, shows or hides it, gives it its font (on the widget's label) and its tab
-// place, and makes it a tab stop if its class takes input.
+// class connected to `window`, how a new caption reaches it, and how it shows what only its
+// class has (a check box's Checked; NoOwnState for a class that has none), when it is made
+// and at each change. The form's window places it, sizes it, shows or hides it, gives it its
+// font (on the widget's label) and its tab place, and makes it a tab stop if its class
+// takes input. Every piece must be given.
 struct NativeControl {
+  NativeControl(GtkWidget* (*make)(FormWindow& window, TControl& control),
+                void (*setCaption)(GtkWidget* widget, const std::string& caption),
+                void (*showOwnState)(GtkWidget* widget, const TControl& control))
+      : make(make), setCaption(setCaption), showOwnState(showOwnState) {}
   GtkWidget* (*make)(FormWindow& window, TControl& control);
   void (*setCaption)(GtkWidget* widget, const std::string& caption);
+  void (*showOwnState)(GtkWidget* widget, const TControl& control);
 };
-// One file a control class (button.cpp, label.cpp, ...), each adding its entry. Which of
-// them a program links, the build decides: it lists a program's control classes and
-// generates AddControls, which the back-end calls once.
+// The entry of a class without a state of its own.
+inline void NoOwnState(GtkWidget*, const TControl&) {}
+// One file a control class (button.cpp, label.cpp, checkbox.cpp), each adding its entry.
+// Which of them a program links, the build decides: it lists a program's control classes
+// and generates AddControls, which the back-end calls once.
 void AddButton(ControlTable<NativeControl>& table);
 void AddLabel(ControlTable<NativeControl>& table);
+void AddCheckbox(ControlTable<NativeControl>& table);
 void AddControls(ControlTable<NativeControl>& table);
 
 // One form's toplevel window and the widgets of its controls.
@@ -77,6 +87,10 @@ struct FormWindow {
 // literal "&", a literal "_" doubled; an access key "_" is left unmarked, since "__" is
 // GTK's literal "_".
 std::string MnemonicLabel(std::string_view caption);
+// Sets the caption of a widget that holds one label (a button, a check box): the label
+// keeps its font, its ellipsis and its link to the widget as its mnemonic widget; only its
+// text and mnemonic change.
+void SetChildLabelCaption(GtkWidget* widget, const std::string& caption);
 
 // The program's resource bundle (program_resources.h), registered while the back-end lives.
 struct ResourceBundle {

@@ -28,4 +28,9 @@ std::string MnemonicLabel(std::string_view caption) {
   return label;
 }
 
+void SetChildLabelCaption(GtkWidget* widget, const std::string& caption) {
+  gtk_label_set_text_with_mnemonic(GTK_LABEL(gtk_bin_get_child(GTK_BIN(widget))),
+                                   MnemonicLabel(caption).c_str());
+}
+
 }  // namespace toolkit::gtk

@@ -4,6 +4,8 @@
 
 namespace toolkit::headless {
 
-void AddButton(ControlTable<NativeControl>& table) { table.Add(TButton::StaticClass(), {"push button"}); }
+void AddButton(ControlTable<NativeControl>& table) {
+  table.Add(TButton::StaticClass(), {"push button", &NoOwnState});
+}
 
 }  // namespace toolkit::headless

@@ -33,7 +33,8 @@ ControlRecord HeadlessBackend::Record(const TControl& control) const {
   const TBounds bounds = control.ShownBounds();
   const TFont font = control.ShownFont();
   ControlRecord r;
-  r.kind = controls_.NativeFor(control, "headless").kind;
+  const NativeControl native = controls_.NativeFor(control, "headless");
+  r.kind = native.kind;
   r.className = control.ClassInfo().name;
   r.name = control.Name();
   r.text = control.Caption();
@@ -46,6 +47,7 @@ ControlRecord HeadlessBackend::Record(const TControl& control) const {
   r.tabOrder = control.TabOrder();
   r.visible = control.Visible();
   r.enabled = control.Enabled();
+  r.state = native.describeOwnState(control);
   return r;
 }
 
@@ -129,8 +131,47 @@ void HeadlessBackend::DestroyForm(TForm& form) {
   windows_.erase(it);
 }
 
+namespace {
+
+// How the session's events name a change. A switch with no default, so that a change
+// added to the seam without a name here fails to compile.
+const char* ChangeName(FormChange change) {
+  switch (change) {
+    case FormChange::Caption:
+      return "caption";
+    case FormChange::Bounds:
+      return "bounds";
+    case FormChange::Font:
+      return "font";
+    case FormChange::Enabled:
+      return "enabled";
+  }
+  return "?";
+}
+
+const char* ChangeName(ControlChange change) {
+  switch (change) {
+    case ControlChange::Caption:
+      return "caption";
+    case ControlChange::Bounds:
+      return "bounds";
+    case ControlChange::Font:
+      return "font";
+    case ControlChange::Visible:
+      return "visible";
+    case ControlChange::Enabled:
+      return "enabled";
+    case ControlChange::TabOrder:
+      return "tab order";
+    case ControlChange::OwnState:
+      return "state";
+  }
+  return "?";
+}
+
+}  // namespace
+
 void HeadlessBackend::UpdateForm(const TForm& form, FormChange change) {
-  static const char* const kChanges[] = {"caption", "bounds", "font", "enabled"};
   FormWindow* window = WindowOf(&form);
   if (window == nullptr) return;  // no window yet: it is made from the values as they are then
   const FormRecord now = FormFields(form);
@@ -153,7 +194,7 @@ void HeadlessBackend::UpdateForm(const TForm& form, FormChange change) {
       shown.enabled = now.enabled;
       break;
   }
-  session_.events.push_back("update " + form.Name() + " " + kChanges[static_cast<int>(change)]);
+  session_.events.push_back("update " + form.Name() + " " + ChangeName(change));
 }
 
 void HeadlessBackend::AddControl(TControl& control) {
@@ -165,7 +206,6 @@ void HeadlessBackend::AddControl(TControl& control) {
 }
 
 void HeadlessBackend::UpdateControl(const TControl& control, ControlChange change) {
-  static const char* const kChanges[] = {"caption", "bounds", "font", "visible", "enabled", "tab order"};
   FormWindow* window = WindowOf(control.Parent());
   FormWindow::Control* entry = window != nullptr ? window->EntryOf(&control) : nullptr;
   if (entry == nullptr) return;  // no window yet: it is made from the values as they are then
@@ -195,8 +235,11 @@ void HeadlessBackend::UpdateControl(const TControl& control, ControlChange chang
       shown.tabOrder = now.tabOrder;
       OrderChildren(*window);
       break;
+    case ControlChange::OwnState:
+      shown.state = now.state;
+      break;
   }
-  session_.events.push_back("update " + control.Name() + " " + kChanges[static_cast<int>(change)]);
+  session_.events.push_back("update " + control.Name() + " " + ChangeName(change));
 }
 
 void HeadlessBackend::DestroyControl(const TControl& control) {
@@ -259,6 +302,11 @@ std::optional<FormRecord> HeadlessBackend::RecordOf(const TForm& form) {
 std::optional<FormRecord> WindowRecord(Backend& headless, const TForm& form) {
   auto* backend = dynamic_cast<HeadlessBackend*>(&headless);
   return backend != nullptr ? backend->RecordOf(form) : std::nullopt;
+}
+
+std::string DescribeOwnState(Backend& headless, const TControl& control) {
+  auto* backend = dynamic_cast<HeadlessBackend*>(&headless);
+  return backend != nullptr ? backend->OwnStateOf(control) : std::string();
 }
 
 std::vector<DialogRequest> OpenDialogs(Backend& headless) {

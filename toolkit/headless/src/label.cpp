@@ -4,6 +4,8 @@
 
 namespace toolkit::headless {
 
-void AddLabel(ControlTable<NativeControl>& table) { table.Add(TLabel::StaticClass(), {"label"}); }
+void AddLabel(ControlTable<NativeControl>& table) {
+  table.Add(TLabel::StaticClass(), {"label", &NoOwnState});
+}
 
 }  // namespace toolkit::headless

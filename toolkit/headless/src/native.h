@@ -12,14 +12,21 @@
 
 namespace toolkit::headless {
 
-// What the back-end makes for one control class: here only the kind of native control the
-// record stands for ("push button").
+// What the back-end makes for one control class: the kind of native control the record
+// stands for ("push button"), and the class's own state as the record shows it ("checked";
+// NoOwnState for a class that has none). Both must be given.
 struct NativeControl {
+  NativeControl(const char* kind, std::string (*describeOwnState)(const TControl& control))
+      : kind(kind), describeOwnState(describeOwnState) {}
   const char* kind;
+  std::string (*describeOwnState)(const TControl& control);
 };
+// The entry of a class without a state of its own.
+inline std::string NoOwnState(const TControl&) { return {}; }
 // One file a control class.
 void AddButton(ControlTable<NativeControl>& table);
 void AddLabel(ControlTable<NativeControl>& table);
+void AddCheckbox(ControlTable<NativeControl>& table);
 
 // One form's window: what it shows, and the controls it stands for, in tab order.
 struct FormWindow {
@@ -69,6 +76,9 @@ class HeadlessBackend : public Backend, private Person {
 
   // form_window.cpp: the window as shown now, for WindowRecord.
   std::optional<FormRecord> RecordOf(const TForm& form);
+  std::string OwnStateOf(const TControl& control) const {
+    return controls_.NativeFor(control, "headless").describeOwnState(control);
+  }
   std::vector<DialogRequest> OpenRequests() const {
     std::vector<DialogRequest> open;
     for (const DialogRequest* r : openDialogs_) open.push_back(*r);

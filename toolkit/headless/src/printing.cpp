@@ -57,7 +57,8 @@ void ControlFields(const ControlRecord& c, const std::string& path, std::ostream
      << "  " << path << ".tabOrder: " << c.tabOrder << "\n"
      << "  " << path << ".hasClickHandler: " << YesNo(c.hasClickHandler) << "\n"
      << "  " << path << ".visible: " << YesNo(c.visible) << "\n"
-     << "  " << path << ".enabled: " << YesNo(c.enabled) << "\n";
+     << "  " << path << ".enabled: " << YesNo(c.enabled) << "\n"
+     << "  " << path << ".state: " << Quoted(c.state) << "\n";
 }
 
 // A record's path: its name, or its class where it has no name.

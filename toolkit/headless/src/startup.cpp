@@ -33,7 +33,7 @@ bool ControlRecord::operator==(const ControlRecord& o) const {
   return kind == o.kind && className == o.className && name == o.name && text == o.text && left == o.left &&
          top == o.top && width == o.width && height == o.height && fontHeight == o.fontHeight &&
          tabOrder == o.tabOrder && hasClickHandler == o.hasClickHandler && visible == o.visible &&
-         fontName == o.fontName && enabled == o.enabled;
+         fontName == o.fontName && enabled == o.enabled && state == o.state;
 }
 
 bool FormRecord::operator==(const FormRecord& o) const {
@@ -56,6 +56,7 @@ Session& DefaultSession() {
 HeadlessBackend::HeadlessBackend(Session& session) : session_(session) {
   AddButton(controls_);
   AddLabel(controls_);
+  AddCheckbox(controls_);
 }
 
 HeadlessBackend::~HeadlessBackend() { session_.backendFreed = true; }

@@ -10,21 +10,13 @@ namespace toolkit::win32 {
 namespace {
 
 HWND MakeButton(FormWindow& window, TControl& control, int id, DWORD style) {
-  const TBounds b = control.ShownBounds();
-  return CreateWindowExW(0, L"BUTTON", Widen(control.Caption()).data(), style | BS_PUSHBUTTON, b.Left, b.Top,
-                         b.Width, b.Height, window.toplevel,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), window.backend->Instance(),
-                         nullptr);
-}
-
-void ButtonCommand(TControl& control, WORD code) {
-  if (code == BN_CLICKED) DeliverClick(control);
+  return CreateChildWindow(window, control, L"BUTTON", id, style | BS_PUSHBUTTON);
 }
 
 }  // namespace
 
 void AddButton(ControlTable<NativeControl>& table) {
-  table.Add(TButton::StaticClass(), {&MakeButton, &ButtonCommand});
+  table.Add(TButton::StaticClass(), {&MakeButton, &ButtonCommand, &NoOwnState});
 }
 
 }  // namespace toolkit::win32

@@ -61,6 +61,18 @@ std::string DescribeIn(const TControl& control, const FormWindow& window) {
 
 }  // namespace
 
+HWND CreateChildWindow(FormWindow& window, const TControl& control, const wchar_t* systemClass, int id,
+                       DWORD style) {
+  const TBounds b = control.ShownBounds();
+  return CreateWindowExW(0, systemClass, Widen(control.Caption()).data(), style, b.Left, b.Top, b.Width,
+                         b.Height, window.toplevel, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                         window.backend->Instance(), nullptr);
+}
+
+void ButtonCommand(TControl& control, WORD code) {
+  if (code == BN_CLICKED) DeliverClick(control);
+}
+
 FormWindow::Control* FormWindow::EntryOf(const TControl& control) {
   for (Control& entry : controls) {
     if (entry.control == &control) return &entry;
@@ -204,9 +216,11 @@ void Win32Backend::CreateControlWindow(FormWindow& window, TControl& control) {
   entry.control = &control;
   entry.handle = child;
   entry.command = native.command;
+  entry.showOwnState = native.showOwnState;
   // From here the entry holds the child, so that an error leaves it to whoever cleans up.
   SetControlFont(window, entry, OwnFont(window, control));
   EnableWindow(child, control.Enabled() ? TRUE : FALSE);
+  native.showOwnState(child, control);
   if (control.Visible()) ShowWindow(child, SW_SHOWNA);
 }
 
@@ -321,6 +335,9 @@ void Win32Backend::UpdateControl(const TControl& control, ControlChange change) 
       break;
     case ControlChange::TabOrder:
       OrderChildren(*window);
+      break;
+    case ControlChange::OwnState:
+      entry->showOwnState(entry->handle, control);
       break;
   }
 }

@@ -13,15 +13,13 @@ namespace toolkit::win32 {
 namespace {
 
 HWND MakeLabel(FormWindow& window, TControl& control, int id, DWORD style) {
-  const TBounds b = control.ShownBounds();
-  return CreateWindowExW(0, L"STATIC", Widen(control.Caption()).data(), style | SS_LEFT | SS_ENDELLIPSIS,
-                         b.Left, b.Top, b.Width, b.Height, window.toplevel,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), window.backend->Instance(),
-                         nullptr);
+  return CreateChildWindow(window, control, L"STATIC", id, style | SS_LEFT | SS_ENDELLIPSIS);
 }
 
 }  // namespace
 
-void AddLabel(ControlTable<NativeControl>& table) { table.Add(TLabel::StaticClass(), {&MakeLabel, nullptr}); }
+void AddLabel(ControlTable<NativeControl>& table) {
+  table.Add(TLabel::StaticClass(), {&MakeLabel, nullptr, &NoOwnState});
+}
 
 }  // namespace toolkit::win32

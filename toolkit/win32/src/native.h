@@ -58,20 +58,37 @@ struct FormWindow;
 
 // What the back-end makes for one control class: its child window, with the given control
 // id and the styles every class shares (a child, a tab stop exactly if the class takes
-// input), and what it does with the notifications that window sends its form
-// (WM_COMMAND), or null for a class that sends none: a person's action goes to the core
-// through DeliverClick, and nothing throws. Caption, place, font and visibility are a
-// child window's own (its window text, MoveWindow, WM_SETFONT, ShowWindow), the same for
-// every class.
+// input); what it does with the notifications that window sends its form (WM_COMMAND), or
+// null for a class that sends none: a person's action goes to the core through
+// DeliverClick, and nothing throws; and how the window shows what only its class has (a
+// check box's Checked; NoOwnState for a class that has none), when it is made and at each
+// change. Caption, place, font and visibility are a child window's own (its window text,
+// MoveWindow, WM_SETFONT, ShowWindow), the same for every class. Every piece must be given.
 struct NativeControl {
+  NativeControl(HWND (*make)(FormWindow& window, TControl& control, int id, DWORD style),
+                void (*command)(TControl& control, WORD code),
+                void (*showOwnState)(HWND handle, const TControl& control))
+      : make(make), command(command), showOwnState(showOwnState) {}
   HWND (*make)(FormWindow& window, TControl& control, int id, DWORD style);
   void (*command)(TControl& control, WORD code);
+  void (*showOwnState)(HWND handle, const TControl& control);
 };
-// One file a control class (button.cpp, label.cpp, ...), each adding its entry. Which of
-// them a program links, the build decides: it lists a program's control classes and
-// generates AddControls, which the back-end calls once.
+// The entry of a class without a state of its own.
+inline void NoOwnState(HWND, const TControl&) {}
+// form_window.cpp: a control's child window of a system class (L"BUTTON"), with its caption
+// and its shown bounds, the id and styles its entry was given and the class's own styles;
+// null, with GetLastError set, if the system refuses.
+HWND CreateChildWindow(FormWindow& window, const TControl& control, const wchar_t* systemClass, int id,
+                       DWORD style);
+// form_window.cpp: the command of a BUTTON window of any style (a push button, a check box):
+// BN_CLICKED, its press, goes to the core.
+void ButtonCommand(TControl& control, WORD code);
+// One file a control class (button.cpp, label.cpp, checkbox.cpp), each adding its entry.
+// Which of them a program links, the build decides: it lists a program's control classes
+// and generates AddControls, which the back-end calls once.
 void AddButton(ControlTable<NativeControl>& table);
 void AddLabel(ControlTable<NativeControl>& table);
+void AddCheckbox(ControlTable<NativeControl>& table);
 void AddControls(ControlTable<NativeControl>& table);
 
 // One form's real window and the child windows of its controls. The record outlives its
@@ -89,6 +106,7 @@ struct FormWindow {
     TControl* control = nullptr;
     HWND handle = nullptr;
     void (*command)(TControl& control, WORD code) = nullptr;
+    void (*showOwnState)(HWND handle, const TControl& control) = nullptr;
     OwnedFont font;  // its own, if it sets any font of its own
   };
   std::vector<Control> controls;  // in order of id

@@ -139,6 +139,10 @@ class TControl : public TComponent {
   void Release();
 
  protected:
+  // Tells the back-end that the class's own state (a check box's Checked) changed, for the
+  // class's own native control to show it.
+  void OwnStateChanged();
+
   bool visible_ = true;
 
  private:
@@ -173,6 +177,29 @@ class TLabel : public TControl {
   const TClassInfo& ClassInfo() const override;
   static const TClassInfo& StaticClass();
   bool Interactive() const override { return false; }
+};
+
+// A check box: a box a person ticks and clears, beside its caption. A click, Space while it
+// has the focus, or its access key toggles Checked and then raises OnClick; the native
+// control only shows what Checked holds. A disabled or hidden check box, or any while a
+// dialog is open, takes none of these. A program that uses check boxes links their code;
+// one that does not, does not.
+class TCheckBox : public TControl {
+ public:
+  explicit TCheckBox(TComponent* AOwner);
+  const TClassInfo& ClassInfo() const override;
+  static const TClassInfo& StaticClass();
+
+  // Whether the box is ticked. Set from code, shown at once if the control is shown, and
+  // runs no handler.
+  bool Checked() const { return checked_; }
+  void SetChecked(bool value);
+  // Toggles Checked, then raises OnClick: what every press of the check box does, whether
+  // a person's (a click, Space, its access key) or the program's.
+  void Click() override;
+
+ private:
+  bool checked_ = false;
 };
 
 // A top-level window. Its Width and Height are the size of its client area; Left and Top

@@ -43,8 +43,11 @@ struct DialogRequest {
   const TForm* owner = nullptr;
 };
 
-// What changed about a control after its form's window was made.
-enum class ControlChange { Caption, Bounds, Font, Visible, Enabled, TabOrder };
+// What changed about a control after its form's window was made: what every control has,
+// or (OwnState) what only its class has, such as a check box's Checked, which the back-end
+// shows through its entry for that class in its ControlTable, as it made the control. A new
+// class with a state of its own adds nothing here.
+enum class ControlChange { Caption, Bounds, Font, Visible, Enabled, TabOrder, OwnState };
 // What changed about a form after its window was made. A form's visibility goes through
 // ShowForm and HideForm; a change of its font reaches each control that shows it through
 // that control's own UpdateControl, which the core sends after the form's. A disabled
@@ -91,7 +94,8 @@ class Backend {
   // others. Raising an error, it leaves nothing made.
   virtual void AddControl(TControl& control) = 0;
   // A property of a control changed: if its native control exists, show the new value. A
-  // TabOrder change puts every control of the form in the order of its TabSequence.
+  // TabOrder change puts every control of the form in the order of its TabSequence; an
+  // OwnState change shows the class's own state through the class's entry.
   virtual void UpdateControl(const TControl& control, ControlChange change) = 0;
   // The control is leaving its form, or being freed: destroy its native control, and let
   // nothing the system reports afterwards reach the control. The core has moved the focus
@@ -209,8 +213,9 @@ void DeliverCall(const std::function<void()>& code) noexcept;
 [[noreturn]] void ThrowNoNativeControl(const TControl& control, std::string_view backendName);
 
 // A back-end's table of native controls, keyed by the toolkit's control class. Each
-// back-end's NativeControl is whatever it needs to make one; each control file adds its
-// own entry.
+// back-end's NativeControl is whatever it needs to make one and to show its class's own
+// state; each control file adds its own entry. A NativeControl has no public default
+// constructor, so that an entry that leaves out a piece fails to compile.
 template <class NativeControl>
 class ControlTable {
  public:
@@ -222,7 +227,8 @@ class ControlTable {
   void Add(const TClassInfo& controlClass, NativeControl native) {
     assert(count_ < kCapacity && "more control classes than ControlTable::kCapacity");
     if (count_ == kCapacity) return;
-    entries_[count_++] = {&controlClass, native};
+    classes_[count_] = &controlClass;
+    natives_[count_++].emplace(native);
     if (Classes().Find(controlClass.name) == nullptr) Classes().Register(controlClass);
   }
 
@@ -232,14 +238,16 @@ class ControlTable {
   NativeControl NativeFor(const TControl& control, std::string_view backendName) const {
     for (const TClassInfo* c = &control.ClassInfo(); c != nullptr; c = c->parent) {
       for (std::size_t i = 0; i < count_; ++i) {
-        if (entries_[i].first == c) return entries_[i].second;
+        if (classes_[i] == c) return *natives_[i];
       }
     }
     ThrowNoNativeControl(control, backendName);
   }
 
  private:
-  std::array<std::pair<const TClassInfo*, NativeControl>, kCapacity> entries_{};
+  std::array<const TClassInfo*, kCapacity> classes_{};
+  // Optional, since a NativeControl cannot be made without its pieces.
+  std::array<std::optional<NativeControl>, kCapacity> natives_{};
   std::size_t count_ = 0;
 };
 

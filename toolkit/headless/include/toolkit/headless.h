@@ -21,7 +21,7 @@ namespace toolkit::headless {
 // of a window it made, and changes it only when the core tells it to, as a real back-end
 // changes its widgets: what the core forgets to tell it stays as it was.
 struct ControlRecord {
-  std::string kind;  // the native control it stands for ("push button", "label")
+  std::string kind;  // the native control it stands for ("push button", "label", "check box")
   std::string className;
   std::string name;
   std::string text;
@@ -32,6 +32,9 @@ struct ControlRecord {
   bool visible = true;
   std::string fontName;
   bool enabled = true;
+  // What only its class has, as the class's entry describes it ("checked", "unchecked");
+  // empty for a class with no state of its own.
+  std::string state{};
 
   bool operator==(const ControlRecord& o) const;
 };
@@ -141,9 +144,9 @@ struct Session {
   // naming the control that had the window's focus when it came (or the window); the end
   // of the session is "end session", a dialog's return "dialog closed"; what the core
   // told the back-end after a window was made is "update Button1 caption" (bounds, font,
-  // visible, enabled, tab order), "update Form1 caption" (bounds, font, enabled), "focus
-  // Button2" ("focus Form1": the window's own), "add Button2", "destroy Button2" and
-  // "hide Form2".
+  // visible, enabled, tab order; "state": the class's own state), "update Form1 caption"
+  // (bounds, font, enabled), "focus Button2" ("focus Form1": the window's own), "add
+  // Button2", "destroy Button2" and "hide Form2".
   std::vector<std::string> events;
   std::vector<DialogRecord> dialogs;
   // The main form as shown, and again after every scripted action (inside dialogs too).
@@ -184,6 +187,9 @@ std::unique_ptr<Backend> CreateBackend(Session& session);
 // The form's window as the headless back-end shows it now, or nothing when it has made none
 // for it: what the core told it, to compare with what the core holds.
 std::optional<FormRecord> WindowRecord(Backend& headless, const TForm& form);
+// The class's own state of the control as the core holds it now ("checked"), in the words
+// of the control's record (ControlRecord::state): to compare with what the record shows.
+std::string DescribeOwnState(Backend& headless, const TControl& control);
 // The dialogs open now, the innermost last.
 std::vector<DialogRequest> OpenDialogs(Backend& headless);
 
