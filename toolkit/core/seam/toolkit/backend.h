@@ -127,14 +127,15 @@ class SeamAccess {
   static void SetDesktopPixelsPerInch(TScreen& screen, int value) { screen.SetPixelsPerInch(value); }
   // The resolution a form is shown at, set when it is made.
   static void SetPixelsPerInch(TForm& form, int value) { form.pixelsPerInch_ = value; }
-  static Backend* BackendOf(const TForm& form) { return form.backend_; }
+  static Backend* BackendOf(const TForm& form) { return form.GetBackend(); }
   static Backend& BackendOf(const TApplication& application) { return application.GetBackend(); }
   static void EndSession(TApplication& application, std::string_view why) { application.EndSession(why); }
   // Gives the focus to the first control after `from` in the form's tab sequence that can
   // take it, if there is one: what the access key of a label does.
   static void FocusNextAfter(TForm& form, const TControl& from) {
     TControl* next = form.NextFocusable(from);
-    if (next != nullptr && form.backend_ != nullptr) form.backend_->GiveFocus(form, next);
+    Backend* backend = form.GetBackend();
+    if (next != nullptr && backend != nullptr) backend->GiveFocus(form, next);
   }
 };
 
