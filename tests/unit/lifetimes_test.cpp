@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,10 +119,19 @@ std::vector<std::uint8_t> LifeDerivedDescription() {
 // A back-end whose system says no window of the program is active (another program's is,
 // or the system answers nothing, as Win32's GetActiveWindow may): a dialog stands over
 // the form the core chooses from the handlers that run.
+// Like a real back-end, it makes the dialog's owner active again once the dialog has
+// closed, reading the owner then: a form freed while the dialog was open must be gone
+// from the request by then.
 class NoWindowActive : public testing_support::ForwardingBackend {
  public:
   using ForwardingBackend::ForwardingBackend;
   TForm* ActiveForm() override { return nullptr; }
+  std::optional<DialogButton> ShowDialog(const DialogRequest& request) override {
+    const std::optional<DialogButton> answer = ForwardingBackend::ShowDialog(request);
+    if (request.owner != nullptr) ownersAfter.push_back(request.owner->Name());
+    return answer;
+  }
+  static inline std::vector<std::string> ownersAfter;  // of each dialog closed over a form still there
 };
 
 class Lifetimes : public ::testing::Test {
@@ -267,11 +277,13 @@ TEST_F(Lifetimes, ADialogStandsOverTheFormOfTheHandlerATimersCodeInterrupts) {
        [] { ShowMessage("Form2 waits"); },
        {[] { ShowMessage("timer"); }},
        2,
+       {"Form2", "Form2"},
        {"Form2", "Form2"}},
       {"a timer's message after Form2's handler returned: over the main form",
        [] {},
        {[] { ShowMessage("timer"); }},
        1,
+       {"Form1"},
        {"Form1"}},
       {"Form2 freed by a timer while its handler waits: the handler's next message over the main form",
        [] {
@@ -283,7 +295,8 @@ TEST_F(Lifetimes, ADialogStandsOverTheFormOfTheHandlerATimersCodeInterrupts) {
          second = nullptr;
        }},
        2,
-       {"Form2", "Form1"}},
+       {"Form2", "Form1"},
+       {"Form1"}},
       {"Form2 freed after its handler: a later timer's message over the main form",
        [] {},
        {[] {
@@ -292,6 +305,7 @@ TEST_F(Lifetimes, ADialogStandsOverTheFormOfTheHandlerATimersCodeInterrupts) {
         },
         [] { ShowMessage("timer"); }},
        1,
+       {"Form1"},
        {"Form1"}},
   };
   for (const auto& row : rows) {
@@ -303,10 +317,12 @@ TEST_F(Lifetimes, ADialogStandsOverTheFormOfTheHandlerATimersCodeInterrupts) {
     for (int i = 0; i < row.answers; ++i) session.Answer(DialogButton::OK);
     session.CloseMainWindow();
     TLifeForm::onClick = row.onSecond;
+    NoWindowActive::ownersAfter.clear();
     EXPECT_EQ(Run(OpenSecond(), false), 0);
     std::vector<std::string> owners;
     for (const auto& dialog : session.dialogs) owners.push_back(dialog.owner);
     EXPECT_EQ(owners, row.owners);
+    EXPECT_EQ(NoWindowActive::ownersAfter, row.ownersAfter);
   }
 }
 
