@@ -265,13 +265,14 @@ TEST_F(Lifetimes, TheEndFreesEveryFormAndControlWhoeverOwnsThemBeforeTheBackEnd)
 
 TEST_F(Lifetimes, ADialogStandsOverTheFormOfTheHandlerATimersCodeInterrupts) {
   // No window of the program is active, so the owner of each message is the form of the
-  // handler that runs, or the main form. Button1 opens Form2; Form2's button runs `second`.
+  // handler that runs, or the main form. Button1 opens Form2; Form2's button runs `onSecond`.
   const struct {
     const char* why;
     std::function<void()> onSecond;            // Form2's button
     std::vector<std::function<void()>> timer;  // a timer's code, one call after another
     int answers;                               // messages a person answers
     std::vector<std::string> owners;           // of the messages, in the order they closed
+    std::vector<std::string> ownersAfter;      // the same, of those whose owner was still there
   } rows[] = {
       {"a timer's message while Form2's handler waits in its own: over Form2",
        [] { ShowMessage("Form2 waits"); },
