@@ -80,31 +80,6 @@ class TLifeDerivedForm : public TLifeBaseForm {
   TButton* Button2 = nullptr;
 };
 
-// Button1 (tab order 0) runs the test's code; Button2 and Button3 too. At 120 pixels per
-// inch.
-std::vector<std::uint8_t> LifeMainDescription() {
-  Bytes b;
-  b.Raw("TPF0").Str("TScriptedForm").Str("Form1");
-  b.I16("Width", 320).I16("Height", 240).S("Caption", "Form1").I8("DesignTimePPI", 120).U8(0);
-  for (int i = 1; i <= 3; ++i) {
-    const std::string name = "Button" + std::to_string(i);
-    b.Str("TButton").Str(name).I8("Left", 10).I8("Top", 40 * i).I8("Width", 90).I8("Height", 30);
-    b.S("Caption", name).Id("OnClick", "Button1Click").I8("TabOrder", i - 1).U8(0).U8(0);
-  }
-  b.U8(0);
-  return b.data;
-}
-
-std::vector<std::uint8_t> LifeSecondDescription() {
-  Bytes b;
-  b.Raw("TPF0").Str("TLifeForm").Str("Form2");
-  b.I16("Width", 200).I16("Height", 100).S("Caption", "Form2").I8("DesignTimePPI", 120).U8(0);
-  b.Str("TButton").Str("Button1").I8("Left", 10).I8("Top", 10).I8("Width", 80).I8("Height", 30);
-  b.S("Caption", "Second").Id("OnClick", "Button1Click").U8(0).U8(0);
-  b.U8(0);
-  return b.data;
-}
-
 std::vector<std::uint8_t> LifeDerivedDescription() {
   Bytes b;
   b.Raw("TPF0").Str("TLifeDerivedForm").Str("Form3");
@@ -142,8 +117,9 @@ class Lifetimes : public ::testing::Test {
     }
     session = Session();
     session.desktopPixelsPerInch = 120;
-    session.descriptions["TSCRIPTEDFORM"] = LifeMainDescription();
-    session.descriptions["TLIFEFORM"] = LifeSecondDescription();
+    session.descriptions["TSCRIPTEDFORM"] = TScriptedForm::ThreeButtons();
+    session.descriptions["TLIFEFORM"] =
+        testing_support::OneButtonFormDescription("TLifeForm", "Form2", "Second");
     session.descriptions["TLIFEDERIVEDFORM"] = LifeDerivedDescription();
     TLifeForm::onClick = nullptr;
     second = nullptr;

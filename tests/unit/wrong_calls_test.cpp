@@ -46,23 +46,6 @@ class TWrongAbstractForm : public TForm {
   }
 };
 
-// The main form at 120 pixels per inch, 320 by 240, with three buttons whose clicks run
-// the test's code; `scaled` false stores its Scaled switch off, and `width` its width.
-std::vector<std::uint8_t> WrongMainDescription(bool scaled = true, int width = 320, int height = 240) {
-  Bytes b;
-  b.Raw("TPF0").Str("TScriptedForm").Str("Form1");
-  b.I16("Width", width).I16("Height", height).S("Caption", "Form1").I8("DesignTimePPI", 120);
-  if (!scaled) b.Str("Scaled").U8(8);
-  b.U8(0);
-  for (int i = 1; i <= 3; ++i) {
-    const std::string name = "Button" + std::to_string(i);
-    b.Str("TButton").Str(name).I8("Left", 10).I8("Top", 40 * i).I8("Width", 90).I8("Height", 30);
-    b.S("Caption", name).Id("OnClick", "Button1Click").I8("TabOrder", i - 1).U8(0).U8(0);
-  }
-  b.U8(0);
-  return b.data;
-}
-
 std::vector<std::uint8_t> WrongSideDescription() {
   Bytes b;
   b.Raw("TPF0").Str("TWrongSideForm").Str("Form2");
@@ -90,7 +73,7 @@ class WrongCalls : public ::testing::Test {
     if (Classes().Find("TWrongSideForm") == nullptr) Classes().Register(TWrongSideForm::StaticClass());
     session = Session();
     session.desktopPixelsPerInch = 120;
-    session.descriptions["TSCRIPTEDFORM"] = WrongMainDescription();
+    session.descriptions["TSCRIPTEDFORM"] = TScriptedForm::ThreeButtons();
     session.descriptions["TWRONGSIDEFORM"] = WrongSideDescription();
   }
   void TearDown() override { TScriptedForm::onClick = nullptr; }
@@ -357,7 +340,7 @@ TEST_F(WrongCalls, AFormNotRescaledKeepsItsDesignResolutionOnAScreenOf144) {
     SCOPED_TRACE(row.why);
     SetUp();
     session.desktopPixelsPerInch = 144;
-    session.descriptions["TSCRIPTEDFORM"] = WrongMainDescription(row.storedScaled);
+    session.descriptions["TSCRIPTEDFORM"] = TScriptedForm::ThreeButtons(320, 240, row.storedScaled);
     EXPECT_EQ(Run(nullptr, row.sequence), 0);
     ASSERT_EQ(session.windows.count("Form1"), 1u) << "the form was never shown";
     EXPECT_EQ(session.windows["Form1"].clientWidth, 320);
@@ -379,7 +362,7 @@ TEST_F(WrongCalls, AFormsClientAreaIsShownAtLeastOnePixelWideAndHigh) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
     SetUp();
-    session.descriptions["TSCRIPTEDFORM"] = WrongMainDescription(true, row.storedWidth, row.storedHeight);
+    session.descriptions["TSCRIPTEDFORM"] = TScriptedForm::ThreeButtons(row.storedWidth, row.storedHeight);
     session.Call([&row] { row.act(static_cast<TScriptedForm&>(*Application->MainForm())); });
     session.CloseMainWindow();
     EXPECT_EQ(Run(nullptr), 0);

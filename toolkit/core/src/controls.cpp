@@ -41,7 +41,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 
 TControl::~TControl() {
   if (Application != nullptr) Application->Forget(*this);
-  SetParent(nullptr);
+  LeaveParent();
 }
 
 const TClassInfo& TControl::StaticClass() {
@@ -97,13 +97,7 @@ void TControl::SetParent(TForm* parent) {
     Refuse("place", *this,
            "a " + ClassInfo().name + " is a form, which cannot be a child control of " + NameOf(*parent));
   }
-  if (parent_ != nullptr) {
-    parent_->PassFocusOn(*this);
-    // Its native control goes first, while the back-end can still find it by its form.
-    if (Backend* backend = parent_->GetBackend()) backend->DestroyControl(*this);
-    auto& list = parent_->controls_;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  }
+  LeaveParent();
   parent_ = parent;
   if (parent_ != nullptr) {
     parent_->controls_.push_back(this);
@@ -120,6 +114,16 @@ void TControl::SetParent(TForm* parent) {
       }
     }
   }
+}
+
+void TControl::LeaveParent() {
+  if (parent_ == nullptr) return;
+  parent_->PassFocusOn(*this);
+  // Its native control goes first, while the back-end can still find it by its form.
+  if (Backend* backend = parent_->GetBackend()) backend->DestroyControl(*this);
+  auto& list = parent_->controls_;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  parent_ = nullptr;
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {

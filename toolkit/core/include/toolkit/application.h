@@ -152,8 +152,8 @@ inline constexpr char kUnknownErrorText[] = "An unknown error occurred.";
 
 // Runs a program on the toolkit: configures the diagnostic log, creates the screen object,
 // the application object and, last, the back-end the executable links; runs
-// `mainSequence`; then frees the application object (with its forms), the back-end, and
-// the screen object. An error escaping the main sequence is shown in an error box and ends
+// `mainSequence`; then frees the application object (with every form and control still
+// alive, whoever owns them), the back-end, and the screen object. An error escaping the main sequence is shown in an error box and ends
 // the program with kUnhandledErrorExitCode. Returns the exit code.
 int RunProgram(void (*mainSequence)(), int argc, char** argv);
 // Ends the process with `exitCode` from wherever it is called, after the finalisation

@@ -153,6 +153,9 @@ class TControl : public TComponent {
   friend class SeamAccess;
   // Tells the back-end of the form that shows this control (or this form) what changed.
   void Changed(ControlChange change);
+  // Takes the control out of its form, if any: the focus passed on, its native control
+  // destroyed.
+  void LeaveParent();
 
   TForm* parent_ = nullptr;
   TBounds bounds_;
