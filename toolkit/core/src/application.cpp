@@ -41,19 +41,23 @@ TApplication::~TApplication() {
 // forgotten if that form is freed while it is open.
 class DialogScope {
  public:
-  DialogScope(TApplication& application, DialogRequest& request) : application_(application) {
-    application_.openDialogs_.push_back(&request);
+  DialogScope(TApplication& application, DialogRequest& request)
+      : application_(application), outer_(application.innermostDialog_), request_(request) {
+    application_.innermostDialog_ = this;
   }
   DialogScope(const DialogScope&) = delete;
   DialogScope& operator=(const DialogScope&) = delete;
-  ~DialogScope() { application_.openDialogs_.pop_back(); }
+  ~DialogScope() { application_.innermostDialog_ = outer_; }
 
  private:
+  friend class TApplication;  // forgets a freed owner
   TApplication& application_;
+  DialogScope* outer_;
+  DialogRequest& request_;
 };
 
 void TApplication::ReleaseLater(TControl& control) {
-  if (handlerForms_.empty()) {
+  if (innermostHandler_ == nullptr) {
     delete &control;
     return;
   }
@@ -71,6 +75,10 @@ void TApplication::FreeReleased() {
   }
 }
 
+const TForm* TApplication::InputForm() const {
+  return innermostHandler_ != nullptr ? innermostHandler_->form_ : nullptr;
+}
+
 void TApplication::ControlMade(TControl& control) { live_.push_back(&control); }
 
 void TApplication::Forget(const TControl& control) {
@@ -79,11 +87,11 @@ void TApplication::Forget(const TControl& control) {
   if (live != live_.rend()) live_.erase(std::next(live).base());
   released_.erase(std::remove(released_.begin(), released_.end(), &control), released_.end());
   // What a form is to the core. Only addresses are compared: the form is half gone.
-  for (const TForm*& form : handlerForms_) {
-    if (form == static_cast<const void*>(&control)) form = nullptr;
+  for (HandlerScope* handler = innermostHandler_; handler != nullptr; handler = handler->outer_) {
+    if (handler->form_ == static_cast<const void*>(&control)) handler->form_ = nullptr;
   }
-  for (DialogRequest* open : openDialogs_) {
-    if (open->owner == static_cast<const void*>(&control)) open->owner = nullptr;
+  for (DialogScope* dialog = innermostDialog_; dialog != nullptr; dialog = dialog->outer_) {
+    if (dialog->request_.owner == static_cast<const void*>(&control)) dialog->request_.owner = nullptr;
   }
   if (mainForm_ != static_cast<const void*>(&control)) return;
   mainForm_ = nullptr;
@@ -164,7 +172,7 @@ void TApplication::EndSession(std::string_view why) {
   // Noted at once; a second call, once the last open dialog has returned, has nothing new
   // to note (ShowDialog).
   if (!why.empty()) debuglog::Write("end of session: " + std::string(why));
-  if (!openDialogs_.empty()) {
+  if (innermostDialog_ != nullptr) {
     endSessionPending_ = true;
     return;
   }
@@ -201,10 +209,8 @@ DialogButton TApplication::ShowDialog(DialogKind kind, std::string_view text,
   request.owner = shown(GetBackend().ActiveForm());
   if (request.owner == nullptr) request.owner = shown(InputForm());
   if (request.owner == nullptr) request.owner = shown(mainForm_);
-  for (std::size_t i = 0; i < ComponentCount() && request.owner == nullptr; ++i) {
-    const TComponent* c = Components(i);
-    if (c->ClassInfo().InheritsFrom(TForm::StaticClass()))
-      request.owner = shown(static_cast<const TForm*>(c));
+  for (std::size_t i = 0; i < live_.size() && request.owner == nullptr; ++i) {
+    if (live_[i]->Form() == live_[i]) request.owner = shown(live_[i]->Form());
   }
   std::optional<DialogButton> answer;
   {
@@ -214,7 +220,7 @@ DialogButton TApplication::ShowDialog(DialogKind kind, std::string_view text,
   // The session ended while dialogs were open: it ends now that the last has returned.
   if (endSessionPending_) {
     debuglog::Write("end of session: a dialog has closed");
-    if (openDialogs_.empty()) EndSession({});
+    if (innermostDialog_ == nullptr) EndSession({});
   }
   // Closed without a button (Escape, the close box): the last button, the one that
   // cancels, as on every desktop.

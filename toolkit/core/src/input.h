@@ -13,18 +13,24 @@ namespace toolkit {
 // outermost handler has returned, what the program released is freed.
 class HandlerScope {
  public:
-  HandlerScope(TApplication& application, const TForm* form) : application_(application) {
-    application_.handlerForms_.push_back(form != nullptr ? form : application_.InputForm());
+  HandlerScope(TApplication& application, const TForm* form)
+      : application_(application),
+        outer_(application.innermostHandler_),
+        form_(form != nullptr ? form : application.InputForm()) {
+    application_.innermostHandler_ = this;
   }
   HandlerScope(const HandlerScope&) = delete;
   HandlerScope& operator=(const HandlerScope&) = delete;
   ~HandlerScope() {
-    application_.handlerForms_.pop_back();
-    if (application_.handlerForms_.empty()) application_.FreeReleased();
+    application_.innermostHandler_ = outer_;
+    if (outer_ == nullptr) application_.FreeReleased();
   }
 
  private:
+  friend class TApplication;  // reads the chain, and forgets a freed form in it
   TApplication& application_;
+  HandlerScope* outer_;
+  const TForm* form_;
 };
 
 // Whether a person's input for `form` counts now: not while a dialog is open, which every

@@ -15,7 +15,8 @@ namespace toolkit {
 
 class Backend;
 class SeamAccess;
-struct DialogRequest;
+class HandlerScope;
+class DialogScope;
 
 // The kinds of dialog, each with the system's symbol for it (the plain one has none), and
 // the buttons a dialog can offer.
@@ -84,7 +85,7 @@ class TApplication : public TComponent {
   // button. Throws Exception if `buttons` is empty or names a button twice.
   DialogButton ShowDialog(DialogKind kind, std::string_view text, std::vector<DialogButton> buttons);
   // Whether a dialog is open, so that no form takes input.
-  bool ModalDialogOpen() const { return !openDialogs_.empty(); }
+  bool ModalDialogOpen() const { return innermostDialog_ != nullptr; }
 
  private:
   friend class TControl;      // frees later what a handler releases; tells it what it makes and frees
@@ -113,7 +114,7 @@ class TApplication : public TComponent {
   void FreeReleased();
   // The form of the control whose handler runs now (a dialog it raises stands over it), or
   // null: none runs, or the form was freed while it ran.
-  const TForm* InputForm() const { return handlerForms_.empty() ? nullptr : handlerForms_.back(); }
+  const TForm* InputForm() const;
   // The desktop session is ending (a logout, a shutdown, a signal asking the program to
   // end): notes `why` in the diagnostic log and, once no dialog is open (at once, or when
   // the last open one has returned), closes the main form as its close box does, which
@@ -125,11 +126,13 @@ class TApplication : public TComponent {
   bool terminated_ = false;
   bool endSessionPending_ = false;  // asked while a dialog was open
   // The core's only lists of forms and controls; each is cleared of an object the moment
-  // it is freed (Forget), so that nothing here points at what is gone.
-  std::vector<TControl*> live_;              // every control and form alive, in the order made
-  std::vector<TControl*> released_;          // freed once no handler runs, first released first
-  std::vector<const TForm*> handlerForms_;   // for each handler running, innermost last: its form
-  std::vector<DialogRequest*> openDialogs_;  // the innermost last
+  // it is freed (Forget), so that nothing here points at what is gone. The handlers running
+  // and the dialogs open are chains through their scopes, on the stack, each pointing at
+  // the one it interrupted: keeping them takes no memory that could run out.
+  std::vector<TControl*> live_;               // every control and form alive, in the order made
+  std::vector<TControl*> released_;           // freed once no handler runs, first released first
+  HandlerScope* innermostHandler_ = nullptr;  // with the form each runs for
+  DialogScope* innermostDialog_ = nullptr;    // with each one's request
   std::string title_;
   std::string exeName_;
 };
@@ -153,8 +156,8 @@ inline constexpr char kUnknownErrorText[] = "An unknown error occurred.";
 // Runs a program on the toolkit: configures the diagnostic log, creates the screen object,
 // the application object and, last, the back-end the executable links; runs
 // `mainSequence`; then frees the application object (with every form and control still
-// alive, whoever owns them), the back-end, and the screen object. An error escaping the main sequence is shown in an error box and ends
-// the program with kUnhandledErrorExitCode. Returns the exit code.
+// alive, whoever owns them), the back-end, and the screen object. An error escaping the main sequence is
+// shown in an error box and ends the program with kUnhandledErrorExitCode. Returns the exit code.
 int RunProgram(void (*mainSequence)(), int argc, char** argv);
 // Ends the process with `exitCode` from wherever it is called, after the finalisation
 // RunProgram would have done (the application object with its forms, the back-end, the
