@@ -156,12 +156,13 @@ inline constexpr char kUnknownErrorText[] = "An unknown error occurred.";
 // Runs a program on the toolkit: configures the diagnostic log, creates the screen object,
 // the application object and, last, the back-end the executable links; runs
 // `mainSequence`; then frees the application object (with every form and control still
-// alive, whoever owns them), the back-end, and the screen object. An error escaping the main sequence is
-// shown in an error box and ends the program with kUnhandledErrorExitCode. Returns the exit code.
+// alive, whoever owns them), the back-end, and the screen object. An error escaping the
+// main sequence is shown in an error box and ends the program with kUnhandledErrorExitCode.
+// Returns the exit code.
 int RunProgram(void (*mainSequence)(), int argc, char** argv);
 // Ends the process with `exitCode` from wherever it is called, after the finalisation
-// RunProgram would have done (the application object with its forms, the back-end, the
-// screen object, the log): for a system that ends the process as soon as control returns
+// RunProgram would have done (the application object with every form and control, the
+// back-end, the screen object, the log): for a system that ends the process as soon as control returns
 // to it. Never returns.
 [[noreturn]] void Halt(int exitCode);
 
