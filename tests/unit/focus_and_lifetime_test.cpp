@@ -58,18 +58,7 @@ class TGauge : public TControl {
 
 // Button1 (tab order 0) runs the test's code, Button2 (1) and Button3 (2) count their
 // clicks; all three at 120 pixels per inch.
-std::vector<std::uint8_t> ThreeButtonsDescription() {
-  Bytes b;
-  b.Raw("TPF0").Str("TScriptedForm").Str("Form1");
-  b.I16("Width", 320).I16("Height", 240).S("Caption", "Form1").I8("DesignTimePPI", 120).U8(0);
-  for (int i = 1; i <= 3; ++i) {
-    const std::string name = "Button" + std::to_string(i);
-    b.Str("TButton").Str(name).I8("Left", 10).I8("Top", 40 * i).I8("Width", 90).I8("Height", 30);
-    b.S("Caption", name).Id("OnClick", "Button1Click").I8("TabOrder", i - 1).U8(0).U8(0);
-  }
-  b.U8(0);
-  return b.data;
-}
+std::vector<std::uint8_t> ThreeButtonsDescription() { return TScriptedForm::ThreeButtons(); }
 
 std::vector<std::uint8_t> OtherDescription() {
   Bytes b;

@@ -297,6 +297,28 @@ class TheToolkitsRules(RulesProgram, E2ECase):
         self.d.wm_close(app.main)
         self.assert_exit(app, 0, "closing the window")
 
+    def test_a_window_made_0_by_0_is_shown_1_by_1(self):
+        # "Collapse" sets the second window's client area to 0 x 0, which the reader accepts
+        # too; the core shows every form at least 1 x 1, and GTK, asked for that, shows it
+        # (asked for 0, it kept the old size and printed a Gtk-CRITICAL).
+        app = self.start(120)
+        self.press(app, "Second")
+        wait_for("the second window", lambda: app.running() and self.window(app, SECOND_TITLE), timeout=5)
+        self.wait_buttons(app, SECOND_TITLE, lambda b: "Collapse" in b, "the second window's buttons")
+        self.press(app, "Collapse", SECOND_TITLE)
+        try:
+            wait_for("the second window's least size",
+                     lambda: (self.window(app, SECOND_TITLE) or {}).get("client", (0, 0, 0, 0))[2:] == (1, 1),
+                     timeout=5)
+        except Exception:
+            pass
+        # A Gtk-CRITICAL on the standard error fails the case too (launch's cleanup).
+        second = self.window(app, SECOND_TITLE)
+        self.assertIsNotNone(second, "the second window is no longer shown")
+        self.assertEqual(second["client"][2:], (1, 1), "the least client size")
+        self.d.wm_close(app.main)
+        self.assert_exit(app, 0, "closing the first window")
+
     def test_a_disabled_window_is_shown_disabled_and_takes_no_input(self):
         app = self.start(96)
         self.press(app, "Second")

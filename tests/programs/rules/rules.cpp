@@ -51,12 +51,14 @@ const TClassInfo& TForm2::StaticClass() {
                                      .Field("Button5", &TForm2::Button5)
                                      .Field("Button6", &TForm2::Button6)
                                      .Field("Button7", &TForm2::Button7)
+                                     .Field("Button8", &TForm2::Button8)
                                      .Method("Button1Click", &TForm2::Button1Click)
                                      .Method("Button2Click", &TForm2::Button2Click)
                                      .Method("Button3Click", &TForm2::Button3Click)
                                      .Method("Button4Click", &TForm2::Button4Click)
                                      .Method("Button6Click", &TForm2::Button6Click)
                                      .Method("Button7Click", &TForm2::Button7Click)
+                                     .Method("Button8Click", &TForm2::Button8Click)
                                      .Build();
   return info;
 }
@@ -159,6 +161,8 @@ void TForm2::Button7Click(TObject*) {
   const TControl* focused = ActiveControl();
   Button1->SetCaption(focused != nullptr ? "Focus on " + focused->Caption() : "No focus");
 }
+
+void TForm2::Button8Click(TObject*) { SetBounds(Left(), Top(), 0, 0); }
 
 void MainSequence() {
   RequireDerivedFormResource = true;

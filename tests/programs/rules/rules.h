@@ -38,6 +38,8 @@
 //   Button7 "Off all"     disables every button of its window, itself last, then says in
 //                         Button1's caption where its window's focus is: "No focus", or
 //                         "Focus on" and the caption of the button that has it.
+//   Button8 "Collapse"    makes its window's client area 0 x 0, which every system shows
+//                         1 x 1, as the core says.
 //
 // Positions and sizes are those of the 120 pixels per inch the descriptions are made for;
 // the tab order is the buttons' numbers.
@@ -91,12 +93,14 @@ class TForm2 : public toolkit::TForm {
   toolkit::TButton* Button5 = nullptr;
   toolkit::TButton* Button6 = nullptr;
   toolkit::TButton* Button7 = nullptr;
+  toolkit::TButton* Button8 = nullptr;
   void Button1Click(toolkit::TObject* Sender);
   void Button2Click(toolkit::TObject* Sender);
   void Button3Click(toolkit::TObject* Sender);
   void Button4Click(toolkit::TObject* Sender);
   void Button6Click(toolkit::TObject* Sender);
   void Button7Click(toolkit::TObject* Sender);
+  void Button8Click(toolkit::TObject* Sender);
 
  private:
   int presses_ = 0;

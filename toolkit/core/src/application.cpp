@@ -31,33 +31,38 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 TApplication::~TApplication() {
   debuglog::Write("free application object");
   FreeReleased();
-  // The forms go while this is still an application: they tell it they are going.
+  // Every form and control goes while this is still an application and the back-end is
+  // still there: they tell it they are going, and their windows go through it.
+  FreeEveryControl();
   DestroyComponents();
 }
 
-// Counts an open dialog, however it closes.
+// Keeps an open dialog's request, however the dialog closes, so that its owner is
+// forgotten if that form is freed while it is open.
 class DialogScope {
  public:
-  explicit DialogScope(TApplication& application) : application_(application) { ++application_.openDialogs_; }
+  DialogScope(TApplication& application, DialogRequest& request)
+      : application_(application), outer_(application.innermostDialog_), request_(request) {
+    application_.innermostDialog_ = this;
+  }
   DialogScope(const DialogScope&) = delete;
   DialogScope& operator=(const DialogScope&) = delete;
-  ~DialogScope() { --application_.openDialogs_; }
+  ~DialogScope() { application_.innermostDialog_ = outer_; }
 
  private:
+  friend class TApplication;  // forgets a freed owner
   TApplication& application_;
+  DialogScope* outer_;
+  DialogRequest& request_;
 };
 
 void TApplication::ReleaseLater(TControl& control) {
-  if (runningHandlers_ == 0) {
+  if (innermostHandler_ == nullptr) {
     delete &control;
     return;
   }
   if (std::find(released_.begin(), released_.end(), &control) == released_.end())
     released_.push_back(&control);
-}
-
-void TApplication::ForgetReleased(const TControl& control) {
-  released_.erase(std::remove(released_.begin(), released_.end(), &control), released_.end());
 }
 
 void TApplication::FreeReleased() {
@@ -70,11 +75,37 @@ void TApplication::FreeReleased() {
   }
 }
 
-void TApplication::FormDestroyed(const TForm& form) {
-  if (inputForm_ == &form) inputForm_ = nullptr;
-  if (mainForm_ != &form) return;
+const TForm* TApplication::InputForm() const {
+  return innermostHandler_ != nullptr ? innermostHandler_->form_ : nullptr;
+}
+
+void TApplication::ControlMade(TControl& control) { live_.push_back(&control); }
+
+void TApplication::Forget(const TControl& control) {
+  // Freed mostly in the reverse order of their making, so the search starts at the back.
+  const auto live = std::find(live_.rbegin(), live_.rend(), &control);
+  if (live != live_.rend()) live_.erase(std::next(live).base());
+  released_.erase(std::remove(released_.begin(), released_.end(), &control), released_.end());
+  // What a form is to the core. Only addresses are compared: the form is half gone.
+  for (HandlerScope* handler = innermostHandler_; handler != nullptr; handler = handler->outer_) {
+    if (handler->form_ == static_cast<const void*>(&control)) handler->form_ = nullptr;
+  }
+  for (DialogScope* dialog = innermostDialog_; dialog != nullptr; dialog = dialog->outer_) {
+    if (dialog->request_.owner == static_cast<const void*>(&control)) dialog->request_.owner = nullptr;
+  }
+  if (mainForm_ != static_cast<const void*>(&control)) return;
   mainForm_ = nullptr;
   Terminate();
+}
+
+void TApplication::FreeEveryControl() {
+  const auto isForm = [](const TControl* c) { return c->Form() == c; };
+  for (;;) {
+    const auto form = std::find_if(live_.rbegin(), live_.rend(), isForm);
+    if (form == live_.rend()) break;
+    delete *form;  // with what it owns, which leaves the list as it goes
+  }
+  while (!live_.empty()) delete live_.back();
 }
 
 const TClassInfo& TApplication::StaticClass() {
@@ -92,7 +123,15 @@ Backend& TApplication::GetBackend() const {
 void TApplication::Initialize() { GetBackend().InitializeApplication(); }
 
 TForm* TApplication::CreateFormOfClass(const TClassInfo& formClass) {
-  assert(formClass.create && formClass.InheritsFrom(TForm::StaticClass()));
+  // A program can name any class here: one that makes no form is refused before anything
+  // is made, as the reader refuses a root object of the wrong class.
+  if (!formClass.InheritsFrom(TForm::StaticClass())) {
+    throw EInvalidOperation("cannot create a form of class " + formClass.name + ": it is no form class");
+  }
+  if (!formClass.create) {
+    throw EInvalidOperation("cannot create a form of class " + formClass.name +
+                            ": the class cannot be created");
+  }
   std::unique_ptr<TComponent> instance(formClass.create(this));
   auto& form = static_cast<TForm&>(*instance);
   // The description is stored under the class name in capitals.
@@ -110,10 +149,8 @@ TForm* TApplication::CreateFormOfClass(const TClassInfo& formClass) {
     form.SetBounds(0, 0, 320, 240);
     form.SetDesignTimePPI(96);
   }
-  // From here on the stored layout is shown rescaled to the screen (or as stored); the
-  // form took the back-end when it was made (TForm::TForm).
-  const int screen = Screen != nullptr ? Screen->PixelsPerInch() : EffectivePixelsPerInch(0);
-  form.pixelsPerInch_ = ShownPixelsPerInch(form.DesignTimePPI(), screen, {Scaled, form.Scaled()});
+  // The stored layout is shown rescaled to the screen (or as stored), as the form worked out
+  // from its switches while its description set them.
   if (mainForm_ == nullptr) mainForm_ = &form;
   debuglog::Write("create " + formClass.name + " " + form.Name());
   return static_cast<TForm*>(instance.release());
@@ -135,7 +172,7 @@ void TApplication::EndSession(std::string_view why) {
   // Noted at once; a second call, once the last open dialog has returned, has nothing new
   // to note (ShowDialog).
   if (!why.empty()) debuglog::Write("end of session: " + std::string(why));
-  if (openDialogs_ > 0) {
+  if (innermostDialog_ != nullptr) {
     endSessionPending_ = true;
     return;
   }
@@ -170,22 +207,20 @@ DialogButton TApplication::ShowDialog(DialogKind kind, std::string_view text,
   // else the main form, else any shown form.
   const auto shown = [](const TForm* form) { return form != nullptr && form->Visible() ? form : nullptr; };
   request.owner = shown(GetBackend().ActiveForm());
-  if (request.owner == nullptr) request.owner = shown(inputForm_);
+  if (request.owner == nullptr) request.owner = shown(InputForm());
   if (request.owner == nullptr) request.owner = shown(mainForm_);
-  for (std::size_t i = 0; i < ComponentCount() && request.owner == nullptr; ++i) {
-    const TComponent* c = Components(i);
-    if (c->ClassInfo().InheritsFrom(TForm::StaticClass()))
-      request.owner = shown(static_cast<const TForm*>(c));
+  for (std::size_t i = 0; i < live_.size() && request.owner == nullptr; ++i) {
+    if (live_[i]->Form() == live_[i]) request.owner = shown(live_[i]->Form());
   }
   std::optional<DialogButton> answer;
   {
-    const DialogScope open(*this);
+    const DialogScope open(*this, request);
     answer = GetBackend().ShowDialog(request);
   }
   // The session ended while dialogs were open: it ends now that the last has returned.
   if (endSessionPending_) {
     debuglog::Write("end of session: a dialog has closed");
-    if (openDialogs_ == 0) EndSession({});
+    if (innermostDialog_ == nullptr) EndSession({});
   }
   // Closed without a button (Escape, the close box): the last button, the one that
   // cancels, as on every desktop.

@@ -13,11 +13,10 @@ bool TControl::Focused() const { return parent_ != nullptr && parent_->ActiveCon
 
 void TControl::SetFocus() {
   if (!Interactive()) Refuse("focus", *this, "a " + ClassInfo().name + " takes no input");
-  if (parent_ == nullptr || parent_->backend_ == nullptr || !parent_->Visible()) {
-    Refuse("focus", *this, "it is in no shown form");
-  }
+  Backend* backend = parent_ != nullptr ? parent_->GetBackend() : nullptr;
+  if (backend == nullptr || !parent_->Visible()) Refuse("focus", *this, "it is in no shown form");
   if (!visible_ || !enabled_) Refuse("focus", *this, visible_ ? "it is disabled" : "it is hidden");
-  parent_->backend_->GiveFocus(*parent_, this);
+  backend->GiveFocus(*parent_, this);
 }
 
 void TControl::Release() {

@@ -13,22 +13,35 @@
 namespace toolkit {
 
 namespace {
+// The ranges a stored description holds these values to, which code is held to as well.
 constexpr std::int32_t kCoordMin = -32768;
 constexpr std::int32_t kCoordMax = 32767;
+constexpr std::int32_t kDesignPpiMin = 24;
+constexpr std::int32_t kDesignPpiMax = 2400;
+
+std::string NameOf(const TComponent& what) {
+  return what.Name().empty() ? what.ClassInfo().name : what.Name();
+}
 
 }  // namespace
 
 void Refuse(const char* doing, const TComponent& what, std::string_view why) {
-  throw EInvalidOperation(std::string("cannot ") + doing + " " +
-                          (what.Name().empty() ? what.ClassInfo().name : what.Name()) + ": " +
-                          std::string(why));
+  throw EInvalidOperation(std::string("cannot ") + doing + " " + NameOf(what) + ": " + std::string(why));
 }
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
+void CheckRange(const char* property, const TComponent& what, int value, int min, int max) {
+  if (value >= min && value <= max) return;
+  throw ERangeError(std::string("cannot set ") + property + " of " + NameOf(what) + " to " +
+                    std::to_string(value) + ": outside " + std::to_string(min) + ".." + std::to_string(max));
+}
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
+  if (Application != nullptr) Application->ControlMade(*this);
+}
 
 TControl::~TControl() {
-  if (Application != nullptr) Application->ForgetReleased(*this);
-  SetParent(nullptr);
+  if (Application != nullptr) Application->Forget(*this);
+  LeaveParent();
 }
 
 const TClassInfo& TControl::StaticClass() {
@@ -47,7 +60,7 @@ const TClassInfo& TControl::ClassInfo() const { return StaticClass(); }
 
 void TControl::Changed(ControlChange change) {
   const TForm* form = Form();
-  Backend* backend = form != nullptr ? form->backend_ : nullptr;
+  Backend* backend = form != nullptr ? form->GetBackend() : nullptr;
   if (backend == nullptr) return;
   if (form != this) {
     backend->UpdateControl(*this, change);
@@ -81,19 +94,19 @@ void TControl::OwnStateChanged() { Changed(ControlChange::OwnState); }
 
 void TControl::SetParent(TForm* parent) {
   if (parent_ == parent) return;
-  if (parent_ != nullptr) {
-    parent_->PassFocusOn(*this);
-    // Its native control goes first, while the back-end can still find it by its form.
-    if (parent_->backend_ != nullptr) parent_->backend_->DestroyControl(*this);
-    auto& list = parent_->controls_;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  // A form's window is a top-level one: it holds controls, never sits in another form. (A
+  // form's children are no forms, so no control can end up inside itself either.)
+  if (parent != nullptr && Form() == this) {
+    Refuse("place", *this,
+           "a " + ClassInfo().name + " is a form, which cannot be a child control of " + NameOf(*parent));
   }
+  LeaveParent();
   parent_ = parent;
   if (parent_ != nullptr) {
     parent_->controls_.push_back(this);
-    if (parent_->backend_ != nullptr) {
+    if (Backend* backend = parent_->GetBackend()) {
       try {
-        parent_->backend_->AddControl(*this);
+        backend->AddControl(*this);
       } catch (...) {
         // All or nothing: a control the window cannot show is in no form, rather than a
         // child that every later change silently misses.
@@ -106,7 +119,21 @@ void TControl::SetParent(TForm* parent) {
   }
 }
 
+void TControl::LeaveParent() {
+  if (parent_ == nullptr) return;
+  parent_->PassFocusOn(*this);
+  // Its native control goes first, while the back-end can still find it by its form.
+  if (Backend* backend = parent_->GetBackend()) backend->DestroyControl(*this);
+  auto& list = parent_->controls_;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  parent_ = nullptr;
+}
+
 void TControl::SetBounds(int left, int top, int width, int height) {
+  CheckRange("Left", *this, left, kCoordMin, kCoordMax);
+  CheckRange("Top", *this, top, kCoordMin, kCoordMax);
+  CheckRange("Width", *this, width, 0, kCoordMax);
+  CheckRange("Height", *this, height, 0, kCoordMax);
   const TBounds bounds{left, top, width, height};
   if (bounds == bounds_) return;
   bounds_ = bounds;
@@ -119,6 +146,11 @@ TBounds TControl::ShownBounds() const {
   const Geometry shown = RescaleGeometry({bounds_.Left, bounds_.Top, bounds_.Width, bounds_.Height, 0},
                                          form == this ? GeometryOf::Form : GeometryOf::Control,
                                          form->DesignTimePPI(), form->PixelsPerInch());
+  if (form == this) {
+    // No system shows a window without a client area the same way (one keeps its old size,
+    // another its least, another none at all): the core decides the least, once.
+    return {shown.left, shown.top, std::max(shown.width, 1), std::max(shown.height, 1)};
+  }
   return {shown.left, shown.top, shown.width, shown.height};
 }
 
@@ -130,6 +162,7 @@ void TControl::SetCaption(const std::string& value) {
 }
 
 void TControl::SetFont(const TFont& value) {
+  CheckRange("Font.Height", *this, value.Height, kCoordMin, kCoordMax);
   TFont font{ValidUtf8(value.Name), value.Height};
   if (font == font_) return;
   font_ = std::move(font);
@@ -137,6 +170,7 @@ void TControl::SetFont(const TFont& value) {
 }
 
 void TControl::SetFontHeight(int value) {
+  CheckRange("Font.Height", *this, value, kCoordMin, kCoordMax);
   if (value == font_.Height) return;
   font_.Height = value;
   Changed(ControlChange::Font);
@@ -168,6 +202,7 @@ TFont TControl::ShownFont() const {
 }
 
 void TControl::SetTabOrder(int value) {
+  CheckRange("TabOrder", *this, value, -1, kCoordMax);
   if (value == tabOrder_) return;
   tabOrder_ = value;
   Changed(ControlChange::TabOrder);
@@ -208,32 +243,59 @@ const TClassInfo& TButton::ClassInfo() const { return StaticClass(); }
 TForm::TForm(TComponent* AOwner) : TControl(AOwner) {
   visible_ = false;
   // Made while the application runs, the form is shown by its back-end, its layout at the
-  // resolution the Scaled switches say (CreateForm works it out again once it has read the
-  // form's design resolution from its description).
-  if (Application == nullptr) return;
-  backend_ = Application->backend_;
-  const int screen = Screen != nullptr ? Screen->PixelsPerInch() : EffectivePixelsPerInch(0);
-  pixelsPerInch_ = ShownPixelsPerInch(designTimePPI_, screen, {Application->Scaled, scaled_});
+  // resolution the Scaled switches say; reading its description may change its own.
+  applicationScaled_ = Application != nullptr && Application->Scaled;
+  ResolutionChanged(designTimePPI_);
 }
 
 TForm::~TForm() {
   // The real window goes before the components that its child windows stand for.
-  if (backend_ != nullptr) backend_->DestroyForm(*this);
+  if (Backend* backend = GetBackend()) backend->DestroyForm(*this);
   for (TControl* c : controls_) c->parent_ = nullptr;
-  if (Application != nullptr) Application->FormDestroyed(*this);
+}
+
+Backend* TForm::GetBackend() const { return Application != nullptr ? Application->backend_ : nullptr; }
+
+void TForm::SetScaled(bool value) {
+  if (value == scaled_) return;
+  scaled_ = value;
+  ResolutionChanged(designTimePPI_);
+}
+
+void TForm::SetDesignTimePPI(int value) {
+  CheckRange("DesignTimePPI", *this, value, kDesignPpiMin, kDesignPpiMax);
+  const int before = designTimePPI_;
+  designTimePPI_ = value;
+  ResolutionChanged(before);
+}
+
+void TForm::ResolutionChanged(int designBefore) {
+  const int shownBefore = pixelsPerInch_;
+  const int screen = Screen != nullptr ? Screen->PixelsPerInch() : EffectivePixelsPerInch(0);
+  pixelsPerInch_ = ShownPixelsPerInch(designTimePPI_, screen, {applicationScaled_, scaled_});
+  if (pixelsPerInch_ == shownBefore && designTimePPI_ == designBefore) return;
+  // Every position, size and font height is shown rescaled anew: the form's, and each
+  // control's, whose font the form's change reaches unless it sets all of its own.
+  Changed(ControlChange::Bounds);
+  Changed(ControlChange::Font);
+  for (TControl* c : controls_) {
+    c->Changed(ControlChange::Bounds);
+    if (!c->Font().Name.empty() && c->Font().Height != 0) c->Changed(ControlChange::Font);
+  }
 }
 
 const TClassInfo& TForm::StaticClass() {
-  static const TClassInfo info = ClassBuilder<TForm>("TForm", TControl::StaticClass())
-                                     .Creatable()
-                                     .Integer<&TForm::SetClientWidth>("ClientWidth", 0, kCoordMax)
-                                     .Integer<&TForm::SetClientHeight>("ClientHeight", 0, kCoordMax)
-                                     .Integer<&TForm::SetDesignTimePPI>("DesignTimePPI", 24, 2400)
-                                     .Boolean<&TForm::SetScaled>("Scaled")
-                                     // The version of the tool that wrote the description:
-                                     // read and checked, but nothing depends on it.
-                                     .Ignored("LCLVersion", PropertyType::String)
-                                     .Build();
+  static const TClassInfo info =
+      ClassBuilder<TForm>("TForm", TControl::StaticClass())
+          .Creatable()
+          .Integer<&TForm::SetClientWidth>("ClientWidth", 0, kCoordMax)
+          .Integer<&TForm::SetClientHeight>("ClientHeight", 0, kCoordMax)
+          .Integer<&TForm::SetDesignTimePPI>("DesignTimePPI", kDesignPpiMin, kDesignPpiMax)
+          .Boolean<&TForm::SetScaled>("Scaled")
+          // The version of the tool that wrote the description:
+          // read and checked, but nothing depends on it.
+          .Ignored("LCLVersion", PropertyType::String)
+          .Build();
   return info;
 }
 const TClassInfo& TForm::ClassInfo() const { return StaticClass(); }
@@ -255,7 +317,8 @@ std::vector<TControl*> TForm::TabSequence() const {
 }
 
 TControl* TForm::ActiveControl() const {
-  return backend_ != nullptr ? backend_->FocusedControl(*this) : nullptr;
+  Backend* backend = GetBackend();
+  return backend != nullptr ? backend->FocusedControl(*this) : nullptr;
 }
 
 TControl* TForm::NextFocusable(const TControl& from) const {
@@ -277,31 +340,33 @@ void TForm::PassFocusOn(const TControl& leaving) {
   static_cast<void>(leaving);
   return;
 #else
-  if (backend_ == nullptr || backend_->FocusedControl(*this) != &leaving) return;
-  backend_->GiveFocus(*this, NextFocusable(leaving));
+  Backend* backend = GetBackend();
+  if (backend == nullptr || backend->FocusedControl(*this) != &leaving) return;
+  backend->GiveFocus(*this, NextFocusable(leaving));
 #endif
 }
 
 void TForm::Show() {
   // Only a form that made it onto the screen counts as shown: a dialog raised because the
   // system refused its window must not be made modal to it.
-  if (backend_ == nullptr) Refuse("show", *this, "no application object runs a back-end to show it");
-  backend_->ShowForm(*this);
+  Backend* backend = GetBackend();
+  if (backend == nullptr) Refuse("show", *this, "no application object runs a back-end to show it");
+  backend->ShowForm(*this);
   visible_ = true;
-  TControl* focus = backend_->FocusedControl(*this);
+  TControl* focus = backend->FocusedControl(*this);
   if (focus == nullptr || !focus->CanFocus()) {
     const std::vector<TControl*> sequence = TabSequence();
     const auto first =
         std::find_if(sequence.begin(), sequence.end(), [](const TControl* c) { return c->CanFocus(); });
     focus = first != sequence.end() ? *first : nullptr;
   }
-  backend_->GiveFocus(*this, focus);
+  backend->GiveFocus(*this, focus);
 }
 
 void TForm::Hide() {
   if (!visible_) return;
   visible_ = false;
-  if (backend_ != nullptr) backend_->HideForm(*this);
+  if (Backend* backend = GetBackend()) backend->HideForm(*this);
 }
 
 void TForm::SetVisible(bool value) {

@@ -7,25 +7,30 @@
 namespace toolkit {
 
 // Counts a handler the program runs for a back-end's input, and keeps the form of the
-// control it runs for (a dialog it raises stands over that form); once the outermost one
-// has returned, what the program released is freed.
+// control it runs for (a dialog it raises stands over that form); code that runs for no
+// control (a timer's) runs for the form of the handler it interrupts, if any. The
+// application forgets a form in every running handler the moment it is freed. Once the
+// outermost handler has returned, what the program released is freed.
 class HandlerScope {
  public:
   HandlerScope(TApplication& application, const TForm* form)
-      : application_(application), outerForm_(application.inputForm_) {
-    ++application_.runningHandlers_;
-    if (form != nullptr) application_.inputForm_ = form;
+      : application_(application),
+        outer_(application.innermostHandler_),
+        form_(form != nullptr ? form : application.InputForm()) {
+    application_.innermostHandler_ = this;
   }
   HandlerScope(const HandlerScope&) = delete;
   HandlerScope& operator=(const HandlerScope&) = delete;
   ~HandlerScope() {
-    application_.inputForm_ = outerForm_;
-    if (--application_.runningHandlers_ == 0) application_.FreeReleased();
+    application_.innermostHandler_ = outer_;
+    if (outer_ == nullptr) application_.FreeReleased();
   }
 
  private:
+  friend class TApplication;  // reads the chain, and forgets a freed form in it
   TApplication& application_;
-  const TForm* outerForm_;
+  HandlerScope* outer_;
+  const TForm* form_;
 };
 
 // Whether a person's input for `form` counts now: not while a dialog is open, which every

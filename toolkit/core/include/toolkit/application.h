@@ -15,6 +15,8 @@ namespace toolkit {
 
 class Backend;
 class SeamAccess;
+class HandlerScope;
+class DialogScope;
 
 // The kinds of dialog, each with the system's symbol for it (the plain one has none), and
 // the buttons a dialog can offer.
@@ -83,26 +85,36 @@ class TApplication : public TComponent {
   // button. Throws Exception if `buttons` is empty or names a button twice.
   DialogButton ShowDialog(DialogKind kind, std::string_view text, std::vector<DialogButton> buttons);
   // Whether a dialog is open, so that no form takes input.
-  bool ModalDialogOpen() const { return openDialogs_ > 0; }
+  bool ModalDialogOpen() const { return innermostDialog_ != nullptr; }
 
  private:
-  friend class TControl;      // frees later what a handler releases
-  friend class TForm;         // tells it that it goes, and takes its back-end when made
+  friend class TControl;      // frees later what a handler releases; tells it what it makes and frees
+  friend class TForm;         // asks it for the back-end
   friend class SeamAccess;    // the back-end, set at start-up, and the end of the session
   friend class HandlerScope;  // runs the program's handlers for the back-ends' input
-  friend class DialogScope;   // counts the open dialogs
+  friend class DialogScope;   // keeps the open dialogs
 
   // The back-end, set at start-up once it exists (it is created after this object).
   Backend& GetBackend() const;
-  // A form is going away: it is no longer the main form, and freeing the main form ends
-  // the program as closing it does.
-  void FormDestroyed(const TForm& form);
+  // A control or form made while this application exists: freed, at the latest, when it
+  // goes (FreeEveryControl).
+  void ControlMade(TControl& control);
+  // A control or form is being freed: it is forgotten everywhere the core keeps it, at
+  // once. It leaves the live and the released controls; a form is no longer the main form
+  // (freeing the main form ends the program as closing it does), nor the form of any
+  // handler that runs, nor the owner of an open dialog.
+  void Forget(const TControl& control);
+  // Frees every control and form still alive, whoever owns them (this application, the
+  // screen object, another form, nobody): the forms first, the last made first, each with
+  // what it owns, then every control left, the last made first.
+  void FreeEveryControl();
   // Frees `control` (a form or a control) once the event handler running now has
   // returned, or at once if none is running. See TControl::Release.
   void ReleaseLater(TControl& control);
-  // `control` is being freed: it is no longer waiting to be.
-  void ForgetReleased(const TControl& control);
   void FreeReleased();
+  // The form of the control whose handler runs now (a dialog it raises stands over it), or
+  // null: none runs, or the form was freed while it ran.
+  const TForm* InputForm() const;
   // The desktop session is ending (a logout, a shutdown, a signal asking the program to
   // end): notes `why` in the diagnostic log and, once no dialog is open (at once, or when
   // the last open one has returned), closes the main form as its close box does, which
@@ -113,10 +125,14 @@ class TApplication : public TComponent {
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
   bool endSessionPending_ = false;  // asked while a dialog was open
-  int openDialogs_ = 0;
-  int runningHandlers_ = 0;
-  const TForm* inputForm_ = nullptr;  // the form of the control whose handler runs now
-  std::vector<TControl*> released_;   // freed once no handler runs, first released first
+  // The core's only lists of forms and controls; each is cleared of an object the moment
+  // it is freed (Forget), so that nothing here points at what is gone. The handlers running
+  // and the dialogs open are chains through their scopes, on the stack, each pointing at
+  // the one it interrupted: keeping them takes no memory that could run out.
+  std::vector<TControl*> live_;               // every control and form alive, in the order made
+  std::vector<TControl*> released_;           // freed once no handler runs, first released first
+  HandlerScope* innermostHandler_ = nullptr;  // with the form each runs for
+  DialogScope* innermostDialog_ = nullptr;    // with each one's request
   std::string title_;
   std::string exeName_;
 };
@@ -139,13 +155,14 @@ inline constexpr char kUnknownErrorText[] = "An unknown error occurred.";
 
 // Runs a program on the toolkit: configures the diagnostic log, creates the screen object,
 // the application object and, last, the back-end the executable links; runs
-// `mainSequence`; then frees the application object (with its forms), the back-end, and
-// the screen object. An error escaping the main sequence is shown in an error box and ends
-// the program with kUnhandledErrorExitCode. Returns the exit code.
+// `mainSequence`; then frees the application object (with every form and control still
+// alive, whoever owns them), the back-end, and the screen object. An error escaping the
+// main sequence is shown in an error box and ends the program with kUnhandledErrorExitCode.
+// Returns the exit code.
 int RunProgram(void (*mainSequence)(), int argc, char** argv);
 // Ends the process with `exitCode` from wherever it is called, after the finalisation
-// RunProgram would have done (the application object with its forms, the back-end, the
-// screen object, the log): for a system that ends the process as soon as control returns
+// RunProgram would have done (the application object with every form and control, the
+// back-end, the screen object, the log): for a system that ends the process as soon as control returns
 // to it. Never returns.
 [[noreturn]] void Halt(int exitCode);
 

@@ -62,7 +62,9 @@ class TControl : public TComponent {
   // shown, the control appears at once in its place in the tab sequence (last among equal
   // orders). If the form's window cannot show it (a class the back-end has no native
   // control for, a window the system refuses), raises the error and leaves the control in
-  // no form. Leaving a form, a control that has the focus passes it on first.
+  // no form. Leaving a form, a control that has the focus passes it on first. A form is a
+  // window of its own and never a child: making it one raises EInvalidOperation naming it,
+  // and changes nothing.
   void SetParent(TForm* parent);
 
   int Left() const { return bounds_.Left; }
@@ -74,9 +76,12 @@ class TControl : public TComponent {
   void SetTop(int value) { SetBounds(Left(), value, Width(), Height()); }
   void SetWidth(int value) { SetBounds(Left(), Top(), value, Height()); }
   void SetHeight(int value) { SetBounds(Left(), Top(), Width(), value); }
+  // Left and Top may be -32768..32767, Width and Height 0..32767, as in a stored
+  // description; a value outside raises ERangeError naming it, and changes nothing.
   void SetBounds(int left, int top, int width, int height);
   // The bounds as shown: rescaled from the form's design resolution to the resolution it
-  // is shown at (a form's own position is never rescaled).
+  // is shown at (a form's own position is never rescaled). A form's client area is shown
+  // at least 1 pixel wide and high, whatever its Width and Height, on every system.
   TBounds ShownBounds() const;
 
   // The text a person reads on the control or in the window's title bar. An "&" before a
@@ -86,11 +91,13 @@ class TControl : public TComponent {
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& value);
 
-  // The control's place in its form's tab sequence; see TForm::TabSequence.
+  // The control's place in its form's tab sequence; see TForm::TabSequence. -1..32767, as
+  // in a stored description; a value outside raises ERangeError, and changes nothing.
   int TabOrder() const { return tabOrder_; }
   void SetTabOrder(int value);
 
-  // The control's own font settings.
+  // The control's own font settings. The height may be -32768..32767, as in a stored
+  // description; a value outside raises ERangeError, and changes nothing.
   const TFont& Font() const { return font_; }
   void SetFont(const TFont& value);
   void SetFontHeight(int value);
@@ -150,6 +157,9 @@ class TControl : public TComponent {
   friend class SeamAccess;
   // Tells the back-end of the form that shows this control (or this form) what changed.
   void Changed(ControlChange change);
+  // Takes the control out of its form, if any: the focus passed on, its native control
+  // destroyed.
+  void LeaveParent();
 
   TForm* parent_ = nullptr;
   TBounds bounds_;
@@ -221,13 +231,18 @@ class TForm : public TControl {
   void SetClientWidth(int value) { SetWidth(value); }
   void SetClientHeight(int value) { SetHeight(value); }
 
+  // Whether the form's layout is rescaled to the screen's resolution. A form that is shown
+  // follows a change at once: its window and every control are shown rescaled anew.
   bool Scaled() const { return scaled_; }
-  void SetScaled(bool value) { scaled_ = value; }
-  // The resolution the stored positions, sizes and font heights are meant for.
+  void SetScaled(bool value);
+  // The resolution the stored positions, sizes and font heights are meant for: 24..2400,
+  // as in a stored description; a value outside raises ERangeError naming it, and changes
+  // nothing. A form that is shown follows a change at once, as for Scaled.
   int DesignTimePPI() const { return designTimePPI_; }
-  void SetDesignTimePPI(int value) { designTimePPI_ = value; }
-  // The resolution the form is shown at: the screen's if it is rescaled, else its design
-  // resolution. Set once, when the form is created.
+  void SetDesignTimePPI(int value);
+  // The resolution the form is shown at: the screen's when its layout is rescaled (its own
+  // Scaled and the application's, as that was when the form was made, both on), else its
+  // design resolution. Worked out again whenever either of its own settings changes.
   int PixelsPerInch() const { return pixelsPerInch_; }
 
   // Child controls in the order they were added.
@@ -260,11 +275,17 @@ class TForm : public TControl {
   // The first control after `from` in the tab sequence that can take the focus (after the
   // last, the first again; `from` itself never), or null.
   TControl* NextFocusable(const TControl& from) const;
+  // The back-end that shows the form: the running application's, asked each time, so that
+  // no form holds on to a back-end that may go before it. Null outside an application.
+  Backend* GetBackend() const;
+  // Works out PixelsPerInch again after a change of Scaled or DesignTimePPI, and has the
+  // window, if there is one, show the form and its controls rescaled anew.
+  void ResolutionChanged(int designBefore);
   bool scaled_ = true;
+  bool applicationScaled_ = false;  // the application's Scaled when the form was made
   int designTimePPI_ = 96;
   int pixelsPerInch_ = 96;
   std::vector<TControl*> controls_;
-  Backend* backend_ = nullptr;
 };
 
 // Registers the toolkit's standard controls in a registry.

@@ -58,9 +58,18 @@ class EOSError : public Exception {
   unsigned long code_;
 };
 
-// A call that the object's state does not allow: focusing a control that is hidden,
-// disabled or in no shown form.
+// A call that the object's state or kind does not allow: focusing a control that is
+// hidden, disabled or in no shown form; a form made a child control; a form created of a
+// class that is no creatable form.
 class EInvalidOperation : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A value set from code that the property cannot hold: the same range a stored
+// description is held to. The message names the property, the component, the value and
+// the range ("cannot set Width of Button1 to -1: outside 0..32767").
+class ERangeError : public Exception {
  public:
   using Exception::Exception;
 };

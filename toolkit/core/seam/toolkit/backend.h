@@ -131,7 +131,7 @@ class SeamAccess {
   static void SetDesktopPixelsPerInch(TScreen& screen, int value) { screen.SetPixelsPerInch(value); }
   // The resolution a form is shown at, set when it is made.
   static void SetPixelsPerInch(TForm& form, int value) { form.pixelsPerInch_ = value; }
-  static Backend* BackendOf(const TForm& form) { return form.backend_; }
+  static Backend* BackendOf(const TForm& form) { return form.GetBackend(); }
   static Backend& BackendOf(const TApplication& application) { return application.GetBackend(); }
   static void EndSession(TApplication& application, std::string_view why) { application.EndSession(why); }
   // The first control after `from` in the form's tab sequence that can take the focus
