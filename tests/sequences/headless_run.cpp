@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "driver.h"
@@ -99,6 +100,17 @@ class Checks {
     for (int slot = 0; slot < kFormSlots; ++slot) {
       if (const TForm* form = driver_.FormAt(slot)) Window(*form);
     }
+    Reported();
+  }
+
+  // What the program's code saw broken once the program had ended.
+  void AtTheEnd() {
+    where_ = "at the end of the program: ";
+    Reported();
+  }
+
+ private:
+  void Reported() {
     for (const std::string& rule : driver_.Broken()) {
       if (std::find(reported_.begin(), reported_.end(), rule) == reported_.end()) {
         Broken(rule);
@@ -107,17 +119,20 @@ class Checks {
     }
   }
 
- private:
   void Broken(const std::string& what) { broken_.push_back(where_ + what); }
 
   // No published field points at a freed component: every field holds nothing, or a
-  // component still in its owner's list, whose owner is a form of the program.
+  // component still in its owner's list, whose owner is a form of the program (the
+  // application's or the screen object's).
   void Fields() {
     std::vector<const TComponent*> live;
-    for (std::size_t i = 0; i < Application->ComponentCount(); ++i) {
-      const TComponent* form = Application->Components(i);
-      live.push_back(form);
-      for (std::size_t j = 0; j < form->ComponentCount(); ++j) live.push_back(form->Components(j));
+    for (const TComponent* owner :
+         {static_cast<const TComponent*>(Application), static_cast<const TComponent*>(toolkit::Screen)}) {
+      for (std::size_t i = 0; i < owner->ComponentCount(); ++i) {
+        const TComponent* form = owner->Components(i);
+        live.push_back(form);
+        for (std::size_t j = 0; j < form->ComponentCount(); ++j) live.push_back(form->Components(j));
+      }
     }
     for (int slot = 0; slot < kFormSlots; ++slot) {
       const TForm* form = driver_.FormAt(slot);
@@ -222,6 +237,21 @@ Outcome RunOnHeadless(const std::vector<Step>& steps) {
   Driver driver;
   Backend* backend = nullptr;
   std::unique_ptr<Checks> checks;
+  // A wrong call must leave the screen as it was: every window's record, the open dialogs,
+  // and nothing told to the back-end.
+  driver.SetBackendGone([&] { return session.backendFreed; });
+  driver.SetScreenText([&] {
+    std::ostringstream text;
+    for (int slot = 0; slot < kFormSlots; ++slot) {
+      const TForm* form = driver.FormAt(slot);
+      if (const auto record = form != nullptr ? headless::WindowRecord(*backend, *form) : std::nullopt)
+        headless::PrintTo(*record, &text);
+    }
+    text << "\n"
+         << headless::OpenDialogs(*backend).size() << " dialogs open, " << session.events.size()
+         << " events\n";
+    return text.str();
+  });
   // What a step did is looked at when the next one begins (or the sequence ends): a click
   // whose handler waits in a message has done what it does once the message is on screen,
   // as on a real system, though its call returns only when the message is answered.
@@ -259,6 +289,7 @@ Outcome RunOnHeadless(const std::vector<Step>& steps) {
     checks = std::make_unique<Checks>(*backend, driver, outcome.broken);
     return made;
   });
+  if (checks) checks->AtTheEnd();
   if (outcome.exitCode != 0)
     outcome.broken.push_back("the program ended with " + std::to_string(outcome.exitCode));
   // Every message stays until a person closes it, also one shown after the program was
