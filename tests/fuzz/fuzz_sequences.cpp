@@ -56,26 +56,28 @@ Step AnyStep(Random& random) {
 
 // One change to the steps, each kind as likely as the others.
 void MutateSteps(std::vector<Step>& steps, Random& random) {
+  const auto place = [&steps](std::size_t i) { return steps.begin() + static_cast<std::ptrdiff_t>(i); };
   const std::size_t n = steps.size();
   const std::size_t at = Below(random, n);
   switch (n == 0 ? 0 : Below(random, 8)) {
-    case 0:  // insert a new step
-      steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(Below(random, n + 1)), AnyStep(random));
+    case 0: {  // insert a new step, or a copy of one of the sequence's own
+      const Step inserted = n == 0 || Below(random, 2) == 0 ? AnyStep(random) : steps[at];
+      steps.insert(place(Below(random, n + 1)), inserted);
       break;
-    case 1:  // delete one
-      steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    case 1:  // delete one, a run of up to four, or every step from one on
+      steps.erase(place(at),
+                  Below(random, 4) == 0 ? steps.end() : place(std::min(n, at + 1 + Below(random, 4))));
       break;
     case 2: {  // move one elsewhere
       const Step moved = steps[at];
-      steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(at));
-      steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(Below(random, n)), moved);
+      steps.erase(place(at));
+      steps.insert(place(Below(random, n)), moved);
       break;
     }
     case 3: {  // repeat one, or a run of up to four, right after itself
-      const std::size_t end = std::min(n, at + 1 + Below(random, 4));
-      const std::vector<Step> run(steps.begin() + static_cast<std::ptrdiff_t>(at),
-                                  steps.begin() + static_cast<std::ptrdiff_t>(end));
-      steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(end), run.begin(), run.end());
+      const std::vector<Step> run(place(at), place(std::min(n, at + 1 + Below(random, 4))));
+      steps.insert(place(at + run.size()), run.begin(), run.end());
       break;
     }
     case 4:  // change one argument: a near value or any

@@ -20,6 +20,10 @@ Step J(Op op, std::uint8_t a = 0, std::uint8_t b = 0) { return {op, a, b, true};
 // A step of the program run by a timer's code, whether or not a message is open.
 Step T(Op op, std::uint8_t a = 0, std::uint8_t b = 0) { return {op, a, b, false, true}; }
 std::uint8_t H(Handler handler) { return static_cast<std::uint8_t>(handler); }
+// The b of a Call step: the call and its value.
+std::uint8_t C(PublicCall call, int value = 0) {
+  return static_cast<std::uint8_t>(static_cast<int>(call) + value * static_cast<int>(PublicCall::Count));
+}
 
 }  // namespace
 
@@ -209,6 +213,33 @@ const std::vector<NamedSequence>& Catalogue() {
        "sizes below 0 are refused, a size of 0 is taken",
        {S(Op::SetSize, 0, 1), S(Op::SetSize, kForm1, 2), S(Op::SetSize, 2, 3), S(Op::SetSize, 1, 0),
         S(Op::PressTab, 0), S(Op::PressTab, 0)}},
+      {"wrong_dialogs",
+       "dialogs with no button or a button twice are refused",
+       {S(Op::WrongDialog, 0, 0), S(Op::WrongDialog, 0, 1), T(Op::WrongDialog, 0, 1), S(Op::PressTab, 0)}},
+      {"public_calls",
+       "the application's title, dialogs of every kind, fonts, client sizes, Scaled, FindComponent, Focused",
+       {S(Op::Call, kForm1, C(PublicCall::SetTitle, 5)),
+        S(Op::Call, kForm1, C(PublicCall::ShowDialog, 0)),
+        S(Op::Answer, 0, kFirst),
+        S(Op::Call, kForm1, C(PublicCall::ShowDialog, 6)),
+        S(Op::Answer, 0, kLast),
+        S(Op::Call, kForm1, C(PublicCall::ShowDialog, 11)),
+        S(Op::Answer, 0, kNoButton),
+        S(Op::Call, kForm1, C(PublicCall::ShowDialog, 19)),
+        T(Op::Call, kForm1, C(PublicCall::ShowDialog, 13)),
+        S(Op::Answer, 0, kFirst),
+        S(Op::Answer, 0, kFirst),
+        S(Op::Call, kForm1, C(PublicCall::SetTitle, 4)),
+        S(Op::Call, kForm1, C(PublicCall::SetFontHeight, 3)),
+        S(Op::Call, 0, C(PublicCall::SetFontName, 2)),
+        S(Op::Call, kForm1, C(PublicCall::SetClientWidth, 2)),
+        S(Op::Call, kForm1, C(PublicCall::SetClientHeight, 5)),
+        S(Op::Call, kForm1, C(PublicCall::SetScaled, 0)),
+        S(Op::Call, kForm1, C(PublicCall::FindComponent, 1)),
+        S(Op::Call, kForm1, C(PublicCall::FindComponent, 2)),
+        S(Op::Call, 0, C(PublicCall::Focused)),
+        S(Op::Call, 1, C(PublicCall::Focused)),
+        S(Op::PressTab, 0)}},
       {"same_parent",
        "a control put into the form it is in, or into none when in none, changes nothing",
        {S(Op::SetFocus, 1), S(Op::SameParent, 1), S(Op::SameParent, 2), S(Op::SetParent, 0, kNoForm),

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <memory>
 #include <typeinfo>
 
@@ -372,9 +373,71 @@ void Driver::Program(const Step& step) {
     case Op::FormOfClass:
     case Op::SetSize:
     case Op::SameParent:
+    case Op::WrongDialog:
       WrongCall(step);
       break;
+    case Op::Call:
+      Call(step);
+      break;
     default:
+      break;
+  }
+}
+
+void Driver::Call(const Step& step) {
+  TControl* target = TargetAt(TargetOf(step));
+  TForm* form = TargetOf(step) >= kControlSlots ? static_cast<TForm*>(target) : nullptr;
+  const std::size_t value = static_cast<std::size_t>(CallValueOf(step));
+  const Font& font = kFonts[value % kFontCount];
+  const Rectangle& r = kRectangles[value % kRectangleCount];
+  const std::string what = Describe(step);
+  switch (CallOf(step)) {
+    case PublicCall::SetTitle:
+      Application->SetTitle(kCaptions[value % kCaptionCount]);
+      if (Application->Title().empty()) broken_.push_back(what + ": the application has no title");
+      break;
+    case PublicCall::ShowDialog: {
+      static const std::vector<DialogButton> kButtonSets[] = {
+          {DialogButton::OK},
+          {DialogButton::OK, DialogButton::Cancel},
+          {DialogButton::Yes, DialogButton::No, DialogButton::Cancel},
+          {DialogButton::Abort, DialogButton::Retry, DialogButton::Ignore}};
+      const std::vector<DialogButton>& buttons = kButtonSets[value % std::size(kButtonSets)];
+      const DialogButton answer = Application->ShowDialog(
+          static_cast<DialogKind>(value / std::size(kButtonSets) % 5), "Asked", buttons);
+      if (std::find(buttons.begin(), buttons.end(), answer) == buttons.end())
+        broken_.push_back(what + ": answered with a button it does not offer");
+      break;
+    }
+    case PublicCall::SetFontHeight:
+      if (target != nullptr) target->SetFontHeight(font.height);
+      break;
+    case PublicCall::SetFontName:
+      if (target != nullptr) target->SetFontName(font.name);
+      break;
+    case PublicCall::SetClientWidth:
+      if (form != nullptr) form->SetClientWidth(r.width);
+      break;
+    case PublicCall::SetClientHeight:
+      if (form != nullptr) form->SetClientHeight(r.height);
+      break;
+    case PublicCall::SetScaled:
+      if (form != nullptr) form->SetScaled((value & 1) != 0);
+      break;
+    case PublicCall::FindComponent: {
+      if (form == nullptr) break;
+      const char* name = kNames[value % kNameCount];
+      const TComponent* found = form->FindComponent(name);
+      if (found != nullptr && (found->Owner() != form || !SameName(found->Name(), name)))
+        broken_.push_back(what + ": found a component of another name or owner");
+      break;
+    }
+    case PublicCall::Focused:
+      if (target != nullptr && form == nullptr &&
+          target->Focused() != (target->Parent() != nullptr && target->Parent()->ActiveControl() == target))
+        broken_.push_back(what + ": it says otherwise than its form's ActiveControl");
+      break;
+    case PublicCall::Count:
       break;
   }
 }
@@ -440,6 +503,12 @@ void Driver::WrongCall(const Step& step) {
       wrong = false;
       call = [control] { control->SetParent(control->Parent()); };
       break;
+    case Op::WrongDialog: {
+      std::vector<DialogButton> buttons;
+      if ((step.b & 1) != 0) buttons = {DialogButton::Yes, DialogButton::No, DialogButton::Yes};
+      call = [buttons] { Application->ShowDialog(DialogKind::Warning, "Twice", buttons); };
+      break;
+    }
     default:
       return;
   }

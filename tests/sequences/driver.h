@@ -123,6 +123,8 @@ class Driver {
   void Program(const Step& step);
   // The calls a program can make wrongly: refused with a typed error, nothing changed.
   void WrongCall(const Step& step);
+  // The rest of the public calls, each checked as it returns.
+  void Call(const Step& step);
   void RunHandler(Handler handler, toolkit::TControl& self);
   int SlotOf(const toolkit::TObject* control) const;
 

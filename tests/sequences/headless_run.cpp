@@ -16,6 +16,7 @@
 #include "toolkit/application.h"
 #include "toolkit/backend.h"
 #include "toolkit/headless.h"
+#include "toolkit/scaling.h"
 
 using namespace toolkit;
 
@@ -205,6 +206,15 @@ class Checks {
     if (shown.left != bounds.Left || shown.top != bounds.Top || shown.width != bounds.Width ||
         shown.height != bounds.Height)
       Broken(name + " has other bounds than the control's as shown");
+    // Worked out again from the window's own form: a control is shown at the scale of the
+    // form it is in, whichever form made it.
+    const TForm& form = *control.Form();
+    const Geometry scaled =
+        RescaleGeometry({control.Left(), control.Top(), control.Width(), control.Height(), 0},
+                        GeometryOf::Control, form.DesignTimePPI(), form.PixelsPerInch());
+    if (shown.left != scaled.left || shown.top != scaled.top || shown.width != scaled.width ||
+        shown.height != scaled.height)
+      Broken(name + " is not shown at the scale of its window");
     if (shown.fontHeight != font.Height || shown.fontName != font.Name)
       Broken(name + " has another font than the control's");
     if (shown.visible != control.Visible()) Broken(name + " is shown otherwise than the control says");

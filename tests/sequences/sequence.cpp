@@ -54,7 +54,12 @@ int TargetOf(const Step& step) { return step.a % kTargets; }
 
 bool IsInput(Op op) { return op >= Op::Click && op <= Op::Answer; }
 
-bool IsWrongCall(Op op) { return op >= Op::SetDesignTimePPI && op <= Op::SameParent; }
+bool IsWrongCall(Op op) { return op >= Op::SetDesignTimePPI && op <= Op::WrongDialog; }
+
+PublicCall CallOf(const Step& step) {
+  return static_cast<PublicCall>(step.b % static_cast<int>(PublicCall::Count));
+}
+int CallValueOf(const Step& step) { return step.b / static_cast<int>(PublicCall::Count); }
 
 bool ReplayableOnEverySystem(const Step& step) { return step.op <= Op::Answer && !step.fromTimer; }
 
@@ -136,6 +141,35 @@ std::string Quoted(const char* text) { return std::string("'") + text + "'"; }
 const char* const kNoFormClassNames[] = {"TButton", "TLabel", "TControl", "TComponent"};
 static_assert(std::size(kNoFormClassNames) == static_cast<std::size_t>(NoFormClass::Count));
 
+std::string DescribeCall(const Step& step, const std::string& target) {
+  const int value = CallValueOf(step);
+  const Font& font = kFonts[static_cast<std::size_t>(value) % kFontCount];
+  const Rectangle& r = kRectangles[static_cast<std::size_t>(value) % kRectangleCount];
+  switch (CallOf(step)) {
+    case PublicCall::SetTitle:
+      return "the application's title " + Quoted(kCaptions[static_cast<std::size_t>(value) % kCaptionCount]);
+    case PublicCall::ShowDialog:
+      return "show dialog " + std::to_string(value);
+    case PublicCall::SetFontHeight:
+      return target + ": font height " + std::to_string(font.height);
+    case PublicCall::SetFontName:
+      return target + ": font name " + Quoted(font.name);
+    case PublicCall::SetClientWidth:
+      return target + ": client width " + std::to_string(r.width);
+    case PublicCall::SetClientHeight:
+      return target + ": client height " + std::to_string(r.height);
+    case PublicCall::SetScaled:
+      return target + ((value & 1) != 0 ? ": scaled" : ": not scaled");
+    case PublicCall::FindComponent:
+      return target + ": find " + Quoted(kNames[static_cast<std::size_t>(value) % kNameCount]);
+    case PublicCall::Focused:
+      return target + ": focused?";
+    case PublicCall::Count:
+      break;
+  }
+  return "?";
+}
+
 // The steps after Answer (sequence.h keeps them together).
 std::string DescribeReach(const Step& step, const std::string& form, const std::string& control,
                           const std::string& target) {
@@ -160,6 +194,10 @@ std::string DescribeReach(const Step& step, const std::string& form, const std::
     }
     case Op::SameParent:
       return control + ": into the form it is in";
+    case Op::WrongDialog:
+      return (step.b & 1) != 0 ? "show a dialog with a button twice" : "show a dialog with no button";
+    case Op::Call:
+      return DescribeCall(step, target);
     default:
       return "?";
   }
@@ -247,6 +285,8 @@ std::string DescribeOp(const Step& step) {
     case Op::FormOfClass:
     case Op::SetSize:
     case Op::SameParent:
+    case Op::WrongDialog:
+    case Op::Call:
       return DescribeReach(step, form, control, target);
     case Op::Count:
       break;

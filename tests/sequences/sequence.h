@@ -66,6 +66,22 @@ enum class Op : std::uint8_t {
   FormOfClass,       // CreateFormOfClass of a class that is no form; b: one of kNoFormClasses
   SetSize,           // a: target; b: a size of kSizes (0 is a size; below 0 is refused)
   SameParent,        // a: control slot, put into the form it is in: nothing changes
+  WrongDialog,       // ShowDialog with no button (b even) or a button twice (b odd)
+  // The rest of the public calls (PublicCall), each checked as it returns.
+  Call,  // a: target; b: the call (b modulo PublicCall::Count) and its value (b divided by it)
+  Count
+};
+// What a Call step calls.
+enum class PublicCall : std::uint8_t {
+  SetTitle,         // the application's title: a caption of kCaptions
+  ShowDialog,       // a dialog of a kind, with a set of buttons, over the active form; waits
+  SetFontHeight,    // on the target: a height of kFonts
+  SetFontName,      // on the target: a name of kFonts
+  SetClientWidth,   // on the target form: a width of kRectangles
+  SetClientHeight,  // on the target form: a height of kRectangles
+  SetScaled,        // on the target form
+  FindComponent,    // on the target form: a name of kNames; it must find a component so named
+  Focused,          // on the target control: it must say what its form's ActiveControl says
   Count
 };
 // What the steps after Answer's reach: CreateFormOfClass's classes that are no form.
@@ -165,6 +181,9 @@ int TargetOf(const Step& step);
 bool IsInput(Op op);
 // Whether the step is a call a program can make wrongly, which must be refused.
 bool IsWrongCall(Op op);
+PublicCall CallOf(const Step& step);
+// The value a Call step passes: b divided by the number of calls.
+int CallValueOf(const Step& step);
 // Whether the replay on the real systems can play the step (hellobutton_replay, and
 // `sequence_tool list`, which names the sequences it plays): the steps up to Answer,
 // without fromTimer. The others are played on the headless back-end alone.

@@ -50,14 +50,16 @@ INSTANTIATE_TEST_SUITE_P(Sequences, SequencesOfTheCatalogue, testing::ValuesIn(C
 // each way a step runs (joined to the one before, from a timer); and the real systems play
 // what they can of it.
 TEST(Sequences, EveryKindOfStepOccursInTheCatalogue) {
-  std::vector<bool> ops(static_cast<std::size_t>(Op::Count)),
-      handlers(static_cast<std::size_t>(Handler::Count));
+  std::vector<bool> ops(static_cast<std::size_t>(Op::Count));
+  std::vector<bool> handlers(static_cast<std::size_t>(Handler::Count));
+  std::vector<bool> calls(static_cast<std::size_t>(PublicCall::Count));
   bool joined = false, fromTimer = false;
   std::size_t replayable = 0;
   for (const NamedSequence& sequence : Catalogue()) {
     for (const Step& step : sequence.steps) {
       ops[static_cast<std::size_t>(step.op)] = true;
       if (step.op == Op::SetHandler) handlers[step.b % static_cast<std::size_t>(Handler::Count)] = true;
+      if (step.op == Op::Call) calls[static_cast<std::size_t>(CallOf(step))] = true;
       joined = joined || step.withPrevious;
       fromTimer = fromTimer || step.fromTimer;
     }
@@ -70,6 +72,11 @@ TEST(Sequences, EveryKindOfStepOccursInTheCatalogue) {
     EXPECT_TRUE(handlers[handler]) << "no sequence sets the handler "
                                    << Describe(
                                           Step{Op::SetHandler, 0, static_cast<std::uint8_t>(handler), false});
+  }
+  for (std::size_t call = 0; call < calls.size(); ++call) {
+    EXPECT_TRUE(calls[call]) << "no sequence makes the call "
+                             << Describe(
+                                    Step{Op::Call, kControlSlots, static_cast<std::uint8_t>(call), false});
   }
   EXPECT_TRUE(joined);
   EXPECT_TRUE(fromTimer);
