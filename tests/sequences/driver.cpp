@@ -178,7 +178,8 @@ void Driver::FormGone(const TForm& form) {
   // program unbinds it when the form whose method it is goes.
   for (int slot = 0; slot < kControlSlots; ++slot) {
     TControl* control = ControlAt(slot);
-    if (control != nullptr && control->OnClick.Instance() == &form) control->OnClick = TNotifyEvent();
+    if (control != nullptr && control->OnClick.Instance() == &form && control->OnClick.Code() != nullptr)
+      control->OnClick = TNotifyEvent();
   }
   for (TForm*& slot : forms_) {
     if (slot == &form) slot = nullptr;
@@ -394,7 +395,11 @@ void Driver::Call(const Step& step) {
   switch (CallOf(step)) {
     case PublicCall::SetTitle:
       Application->SetTitle(kCaptions[value % kCaptionCount]);
-      if (Application->Title().empty()) broken_.push_back(what + ": the application has no title");
+      // No title of its own: the executable's name is the title.
+      if (Application->Title() != (*kCaptions[value % kCaptionCount] != '\0'
+                                       ? std::string(kCaptions[value % kCaptionCount])
+                                       : TitleFromExecutablePath(Application->ExeName())))
+        broken_.push_back(what + ": the application is titled '" + Application->Title() + "'");
       break;
     case PublicCall::ShowDialog: {
       static const std::vector<DialogButton> kButtonSets[] = {

@@ -179,6 +179,9 @@ class Checks {
     if (shown->enabled != form.Enabled())
       Broken(name + (form.Enabled() ? " is disabled, the form enabled" : " is enabled, the form disabled"));
     const std::vector<TControl*> sequence = form.TabSequence();
+    if (!std::is_permutation(sequence.begin(), sequence.end(), form.Controls().begin(),
+                             form.Controls().end()))
+      Broken(name + ": the form's tab sequence holds other controls than the form");
     if (shown->controls.size() != sequence.size()) {
       Broken(name + " holds " + std::to_string(shown->controls.size()) + " controls, the form " +
              std::to_string(sequence.size()));
