@@ -24,7 +24,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMP
   -DCMAKE_CXX_COMPILER=clang++ -DHB_SANITIZE=ON -DHB_FUZZ=ON -DHB_WERROR=ON \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
   >/dev/null
-nice -n 5 cmake --build "$build" -j "$(nproc)" --target fuzz_sequences sequence_tool
+# The tools the build runs (formtool) are built with coverage too: their counts go to the
+# build folder, not to a default.profraw in the folder they run in.
+LLVM_PROFILE_FILE="$build/build-tools.profraw" nice -n 5 cmake --build "$build" -j "$(nproc)" \
+  --target fuzz_sequences sequence_tool
 fuzzer=$build/tests/fuzz/fuzz_sequences
 tool=$build/tests/sequences/sequence_tool
 rm -rf "$out"

@@ -90,8 +90,16 @@ struct Finding {
 };
 
 TEST(Sequences, EveryFindingOfTheFuzzerStaysMended) {
+  // Found from an empty corpus in 90 s, each by the fuzzer's own steps; each fails until the
+  // core refuses the call or frees the form in time.
   const std::vector<Finding> findings = {
-      // (none yet)
+      {"a form owned by the screen object is freed after the back-end, which it then calls",
+       {{Op::CreateScreenForm, 0, 0, false}}},
+      {"CreateFormOfClass of a button takes it for a form", {{Op::FormOfClass, 0, 0, false}}},
+      {"CreateFormOfClass of an abstract class raises no toolkit error", {{Op::FormOfClass, 0, 3, false}}},
+      {"a design resolution of 0 is taken", {{Op::SetDesignTimePPI, 0, 0, false}}},
+      {"a design resolution above 2400 is taken", {{Op::SetDesignTimePPI, 0, 3, false}}},
+      {"a height below 0 is taken", {{Op::SetSize, 1, 2, false}, {Op::ShowMessage, 0, 0, true}}},
   };
   for (const Finding& finding : findings) {
     SCOPED_TRACE(finding.what);

@@ -113,8 +113,6 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 TBounds TControl::ShownBounds() const {
   const TForm* form = Form();
   if (form == nullptr) return bounds_;
-  if (form != this && Owner() != nullptr && Owner()->ClassInfo().InheritsFrom(TForm::StaticClass()))
-    form = static_cast<const TForm*>(Owner());
   const Geometry shown = RescaleGeometry({bounds_.Left, bounds_.Top, bounds_.Width, bounds_.Height, 0},
                                          form == this ? GeometryOf::Form : GeometryOf::Control,
                                          form->DesignTimePPI(), form->PixelsPerInch());
