@@ -32,7 +32,7 @@ fuzzer=$build/tests/fuzz/fuzz_sequences
 tool=$build/tests/sequences/sequence_tool
 rm -rf "$out"
 mkdir -p "$out/seeds" "$out/corpus" "$out/seeds-profiles" "$out/profiles" "$out/fuzzing"
-"$tool" seeds "$out/seeds"
+LLVM_PROFILE_FILE="$out/seeds-written.profraw" "$tool" seeds "$out/seeds"
 export UBSAN_OPTIONS=halt_on_error=1 ASAN_OPTIONS=detect_leaks=0
 
 # Plays each input of a folder in a process of its own (sequence_tool, which reports a rule
