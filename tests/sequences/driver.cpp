@@ -242,6 +242,10 @@ void Driver::Play(const Step& step, Person& person) {
 }
 
 void Driver::Program(const Step& step) {
+  if (IsWrongCall(step.op)) {
+    WrongCall(step);
+    return;
+  }
   const int formSlot = FormSlotOf(step);
   TForm* form = FormAt(formSlot);
   const int controlSlot = ControlSlotOf(step);
@@ -368,14 +372,6 @@ void Driver::Program(const Step& step) {
     }
     case Op::CreateScreenForm:
       if (forms_[2] == nullptr) forms_[2] = MakeForm3(toolkit::Screen);
-      break;
-    case Op::SetDesignTimePPI:
-    case Op::FormIntoForm:
-    case Op::FormOfClass:
-    case Op::SetSize:
-    case Op::SameParent:
-    case Op::WrongDialog:
-      WrongCall(step);
       break;
     case Op::Call:
       Call(step);
