@@ -18,7 +18,13 @@ constexpr std::uint8_t kCheckBox = 11, kKeyK = 5;
 Step S(Op op, std::uint8_t a = 0, std::uint8_t b = 0) { return {op, a, b, false}; }
 // A step of the program in the same callback as the one before it.
 Step J(Op op, std::uint8_t a = 0, std::uint8_t b = 0) { return {op, a, b, true}; }
+// A step of the program run by a timer's code, whether or not a message is open.
+Step T(Op op, std::uint8_t a = 0, std::uint8_t b = 0) { return {op, a, b, false, true}; }
 std::uint8_t H(Handler handler) { return static_cast<std::uint8_t>(handler); }
+// The b of a Call step: the call and its value.
+std::uint8_t C(PublicCall call, int value = 0) {
+  return static_cast<std::uint8_t>(static_cast<int>(call) + value * static_cast<int>(PublicCall::Count));
+}
 
 }  // namespace
 
@@ -199,6 +205,86 @@ const std::vector<NamedSequence>& Catalogue() {
         S(Op::SetHandler, kCheckBox, H(Handler::ShowMessage)), S(Op::Click, kCheckBox),
         S(Op::Click, kCheckBox), S(Op::PressSpace, 0), S(Op::CreateForm, 1), S(Op::ShowForm, 1),
         S(Op::SetParent, kCheckBox, 1), S(Op::Click, kCheckBox), S(Op::Answer, 0, kFirst)}},
+
+      // Played on the headless back-end alone (ReplayableOnEverySystem): program code that
+      // runs while a message is open, handlers bound to another form's controls, a form the
+      // screen object owns, and the calls a program can make wrongly.
+      {"timer_frees_form_under_message",
+       "a timer frees the second window while its button's handler waits in a message",
+       {S(Op::CreateForm, 1), S(Op::ShowForm, 1), S(Op::SetHandler, 5, H(Handler::ShowMessage)),
+        S(Op::Click, 5), T(Op::FreeForm, 1), T(Op::ShowMessage), S(Op::Answer, 0, kFirst),
+        S(Op::Answer, 0, kFirst), S(Op::PressTab, 0)}},
+      {"timer_changes_windows_under_message",
+       "timers hide, show, close and release windows and controls, and raise a second message, while one is "
+       "open",
+       {S(Op::CreateForm, 1), S(Op::ShowForm, 1), S(Op::SetHandler, 0, H(Handler::ShowMessage)),
+        S(Op::Click, 0), T(Op::SetVisible, 1, 0), T(Op::HideForm, 1), T(Op::ShowForm, 1), T(Op::CloseForm, 1),
+        T(Op::ReleaseControl, 5), T(Op::FreeControl, 2), T(Op::ShowMessage), S(Op::Answer, 0, kFirst),
+        S(Op::Answer, 0, kLast), S(Op::PressTab, 0), S(Op::PressSpace, 0), S(Op::Answer, 0, kFirst)}},
+      {"timer_frees_waiting_button_then_ends",
+       "a timer frees the button whose handler waits in a message, then ends the program: the message stays",
+       {S(Op::SetHandler, 1, H(Handler::MessageThenRelease)), S(Op::Click, 1), T(Op::FreeControl, 1),
+        T(Op::ReleaseForm, 1), T(Op::Terminate), S(Op::Click, 0), S(Op::Answer, 0, kFirst)}},
+      {"handler_of_another_form",
+       "a button bound to the second window's handler, which then goes; one of its own frees its form",
+       {S(Op::CreateForm, 1), S(Op::ShowForm, 1), S(Op::BindHandler, 0, 1),
+        S(Op::SetHandler, 0, H(Handler::ShowMessage)), S(Op::Click, 0), S(Op::Answer, 0, kFirst),
+        S(Op::BindHandler, 5, 0), S(Op::SetHandler, 5, H(Handler::FreeItsForm)), S(Op::Click, 5),
+        S(Op::Click, 0), S(Op::SetHandler, 0, H(Handler::Nothing)), S(Op::Click, 0),
+        S(Op::SetHandler, 1, H(Handler::ReleaseItself)), S(Op::Click, 1), S(Op::PressTab, 0)}},
+      {"screen_owned_form",
+       "a form owned by the screen object, with a button, shown until the program ends",
+       {S(Op::CreateScreenForm), S(Op::AddControl, 9, kPutInForm), S(Op::SetBounds, 9, 0), S(Op::ShowForm, 2),
+        S(Op::SetHandler, 9, H(Handler::ShowMessage)), S(Op::Click, 9), S(Op::Answer, 0, kFirst),
+        S(Op::CloseBox, 0)}},
+      {"wrong_design_resolution",
+       "design resolutions of 0, below 0 and out of range are refused, the window unchanged",
+       {S(Op::SetDesignTimePPI, 0, 0), S(Op::SetDesignTimePPI, 0, 1), S(Op::SetDesignTimePPI, 0, 2),
+        S(Op::SetDesignTimePPI, 0, 3), S(Op::SetDesignTimePPI, 0, 4), S(Op::PressTab, 0)}},
+      {"form_into_form",
+       "a form made a child of a form, of itself, of one never shown, is refused",
+       {S(Op::CreateForm, 1), S(Op::CreateForm, 2), S(Op::FormIntoForm, 1, 0), S(Op::FormIntoForm, 0, 2),
+        S(Op::FormIntoForm, 1, 2), S(Op::FormIntoForm, 2, 2), S(Op::ShowForm, 1), S(Op::FormIntoForm, 0, 1),
+        S(Op::PressTab, 1)}},
+      {"form_of_no_form_class",
+       "CreateFormOfClass of a button, a label and the abstract classes is refused",
+       {S(Op::FormOfClass, 0, 0), S(Op::FormOfClass, 0, 1), S(Op::FormOfClass, 0, 2),
+        S(Op::FormOfClass, 0, 3), S(Op::PressTab, 0)}},
+      {"sizes_below_zero",
+       "sizes below 0 are refused, a size of 0 is taken",
+       {S(Op::SetSize, 0, 1), S(Op::SetSize, kForm1, 2), S(Op::SetSize, 2, 3), S(Op::SetSize, 1, 0),
+        S(Op::PressTab, 0), S(Op::PressTab, 0)}},
+      {"wrong_dialogs",
+       "dialogs with no button or a button twice are refused",
+       {S(Op::WrongDialog, 0, 0), S(Op::WrongDialog, 0, 1), T(Op::WrongDialog, 0, 1), S(Op::PressTab, 0)}},
+      {"public_calls",
+       "the application's title, dialogs of every kind, fonts, client sizes, Scaled, FindComponent, Focused",
+       {S(Op::Call, kForm1, C(PublicCall::SetTitle, 5)),
+        S(Op::Call, kForm1, C(PublicCall::ShowDialog, 0)),
+        S(Op::Answer, 0, kFirst),
+        S(Op::Call, kForm1, C(PublicCall::ShowDialog, 6)),
+        S(Op::Answer, 0, kLast),
+        S(Op::Call, kForm1, C(PublicCall::ShowDialog, 11)),
+        S(Op::Answer, 0, kNoButton),
+        S(Op::Call, kForm1, C(PublicCall::ShowDialog, 19)),
+        T(Op::Call, kForm1, C(PublicCall::ShowDialog, 13)),
+        S(Op::Answer, 0, kFirst),
+        S(Op::Answer, 0, kFirst),
+        S(Op::Call, kForm1, C(PublicCall::SetTitle, 4)),
+        S(Op::Call, kForm1, C(PublicCall::SetFontHeight, 3)),
+        S(Op::Call, 0, C(PublicCall::SetFontName, 2)),
+        S(Op::Call, kForm1, C(PublicCall::SetClientWidth, 2)),
+        S(Op::Call, kForm1, C(PublicCall::SetClientHeight, 5)),
+        S(Op::Call, kForm1, C(PublicCall::SetScaled, 0)),
+        S(Op::Call, kForm1, C(PublicCall::FindComponent, 1)),
+        S(Op::Call, kForm1, C(PublicCall::FindComponent, 2)),
+        S(Op::Call, 0, C(PublicCall::Focused)),
+        S(Op::Call, 1, C(PublicCall::Focused)),
+        S(Op::PressTab, 0)}},
+      {"same_parent",
+       "a control put into the form it is in, or into none when in none, changes nothing",
+       {S(Op::SetFocus, 1), S(Op::SameParent, 1), S(Op::SameParent, 2), S(Op::SetParent, 0, kNoForm),
+        S(Op::SameParent, 0), S(Op::PressTab, 0)}},
   };
   return catalogue;
 }

@@ -4,6 +4,7 @@
 // makes) and, through Person, a person's side, which each system does its own way.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,16 +99,33 @@ class Driver {
   // Whether the program was asked to end: its main form closed or freed, Terminate called,
   // the session ended, or its close box pressed while it took input.
   bool EndExpected() const { return endExpected_; }
-  // The rules a handler saw broken when it ran ("a handler ran for input while a dialog
-  // was open").
+  // The rules a handler or a call saw broken when it ran ("a handler ran for input while a
+  // dialog was open", "Form1: design resolution 0 was taken").
   const std::vector<std::string>& Broken() const { return broken_; }
 
+  // What the back-end shows, as text, for a wrong call to be checked against: the same
+  // text before and after a refused call says it changed nothing on the screen. Without
+  // it, only the core's state is compared.
+  void SetScreenText(std::function<std::string()> screenText) { screenText_ = std::move(screenText); }
+  // Whether the back-end is gone: a form freed after it is a rule broken, since its window
+  // can no longer be taken down through it.
+  void SetBackendGone(std::function<bool()> backendGone) { backendGone_ = std::move(backendGone); }
+  // The core's state as text: every form of a slot and every control of those forms, with
+  // each published property, the design and shown resolutions, the tab sequence, and what
+  // the application and the screen object own.
+  std::string CoreText() const;
+
   // Called by the forms.
-  void OnClick(toolkit::TObject* sender);
+  // `handlers` is the form whose method the control's OnClick is bound to.
+  void OnClick(const toolkit::TForm& handlers, toolkit::TObject* sender);
   void FormGone(const toolkit::TForm& form);
 
  private:
   void Program(const Step& step);
+  // The calls a program can make wrongly: refused with a typed error, nothing changed.
+  void WrongCall(const Step& step);
+  // The rest of the public calls, each checked as it returns.
+  void Call(const Step& step);
   void RunHandler(Handler handler, toolkit::TControl& self);
   int SlotOf(const toolkit::TObject* control) const;
 
@@ -116,6 +134,8 @@ class Driver {
   std::array<Handler, kControlSlots> handlers_{};
   bool endExpected_ = false;
   std::vector<std::string> broken_;
+  std::function<std::string()> screenText_;
+  std::function<bool()> backendGone_;
 };
 
 }  // namespace sequences

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "driver.h"
@@ -15,6 +16,7 @@
 #include "toolkit/application.h"
 #include "toolkit/backend.h"
 #include "toolkit/headless.h"
+#include "toolkit/scaling.h"
 
 using namespace toolkit;
 
@@ -99,6 +101,17 @@ class Checks {
     for (int slot = 0; slot < kFormSlots; ++slot) {
       if (const TForm* form = driver_.FormAt(slot)) Window(*form);
     }
+    Reported();
+  }
+
+  // What the program's code saw broken once the program had ended.
+  void AtTheEnd() {
+    where_ = "at the end of the program: ";
+    Reported();
+  }
+
+ private:
+  void Reported() {
     for (const std::string& rule : driver_.Broken()) {
       if (std::find(reported_.begin(), reported_.end(), rule) == reported_.end()) {
         Broken(rule);
@@ -107,17 +120,20 @@ class Checks {
     }
   }
 
- private:
   void Broken(const std::string& what) { broken_.push_back(where_ + what); }
 
   // No published field points at a freed component: every field holds nothing, or a
-  // component still in its owner's list, whose owner is a form of the program.
+  // component still in its owner's list, whose owner is a form of the program (the
+  // application's or the screen object's).
   void Fields() {
     std::vector<const TComponent*> live;
-    for (std::size_t i = 0; i < Application->ComponentCount(); ++i) {
-      const TComponent* form = Application->Components(i);
-      live.push_back(form);
-      for (std::size_t j = 0; j < form->ComponentCount(); ++j) live.push_back(form->Components(j));
+    for (const TComponent* owner :
+         {static_cast<const TComponent*>(Application), static_cast<const TComponent*>(toolkit::Screen)}) {
+      for (std::size_t i = 0; i < owner->ComponentCount(); ++i) {
+        const TComponent* form = owner->Components(i);
+        live.push_back(form);
+        for (std::size_t j = 0; j < form->ComponentCount(); ++j) live.push_back(form->Components(j));
+      }
     }
     for (int slot = 0; slot < kFormSlots; ++slot) {
       const TForm* form = driver_.FormAt(slot);
@@ -163,6 +179,9 @@ class Checks {
     if (shown->enabled != form.Enabled())
       Broken(name + (form.Enabled() ? " is disabled, the form enabled" : " is enabled, the form disabled"));
     const std::vector<TControl*> sequence = form.TabSequence();
+    if (!std::is_permutation(sequence.begin(), sequence.end(), form.Controls().begin(),
+                             form.Controls().end()))
+      Broken(name + ": the form's tab sequence holds other controls than the form");
     if (shown->controls.size() != sequence.size()) {
       Broken(name + " holds " + std::to_string(shown->controls.size()) + " controls, the form " +
              std::to_string(sequence.size()));
@@ -190,6 +209,15 @@ class Checks {
     if (shown.left != bounds.Left || shown.top != bounds.Top || shown.width != bounds.Width ||
         shown.height != bounds.Height)
       Broken(name + " has other bounds than the control's as shown");
+    // Worked out again from the window's own form: a control is shown at the scale of the
+    // form it is in, whichever form made it.
+    const TForm& form = *control.Form();
+    const Geometry scaled =
+        RescaleGeometry({control.Left(), control.Top(), control.Width(), control.Height(), 0},
+                        GeometryOf::Control, form.DesignTimePPI(), form.PixelsPerInch());
+    if (shown.left != scaled.left || shown.top != scaled.top || shown.width != scaled.width ||
+        shown.height != scaled.height)
+      Broken(name + " is not shown at the scale of its window");
     if (shown.fontHeight != font.Height || shown.fontName != font.Name)
       Broken(name + " has another font than the control's");
     if (shown.visible != control.Visible()) Broken(name + " is shown otherwise than the control says");
@@ -224,6 +252,21 @@ Outcome RunOnHeadless(const std::vector<Step>& steps) {
   Driver driver;
   Backend* backend = nullptr;
   std::unique_ptr<Checks> checks;
+  // A wrong call must leave the screen as it was: every window's record, the open dialogs,
+  // and nothing told to the back-end.
+  driver.SetBackendGone([&] { return session.backendFreed; });
+  driver.SetScreenText([&] {
+    std::ostringstream text;
+    for (int slot = 0; slot < kFormSlots; ++slot) {
+      const TForm* form = driver.FormAt(slot);
+      if (const auto record = form != nullptr ? headless::WindowRecord(*backend, *form) : std::nullopt)
+        headless::PrintTo(*record, &text);
+    }
+    text << "\n"
+         << headless::OpenDialogs(*backend).size() << " dialogs open, " << session.events.size()
+         << " events\n";
+    return text.str();
+  });
   // What a step did is looked at when the next one begins (or the sequence ends): a click
   // whose handler waits in a message has done what it does once the message is on screen,
   // as on a real system, though its call returns only when the message is answered.
@@ -261,6 +304,7 @@ Outcome RunOnHeadless(const std::vector<Step>& steps) {
     checks = std::make_unique<Checks>(*backend, driver, outcome.broken);
     return made;
   });
+  if (checks) checks->AtTheEnd();
   if (outcome.exitCode != 0)
     outcome.broken.push_back("the program ended with " + std::to_string(outcome.exitCode));
   // Every message stays until a person closes it, also one shown after the program was

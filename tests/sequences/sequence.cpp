@@ -2,6 +2,7 @@
 
 #include "sequence.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace sequences {
@@ -41,17 +42,46 @@ const std::size_t kTabOrderCount = std::size(kTabOrders);
 const char kAccessKeys[] = {'N', 'O', 'B', 'x', '_', 'K'};
 const std::size_t kAccessKeyCount = std::size(kAccessKeys);
 
+const int kWrongResolutions[] = {0, -96, 23, 2401, 1000000};
+const std::size_t kWrongResolutionCount = std::size(kWrongResolutions);
+
+const Size kSizes[] = {{0, 0}, {-1, 30}, {90, -1}, {-32768, -32768}};
+const std::size_t kSizeCount = std::size(kSizes);
+
 int FormSlotOf(const Step& step) { return step.a % kFormSlots; }
 int ControlSlotOf(const Step& step) { return step.a % kControlSlots; }
 int TargetOf(const Step& step) { return step.a % kTargets; }
 
 bool IsInput(Op op) { return op >= Op::Click && op <= Op::Answer; }
 
+bool IsWrongCall(Op op) { return op >= Op::SetDesignTimePPI && op <= Op::WrongDialog; }
+
+PublicCall CallOf(const Step& step) {
+  return static_cast<PublicCall>(step.b % static_cast<int>(PublicCall::Count));
+}
+int CallValueOf(const Step& step) { return step.b / static_cast<int>(PublicCall::Count); }
+
+bool ReplayableOnEverySystem(const Step& step) {
+  return (step.op <= Op::Answer || step.op == Op::SetChecked) && !step.fromTimer;
+}
+
+bool ReplayableOnEverySystem(const std::vector<Step>& steps) {
+  return std::all_of(steps.begin(), steps.end(), [](const Step& s) { return ReplayableOnEverySystem(s); });
+}
+
+namespace {
+constexpr std::uint8_t kWithPreviousBit = 0x80;
+constexpr std::uint8_t kFromTimerBit = 0x40;
+constexpr std::uint8_t kOpBits = 0x3F;
+static_assert(static_cast<int>(Op::Count) <= kOpBits + 1, "the operation has six bits");
+}  // namespace
+
 std::vector<Step> Decode(const std::uint8_t* data, std::size_t size) {
   std::vector<Step> steps;
   for (std::size_t at = 0; at + 3 <= size && steps.size() < kMaxSteps; at += 3) {
-    const int op = (data[at] & 0x7F) % static_cast<int>(Op::Count);
-    steps.push_back({static_cast<Op>(op), data[at + 1], data[at + 2], (data[at] & 0x80) != 0});
+    const int op = (data[at] & kOpBits) % static_cast<int>(Op::Count);
+    steps.push_back({static_cast<Op>(op), data[at + 1], data[at + 2], (data[at] & kWithPreviousBit) != 0,
+                     (data[at] & kFromTimerBit) != 0});
   }
   return steps;
 }
@@ -59,8 +89,9 @@ std::vector<Step> Decode(const std::uint8_t* data, std::size_t size) {
 std::vector<std::uint8_t> Encode(const std::vector<Step>& steps) {
   std::vector<std::uint8_t> bytes;
   for (const Step& s : steps) {
-    bytes.insert(bytes.end(),
-                 {static_cast<std::uint8_t>(static_cast<int>(s.op) | (s.withPrevious ? 0x80 : 0)), s.a, s.b});
+    const int head =
+        static_cast<int>(s.op) | (s.withPrevious ? kWithPreviousBit : 0) | (s.fromTimer ? kFromTimerBit : 0);
+    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(head), s.a, s.b});
   }
   return bytes;
 }
@@ -103,15 +134,79 @@ const char* const kHandlerNames[] = {
     "shows a message, then releases itself",
     "hides itself",
     "disables itself",
+    "frees its form",
     "shows the second window, then a message",
 };
 static_assert(std::size(kHandlerNames) == static_cast<std::size_t>(Handler::Count));
 
 std::string Quoted(const char* text) { return std::string("'") + text + "'"; }
 
-}  // namespace
+const char* const kNoFormClassNames[] = {"TButton", "TLabel", "TControl", "TComponent"};
+static_assert(std::size(kNoFormClassNames) == static_cast<std::size_t>(NoFormClass::Count));
 
-std::string Describe(const Step& step) {
+std::string DescribeCall(const Step& step, const std::string& target) {
+  const int value = CallValueOf(step);
+  const Font& font = kFonts[static_cast<std::size_t>(value) % kFontCount];
+  const Rectangle& r = kRectangles[static_cast<std::size_t>(value) % kRectangleCount];
+  switch (CallOf(step)) {
+    case PublicCall::SetTitle:
+      return "the application's title " + Quoted(kCaptions[static_cast<std::size_t>(value) % kCaptionCount]);
+    case PublicCall::ShowDialog:
+      return "show dialog " + std::to_string(value);
+    case PublicCall::SetFontHeight:
+      return target + ": font height " + std::to_string(font.height);
+    case PublicCall::SetFontName:
+      return target + ": font name " + Quoted(font.name);
+    case PublicCall::SetClientWidth:
+      return target + ": client width " + std::to_string(r.width);
+    case PublicCall::SetClientHeight:
+      return target + ": client height " + std::to_string(r.height);
+    case PublicCall::SetScaled:
+      return target + ((value & 1) != 0 ? ": scaled" : ": not scaled");
+    case PublicCall::FindComponent:
+      return target + ": find " + Quoted(kNames[static_cast<std::size_t>(value) % kNameCount]);
+    case PublicCall::Focused:
+      return target + ": focused?";
+    case PublicCall::Count:
+      break;
+  }
+  return "?";
+}
+
+// The steps after Answer (sequence.h keeps them together).
+std::string DescribeReach(const Step& step, const std::string& form, const std::string& control,
+                          const std::string& target) {
+  switch (step.op) {
+    case Op::ShowMessage:
+      return "show a message";
+    case Op::BindHandler:
+      return control + ": its click bound to " + kFormNames[step.b % kFormSlots] + "'s handler";
+    case Op::CreateScreenForm:
+      return "create Form3 owned by the screen object";
+    case Op::SetDesignTimePPI:
+      return form + ": design resolution " +
+             std::to_string(kWrongResolutions[step.b % kWrongResolutionCount]);
+    case Op::FormIntoForm:
+      return form + ": into " + kFormNames[step.b % kFormSlots];
+    case Op::FormOfClass:
+      return std::string("create a form of class ") +
+             kNoFormClassNames[step.b % static_cast<int>(NoFormClass::Count)];
+    case Op::SetSize: {
+      const Size& size = kSizes[step.b % kSizeCount];
+      return target + ": size " + std::to_string(size.width) + " x " + std::to_string(size.height);
+    }
+    case Op::SameParent:
+      return control + ": into the form it is in";
+    case Op::WrongDialog:
+      return (step.b & 1) != 0 ? "show a dialog with a button twice" : "show a dialog with no button";
+    case Op::Call:
+      return DescribeCall(step, target);
+    default:
+      return "?";
+  }
+}
+
+std::string DescribeOp(const Step& step) {
   const std::string form = kFormNames[FormSlotOf(step)];
   const std::string control = ControlName(ControlSlotOf(step));
   const std::string target = TargetName(TargetOf(step));
@@ -187,10 +282,28 @@ std::string Describe(const Step& step) {
     }
     case Op::SetChecked:
       return control + (on ? ": check" : ": uncheck");
+    case Op::ShowMessage:
+    case Op::BindHandler:
+    case Op::CreateScreenForm:
+    case Op::SetDesignTimePPI:
+    case Op::FormIntoForm:
+    case Op::FormOfClass:
+    case Op::SetSize:
+    case Op::SameParent:
+    case Op::WrongDialog:
+    case Op::Call:
+      return DescribeReach(step, form, control, target);
     case Op::Count:
       break;
   }
   return "?";
+}
+
+}  // namespace
+
+std::string Describe(const Step& step) {
+  // Only the program's steps run from a timer; a person's input has no such thing.
+  return (step.fromTimer && !IsInput(step.op) ? "a timer, message or not: " : "") + DescribeOp(step);
 }
 
 std::string Describe(const std::vector<Step>& steps) {

@@ -1,5 +1,7 @@
 // sequence_tool seeds DIR      writes each sequence of the catalogue to DIR/<name>, in bytes
-// sequence_tool list           names the catalogue's sequences, one a line
+// sequence_tool list           names the catalogue's sequences that the real systems play
+//                              (ReplayableOnEverySystem), one a line
+// sequence_tool list --all     names every sequence of the catalogue, the headless-only too
 // sequence_tool play NAME|FILE [DIFFERENCE...]
 //                              plays a sequence on the headless back-end and prints its steps,
 //                              what a person sees after each (less what each named difference
@@ -20,7 +22,7 @@ using namespace sequences;
 namespace {
 
 int Usage() {
-  std::fputs("usage: sequence_tool seeds DIR | list | play NAME|FILE [DIFFERENCE...]\n", stderr);
+  std::fputs("usage: sequence_tool seeds DIR | list [--all] | play NAME|FILE [DIFFERENCE...]\n", stderr);
   return 2;
 }
 
@@ -29,8 +31,10 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
-  if (command == "list") {
-    for (const NamedSequence& s : Catalogue()) std::cout << s.name << "\n";
+  if (command == "list" && (argc == 2 || (argc == 3 && std::string(argv[2]) == "--all"))) {
+    for (const NamedSequence& s : Catalogue()) {
+      if (argc == 3 || ReplayableOnEverySystem(s.steps)) std::cout << s.name << "\n";
+    }
     return 0;
   }
   if (command == "seeds" && argc == 3) {

@@ -24,13 +24,63 @@ std::string Broken(const Outcome& outcome) {
   return text;
 }
 
-TEST(Sequences, EveryRuleHoldsThroughTheCatalogue) {
+// One row a sequence, each its own test: a sequence that crashes the program, or that a
+// sanitizer stops, fails its row alone.
+class SequencesOfTheCatalogue : public testing::TestWithParam<const NamedSequence*> {};
+
+TEST_P(SequencesOfTheCatalogue, EveryRuleHolds) {
+  const NamedSequence& sequence = *GetParam();
+  const Outcome outcome = RunOnHeadless(sequence.steps);
+  EXPECT_TRUE(outcome.broken.empty()) << Describe(sequence.steps) << Broken(outcome);
+  EXPECT_EQ(outcome.exitCode, 0);
+}
+
+std::vector<const NamedSequence*> CatalogueRows() {
+  std::vector<const NamedSequence*> rows;
+  for (const NamedSequence& sequence : Catalogue()) rows.push_back(&sequence);
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, SequencesOfTheCatalogue, testing::ValuesIn(CatalogueRows()),
+                         [](const testing::TestParamInfo<const NamedSequence*>& row) {
+                           return row.param->name;
+                         });
+
+// The catalogue is the fuzzer's seeds: every kind of step occurs in it, every handler, and
+// each way a step runs (joined to the one before, from a timer); and the real systems play
+// what they can of it.
+TEST(Sequences, EveryKindOfStepOccursInTheCatalogue) {
+  std::vector<bool> ops(static_cast<std::size_t>(Op::Count));
+  std::vector<bool> handlers(static_cast<std::size_t>(Handler::Count));
+  std::vector<bool> calls(static_cast<std::size_t>(PublicCall::Count));
+  bool joined = false, fromTimer = false;
+  std::size_t replayable = 0;
   for (const NamedSequence& sequence : Catalogue()) {
-    SCOPED_TRACE(sequence.name);
-    const Outcome outcome = RunOnHeadless(sequence.steps);
-    EXPECT_TRUE(outcome.broken.empty()) << Describe(sequence.steps) << Broken(outcome);
-    EXPECT_EQ(outcome.exitCode, 0);
+    for (const Step& step : sequence.steps) {
+      ops[static_cast<std::size_t>(step.op)] = true;
+      if (step.op == Op::SetHandler) handlers[step.b % static_cast<std::size_t>(Handler::Count)] = true;
+      if (step.op == Op::Call) calls[static_cast<std::size_t>(CallOf(step))] = true;
+      joined = joined || step.withPrevious;
+      fromTimer = fromTimer || step.fromTimer;
+    }
+    if (ReplayableOnEverySystem(sequence.steps)) ++replayable;
   }
+  for (std::size_t op = 0; op < ops.size(); ++op) {
+    EXPECT_TRUE(ops[op]) << "no sequence has the step " << Describe(Step{static_cast<Op>(op), 0, 0, false});
+  }
+  for (std::size_t handler = 0; handler < handlers.size(); ++handler) {
+    EXPECT_TRUE(handlers[handler]) << "no sequence sets the handler "
+                                   << Describe(
+                                          Step{Op::SetHandler, 0, static_cast<std::uint8_t>(handler), false});
+  }
+  for (std::size_t call = 0; call < calls.size(); ++call) {
+    EXPECT_TRUE(calls[call]) << "no sequence makes the call "
+                             << Describe(
+                                    Step{Op::Call, kControlSlots, static_cast<std::uint8_t>(call), false});
+  }
+  EXPECT_TRUE(joined);
+  EXPECT_TRUE(fromTimer);
+  EXPECT_EQ(replayable, 43u) << "the sequences the real systems play";
 }
 
 // What the fuzzer found, minimised, each with what was wrong.
@@ -40,8 +90,16 @@ struct Finding {
 };
 
 TEST(Sequences, EveryFindingOfTheFuzzerStaysMended) {
+  // Found from an empty corpus in 90 s, each by the fuzzer's own steps; each fails until the
+  // core refuses the call or frees the form in time.
   const std::vector<Finding> findings = {
-      // (none yet)
+      {"a form owned by the screen object is freed after the back-end, which it then calls",
+       {{Op::CreateScreenForm, 0, 0, false}}},
+      {"CreateFormOfClass of a button takes it for a form", {{Op::FormOfClass, 0, 0, false}}},
+      {"CreateFormOfClass of an abstract class raises no toolkit error", {{Op::FormOfClass, 0, 3, false}}},
+      {"a design resolution of 0 is taken", {{Op::SetDesignTimePPI, 0, 0, false}}},
+      {"a design resolution above 2400 is taken", {{Op::SetDesignTimePPI, 0, 3, false}}},
+      {"a height below 0 is taken", {{Op::SetSize, 1, 2, false}, {Op::ShowMessage, 0, 0, true}}},
   };
   for (const Finding& finding : findings) {
     SCOPED_TRACE(finding.what);
@@ -171,11 +229,12 @@ TEST(Sequences, EachDifferenceLeavesOutItsPartAlone) {
 }
 
 TEST(Sequences, BytesAndStepsSayTheSame) {
-  // Every operation, with slots past their ranges, and a step joined to the one before.
+  // Every operation, with slots past their ranges, a step joined to the one before, and a
+  // step run from a timer.
   std::vector<Step> steps;
   for (int op = 0; op < static_cast<int>(Op::Count); ++op) {
     steps.push_back({static_cast<Op>(op), static_cast<std::uint8_t>(200 + op),
-                     static_cast<std::uint8_t>(op * 7), op % 3 == 1});
+                     static_cast<std::uint8_t>(op * 7), op % 3 == 1, op % 4 == 2});
   }
   const std::vector<std::uint8_t> bytes = Encode(steps);
   EXPECT_EQ(Decode(bytes.data(), bytes.size()), steps);
@@ -185,6 +244,20 @@ TEST(Sequences, BytesAndStepsSayTheSame) {
   EXPECT_EQ(Decode(many.data(), many.size()).size(), kMaxSteps);
   EXPECT_EQ(Describe(Step{Op::SetCaption, kControlSlots + 1, 1, false}), "Form2: caption '&Name:'");
   EXPECT_EQ(Describe(Step{Op::Click, 5, 0, false}), "click Form2.Button1");
+  EXPECT_EQ(Describe(Step{Op::FreeForm, 1, 0, false, true}), "a timer, message or not: free Form2");
+  EXPECT_EQ(Describe(Step{Op::SetSize, kControlSlots, 1, false}), "Form1: size -1 x 30");
+  // The operation is six bits, taken modulo the count; the two bits above it are flags.
+  const std::uint8_t flagged[] = {
+      0xC0 | static_cast<std::uint8_t>(Op::HideForm), 1, 0, static_cast<std::uint8_t>(63), 0, 0};
+  EXPECT_EQ(Decode(flagged, sizeof flagged),
+            (std::vector<Step>{{Op::HideForm, 1, 0, true, true},
+                               {static_cast<Op>(63 % static_cast<int>(Op::Count)), 0, 0, false}}));
+  // What the real systems play: the steps up to Answer, none from a timer.
+  EXPECT_TRUE(ReplayableOnEverySystem(Step{Op::Answer, 0, 0, false}));
+  EXPECT_FALSE(ReplayableOnEverySystem(Step{Op::HideForm, 0, 0, false, true}));
+  EXPECT_FALSE(ReplayableOnEverySystem(Step{Op::ShowMessage, 0, 0, false}));
+  EXPECT_FALSE(IsInput(Op::ShowMessage));
+  EXPECT_TRUE(IsWrongCall(Op::SetSize));
 }
 
 }  // namespace

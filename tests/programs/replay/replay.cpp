@@ -153,6 +153,10 @@ bool Configure(const std::vector<std::string>& arguments, std::string& error) {
     error = "no sequence named '" + words[0] + "' in the catalogue";
     return false;
   }
+  if (!ReplayableOnEverySystem(settings.sequence->steps)) {
+    error = "the sequence '" + words[0] + "' is played on the headless back-end alone";
+    return false;
+  }
   settings.differences.assign(words.begin() + 1, words.end());
   return KnownDifferences(settings.differences, error);
 }
