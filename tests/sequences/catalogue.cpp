@@ -158,6 +158,9 @@ const std::vector<NamedSequence>& Catalogue() {
        "the constructor's form with a label and a button, freed from code",
        {S(Op::CreateForm, 2), S(Op::AddControl, 9, kAsLabel | kPutInForm), S(Op::AddControl, 10, kPutInForm),
         S(Op::ShowForm, 2), S(Op::PressTab, 2), S(Op::SetCaption, kForm3, 1), S(Op::FreeForm, 2)}},
+      {"show_again_brings_forward",
+       "the main window shown again while shown comes to the front, over the second",
+       {S(Op::CreateForm, 1), S(Op::ShowForm, 1), S(Op::ShowForm, 0)}},
   };
   return catalogue;
 }
@@ -167,6 +170,14 @@ const NamedSequence* FindSequence(const char* name) {
     if (std::strcmp(s.name, name) == 0) return &s;
   }
   return nullptr;
+}
+
+bool StepsNamed(const std::string& word, std::vector<Step>& steps) {
+  if (const NamedSequence* named = FindSequence(word.c_str())) {
+    steps = named->steps;
+    return true;
+  }
+  return ReadStepsWord(word, steps);
 }
 
 }  // namespace sequences
