@@ -313,9 +313,9 @@ def check_generated(case, system, differences, play, count):
                 reports.append(report(tool, seed, word, found, shortest, tries) +
                                f"\nstandard error of the first run: {errors[-1000:]!r}")
                 log(reports[-1])
-            if not seconds:
-                break
         seed += 1
+        if found and not seconds:
+            break
     log(f"{system}: {seed - first} generated sequences (seeds {first} to {seed - 1}) replayed in "
         f"{time.monotonic() - started:.1f} s")
     if reports:

@@ -161,6 +161,17 @@ const std::vector<NamedSequence>& Catalogue() {
       {"show_again_brings_forward",
        "the main window shown again while shown comes to the front, over the second",
        {S(Op::CreateForm, 1), S(Op::ShowForm, 1), S(Op::ShowForm, 0)}},
+      {"click_on_window_under_another",
+       "a click on the main window's label where the third window covers it brings the main window forward",
+       {S(Op::CreateForm, 2), S(Op::ShowForm, 2), S(Op::Click, 2)}},
+      {"focus_passed_on_in_disabled_form",
+       "the focused button disabled while its window is disabled: the focus is the next button's once "
+       "enabled",
+       {S(Op::SetEnabled, kForm1, 0), S(Op::SetEnabled, 0, 0), S(Op::SetEnabled, kForm1, 1),
+        S(Op::PressTab, 0)}},
+      {"access_key_focuses_its_button",
+       "a button's access key pressed while another has the focus presses it and focuses it",
+       {S(Op::PressTab, 0), S(Op::PressAccessKey, 0, 1), S(Op::PressTab, 0)}},
   };
   return catalogue;
 }

@@ -86,9 +86,11 @@ const Difference kDifferences[] = {
      "a control under 30 pixels either way is not compared, its place is.",
      &SizeOfSmallControls},
     {"disabled-window-holds-no-focus",
-     "GTK takes the keyboard focus from every widget of an insensitive window (the back-end gives it back "
-     "once the form is enabled again); Windows keeps it on the control. In a disabled active window, "
-     "where the focus is is not compared.",
+     "GTK takes the keyboard focus from every widget of an insensitive window, and Windows gives none to a "
+     "control of a disabled window: a focus the core passes on while the window is disabled stays on the "
+     "window itself (Windows keeps a control's focus it had before). Each back-end gives the focus to its "
+     "control once the form is enabled again. In a disabled active window, where the focus is is not "
+     "compared.",
      &FocusInADisabledActiveWindow},
 };
 const std::size_t kDifferenceCount = std::size(kDifferences);

@@ -227,9 +227,12 @@ class Win32Person : public Person {
     Send(keys);
   }
 
-  // As the task bar does; no one can bring a disabled window to the front.
+  // As the task bar does: on top of the others, and active; no one can bring a disabled
+  // window to the front.
   static void BringToFront(HWND window) {
-    if (GetActiveWindow() != window && IsWindowEnabled(window)) SetForegroundWindow(window);
+    if (GetActiveWindow() == window || !IsWindowEnabled(window)) return;
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(window);
   }
 
   // The middle of the window's close box, as its own hit test finds it along the title bar.

@@ -279,6 +279,10 @@ void Win32Backend::UpdateForm(const TForm& form, FormChange change) {
       break;
     case FormChange::Enabled:
       EnableWindow(window->toplevel, form.Enabled() ? TRUE : FALSE);
+      // Windows focuses no control of a disabled window: a focus the core passed on
+      // meanwhile (GiveFocus) is given now, as it is on activation.
+      if (form.Enabled() && GetActiveWindow() == window->toplevel)
+        SetFocus(window->focus != nullptr ? window->focus : window->toplevel);
       break;
   }
 }
