@@ -2,6 +2,7 @@
 
 #include "generator.h"
 
+#include <cstdlib>
 #include <iterator>
 
 #include "driver.h"
@@ -199,6 +200,30 @@ const char* WhyNoKey(const Step& step, const TForm* form) {
   return nullptr;
 }
 
+// GTK makes no control lower than a line of its text (a Windows control clips the text):
+// a shown control at least kLeastComparedSide high, whose size the replay compares, is at
+// least this many times its font's height high, in the replay's pixels. The systems' own
+// font, where none is set, is about kDefaultFontPixels high.
+constexpr int kLeastComparedSide = 30;
+constexpr int kDefaultFontPixels = 20;
+constexpr int kLineTimesFont = 3;
+constexpr int kLineDivisor = 2;
+
+// Why the screen as it stands shows some control otherwise on some system, or null.
+const char* WhyNotComparable(const Driver& driver) {
+  for (int slot = 0; slot < kFormSlots; ++slot) {
+    const TForm* form = driver.FormAt(slot);
+    if (form == nullptr || !form->Visible()) continue;
+    for (const TControl* c : form->Controls()) {
+      const int height = c->ShownBounds().Height;
+      const int font = c->ShownFont().Height != 0 ? std::abs(c->ShownFont().Height) : kDefaultFontPixels;
+      if (c->Visible() && height >= kLeastComparedSide && height * kLineDivisor < font * kLineTimesFont)
+        return "a control lower than a line of its font";
+    }
+  }
+  return nullptr;
+}
+
 // Whether a step of the program changes anything, as far as its slots tell.
 const char* WhyNothing(const Step& step, const Driver& driver) {
   const TForm* form = driver.FormAt(FormSlotOf(step));
@@ -274,14 +299,25 @@ const char* WhyNot(const Step& step, const Driver& driver) {
   }
 }
 
-// The first step that cannot be played alike, steps.size() if none, and why.
+// A step after the last, that changes nothing on the screen: the screen the last step left
+// is judged before it.
+constexpr Step kLookingOnly{Op::SetHandler, 0, 0, false};
+
+// The first step that cannot be played alike, steps.size() if none, and why: one that the
+// program as it stands cannot play alike, or after which the screen is not the same
+// everywhere.
 std::size_t FirstUnplayable(const std::vector<Step>& steps, std::string& why) {
+  std::vector<Step> looked = steps;
+  looked.push_back(kLookingOnly);
   std::size_t first = steps.size();
   std::size_t reached = 0;
-  RunOnHeadless(steps, [&](std::size_t index, const Driver& driver) {
+  RunOnHeadless(looked, [&](std::size_t index, const Driver& driver) {
     reached = index + 1;
     if (first < steps.size()) return;
-    if (const char* reason = WhyNot(steps[index], driver)) {
+    if (const char* reason = index > 0 ? WhyNotComparable(driver) : nullptr) {
+      first = index - 1;
+      why = reason;
+    } else if (const char* reason = index < steps.size() ? WhyNot(steps[index], driver) : nullptr) {
       first = index;
       why = reason;
     }
@@ -315,11 +351,15 @@ Step Draw(SeededNumbers& numbers, const GeneratedKind* kinds, std::size_t count)
   return step;
 }
 
-// Whether the last step can be played alike with the program as the steps before leave it.
+// Whether the last step can be played alike with the program as the steps before leave it,
+// and leaves a screen that every system shows alike.
 bool LastPlayable(const std::vector<Step>& steps) {
+  std::vector<Step> looked = steps;
+  looked.push_back(kLookingOnly);
   bool playable = false;
-  RunOnHeadless(steps, [&](std::size_t index, const Driver& driver) {
+  RunOnHeadless(looked, [&](std::size_t index, const Driver& driver) {
     if (index + 1 == steps.size()) playable = WhyNot(steps[index], driver) == nullptr;
+    if (index == steps.size() && playable) playable = WhyNotComparable(driver) == nullptr;
   });
   return playable;
 }

@@ -140,6 +140,11 @@ TEST(GeneratedSequences, WhatSomeSystemPlaysOtherwiseIsNotPlayable) {
       {{{Op::AddControl, 7, 0, false}}, "step 1 (add a button as Form2.Extra1): no form to add to"},
       {{{Op::Terminate, 0, 0, false}, {Op::PressTab, 0, 0, false}},
        "step 2 (Tab on Form1): the program has ended"},
+      {{{Op::SetFont, 0, 3, false}, {Op::SetBounds, 0, 4, false}, {Op::PressTab, 0, 0, false}},
+       "step 2 (Form1.Button1: bounds -20, 5, 80 x 25): a control lower than a line of its font"},
+      {{{Op::SetBounds, 0, 4, false}, {Op::SetFont, kForm1, 3, false}},
+       "step 2 (Form1: font 'DejaVu Sans' -20): a control lower than a line of its font"},
+      {{{Op::SetFont, 0, 3, false}, {Op::SetBounds, 0, 3, false}}, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(Describe(row.steps));
