@@ -1,13 +1,14 @@
 """The catalogue's sequences of a program's calls and a person's input (tests/sequences),
 played on Win32 under Wine by the test-only program hellobutton_replay
 (tests/programs/replay) and compared step by step with the headless back-end's record of
-each, and as many sequences generated from a seed: after every step, what the system shows of the windows (title, shown, enabled, client
-size) and of their child windows (class, text, rectangle, shown, enabled, in the order the
-dialog manager tabs through them), which window is active and which control has the focus,
-the open message and its owner; at the end, the exit code. A person's clicks and keys are
-SendInput's; the end of the session is the pair of messages a logoff sends, which ends the
-process at once, with 0. What the systems show differently is left out by name alone
-(DIFFERENCES, and the README's list)."""
+each, as are GENERATED sequences generated from a seed the run prints
+(replaying.check_generated): after every step, what the system shows of the windows (title,
+shown, enabled, client size) and of their child windows (class, text, rectangle, shown,
+enabled, in the order the dialog manager tabs through them), which window is active and
+which control has the focus, the open message and its owner; at the end, the exit code. A
+person's clicks and keys are SendInput's; the end of the session is the pair of messages a
+logoff sends, which ends the process at once, with 0. What the systems show differently is
+left out by name alone (DIFFERENCES, and the README's list)."""
 
 import unittest
 

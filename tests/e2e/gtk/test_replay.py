@@ -1,13 +1,14 @@
 """The catalogue's sequences of a program's calls and a person's input (tests/sequences),
 played on GTK under X11 with openbox by the test-only program hellobutton_replay
 (tests/programs/replay) and compared step by step with the headless back-end's record of
-each, and as many sequences generated from a seed: after every step, what GTK shows of the windows (title, shown, enabled, client size)
-and of their controls (kind, caption, rectangle, shown, enabled, in the order Tab takes
-them), which window is active and which of its controls has the focus, the open message and
-the window it stands over; at the end, the exit code. A person's clicks and keys are GDK
-events on GDK's own queue, after the window manager has activated the window, as a task bar
-asks it to. What the systems show differently is left out by name alone (DIFFERENCES, and
-the README's list)."""
+each, as are GENERATED sequences generated from a seed the run prints
+(replaying.check_generated): after every step, what GTK shows of the windows (title, shown,
+enabled, client size) and of their controls (kind, caption, rectangle, shown, enabled, in
+the order Tab takes them), which window is active and which of its controls has the focus,
+the open message and the window it stands over; at the end, the exit code. A person's clicks
+and keys are GDK events on GDK's own queue, after the window manager has activated the
+window, as a task bar asks it to. What the systems show differently is left out by name
+alone (DIFFERENCES, and the README's list)."""
 
 import unittest
 

@@ -1,10 +1,10 @@
-"""The catalogue's sequences (tests/sequences), and generated ones, in the desktop's Wayland session: as
-test_replay.py, with hellobutton_replay on GTK's Wayland back-end in weston. No Wayland client
-may activate a window, so where a person would first bring a window forward, the replay asks
-this test (a line "@activate X Y WIDTH TITLE" on its output) to click the window's title bar
-with a real click through weston, at a point no other window covers, and goes on once told
-it is done. What the systems show differently is left out by name alone (DIFFERENCES, and
-the README's list)."""
+"""The catalogue's sequences (tests/sequences), and generated ones, in the desktop's Wayland
+session: as test_replay.py, with hellobutton_replay on GTK's Wayland back-end in weston. No
+Wayland client may activate a window, so where a person would first bring a window forward,
+the replay asks this test (a line "@activate X Y WIDTH TITLE" on its output) to click the
+window's title bar with a real click through weston, at a point no other window covers, and
+goes on once told it is done. What the systems show differently is left out by name alone
+(DIFFERENCES, and the README's list)."""
 
 import unittest
 
