@@ -33,20 +33,20 @@ Step Made(Op op, unsigned a, unsigned b = 0) {
 unsigned OtherForm(SeededNumbers& n) { return 1 + n.Below(2); }
 unsigned AnyForm(SeededNumbers& n) { return n.Below(kFormSlots); }
 unsigned AnyControl(SeededNumbers& n) { return n.Below(kControlSlots); }
+// The slots of controls added from code (AddControl).
+constexpr unsigned kExtraSlots[] = {3, 4, 7, 8, 9, 10};
 // A control that runs a handler when clicked, mostly: two times in three a button of the
 // descriptions (Form1.Button1, Form1.Button2, Form2.Button1), so that clicks often meet the
 // handlers set before them; else an added control, or one time in eight a label.
 unsigned ClickableControl(SeededNumbers& n) {
   constexpr unsigned kButtons[] = {0, 1, 5};
-  constexpr unsigned kAdded[] = {3, 4, 7, 8, 9, 10};
   constexpr unsigned kLabels[] = {2, 6};
   const unsigned which = n.Below(24);
   return which < 16   ? kButtons[n.Below(std::size(kButtons))]
-         : which < 21 ? kAdded[n.Below(std::size(kAdded))]
+         : which < 21 ? kExtraSlots[n.Below(std::size(kExtraSlots))]
                       : kLabels[n.Below(std::size(kLabels))];
 }
 unsigned AnyTarget(SeededNumbers& n) { return n.Below(kTargets); }
-constexpr unsigned kExtraSlots[] = {3, 4, 7, 8, 9, 10};
 
 // A window's client area narrower than this (in the pixels of the replay's 144 per inch)
 // is widened by Windows and by GTK on Wayland, and a click on its right-hand part lands
