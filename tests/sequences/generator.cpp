@@ -217,8 +217,14 @@ const char* WhyNotComparable(const Driver& driver) {
     for (const TControl* c : form->Controls()) {
       const int height = c->ShownBounds().Height;
       const int font = c->ShownFont().Height != 0 ? std::abs(c->ShownFont().Height) : kDefaultFontPixels;
-      if (c->Visible() && height >= kLeastComparedSide && height * kLineDivisor < font * kLineTimesFont)
+      if (!c->Visible()) continue;
+      if (height >= kLeastComparedSide && height * kLineDivisor < font * kLineTimesFont)
         return "a control lower than a line of its font";
+      // Whether a control's size is compared at all follows from the size each system shows,
+      // and GTK shows a small one as large as its content: in a font above the systems'
+      // own, a line of text and a button's frame reach past the size compared.
+      const bool small = height < kLeastComparedSide || c->ShownBounds().Width < kLeastComparedSide;
+      if (small && font > kDefaultFontPixels) return "a small control in a large font";
     }
   }
   return nullptr;

@@ -144,7 +144,9 @@ TEST(GeneratedSequences, WhatSomeSystemPlaysOtherwiseIsNotPlayable) {
        "step 2 (Form1.Button1: bounds -20, 5, 80 x 25): a control lower than a line of its font"},
       {{{Op::SetBounds, 0, 4, false}, {Op::SetFont, kForm1, 3, false}},
        "step 2 (Form1: font 'DejaVu Sans' -20): a control lower than a line of its font"},
-      {{{Op::SetFont, 0, 3, false}, {Op::SetBounds, 0, 3, false}}, ""},
+      {{{Op::SetFont, 0, 3, false}, {Op::SetBounds, 0, 3, false}},
+       "step 2 (Form1.Button1: bounds 0, 0, 1 x 1): a small control in a large font"},
+      {{{Op::SetFont, 0, 4, false}, {Op::SetBounds, 0, 3, false}}, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(Describe(row.steps));
