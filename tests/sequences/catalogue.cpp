@@ -172,6 +172,10 @@ const std::vector<NamedSequence>& Catalogue() {
       {"access_key_focuses_its_button",
        "a button's access key pressed while another has the focus presses it and focuses it",
        {S(Op::PressTab, 0), S(Op::PressAccessKey, 0, 1), S(Op::PressTab, 0)}},
+      {"main_window_brought_over_the_third",
+       "the main window, which the third window covers in part, brought forward by a click on its label",
+       {S(Op::CreateForm, 2), S(Op::SetParent, 0, 2), S(Op::SetHandler, 9, H(Handler::ReleaseItself)),
+        S(Op::PressTab, 0), S(Op::ShowForm, 2), S(Op::Click, 0), S(Op::Click, 2), S(Op::PressTab, 2)}},
   };
   return catalogue;
 }

@@ -11,8 +11,8 @@
 // windows but the answer, no keys or clicks on a disabled window or control, a click only
 // on the middle of a control that no other control covers, an access key only where one
 // control has it, no window narrower than the systems make one, no control lower than a
-// line of its font after it, no window shown again while shown, and nothing that does
-// nothing. What ends the program comes only last (kEndingKinds).
+// line of its font nor a small one in a large font after it, no window shown again while
+// shown, and nothing that does nothing. What ends the program comes only last (kEndingKinds).
 
 #include <cstddef>
 #include <cstdint>

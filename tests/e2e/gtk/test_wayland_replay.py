@@ -22,6 +22,10 @@ LEFT_OUT = {"show_again_brings_forward": "no Wayland client may bring its window
 # How many generated sequences a run of the suite plays (replaying.check_generated).
 GENERATED = 40
 
+# How far from the right end of the title bar GTK's close button reaches, at the most, in
+# the replay's 144 pixels per inch.
+CLOSE_BUTTON = 64
+
 _desktop = None
 
 
@@ -51,7 +55,9 @@ def click_title_bar(pid, kind, words):
         raise HarnessError(f"the replay asked to activate {title!r}, which weston does not show: {windows}")
     left, top, _, _ = windows[place]["rect"]
     above = [w["rect"] for w in windows[:place]]
-    for dx in sorted(range(0, width, 8), key=lambda dx: abs(dx - width // 2)):
+    # Never on the close button at the right end of the title bar, which a click there would
+    # press: a sequence found it, ending the program where the window was half covered.
+    for dx in sorted(range(0, width - CLOSE_BUTTON, 8), key=lambda dx: abs(dx - width // 2)):
         px, py = left + x + dx, top + y
         if not any(ax <= px < ax + aw and ay <= py < ay + ah for ax, ay, aw, ah in above):
             _desktop.click(px, py)
