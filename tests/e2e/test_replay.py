@@ -17,7 +17,8 @@ import replaying
 from e2ecase import E2ECase, setUpModule, tearDownModule  # noqa: F401
 
 # Windows' differences from the headless record (tests/sequences/screen.cpp says why).
-DIFFERENCES = ["message-disables-windows", "least-window-width", "disabled-window-holds-no-focus"]
+DIFFERENCES = ["message-disables-windows", "least-window-width", "disabled-window-holds-no-focus",
+               "disabled-window-not-activated"]
 # How many generated sequences a run of the suite plays (replaying.check_generated).
 GENERATED = 30
 

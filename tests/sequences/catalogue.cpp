@@ -176,6 +176,13 @@ const std::vector<NamedSequence>& Catalogue() {
        "the main window, which the third window covers in part, brought forward by a click on its label",
        {S(Op::CreateForm, 2), S(Op::SetParent, 0, 2), S(Op::SetHandler, 9, H(Handler::ReleaseItself)),
         S(Op::PressTab, 0), S(Op::ShowForm, 2), S(Op::Click, 0), S(Op::Click, 2), S(Op::PressTab, 2)}},
+      {"active_window_hidden_over_a_disabled_one",
+       "the active main window hidden while the second, the only other shown, is disabled",
+       {S(Op::CreateForm, 1), S(Op::ShowForm, 1), S(Op::PressSpace, 0), S(Op::SetEnabled, kForm2, 0),
+        S(Op::HideForm, 0)}},
+      {"closed_over_a_disabled_main_window",
+       "the second window closed by its close box while the main window is disabled",
+       {S(Op::CreateForm, 1), S(Op::SetEnabled, kForm1, 0), S(Op::ShowForm, 1), S(Op::CloseBox, 1)}},
   };
   return catalogue;
 }

@@ -47,6 +47,13 @@ void SizeOfSmallControls(Screen& screen, const Screen&) {
   }
 }
 
+void ActiveAmongDisabledWindows(Screen& screen, const Screen&) {
+  if (!screen.dialogs.empty()) return;
+  const bool enabledShown = std::any_of(screen.windows.begin(), screen.windows.end(),
+                                        [](const SeenWindow& w) { return w.shown && w.enabled; });
+  if (!enabledShown) screen.activeLeftOut = true;
+}
+
 void FocusInADisabledActiveWindow(Screen& screen, const Screen&) {
   for (const SeenWindow& w : screen.windows) {
     if (w.title == screen.active && !w.enabled) screen.focusLeftOut = true;
@@ -92,6 +99,11 @@ const Difference kDifferences[] = {
      "control once the form is enabled again. In a disabled active window, where the focus is is not "
      "compared.",
      &FocusInADisabledActiveWindow},
+    {"disabled-window-not-activated",
+     "Windows activates no disabled window: when the active window goes and every window left shown is "
+     "disabled, none is active, where an X11 window manager and the headless back-end activate one. While "
+     "no shown window is enabled and no message is open, which window is active is not compared.",
+     &ActiveAmongDisabledWindows},
 };
 const std::size_t kDifferenceCount = std::size(kDifferences);
 

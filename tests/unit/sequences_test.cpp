@@ -144,7 +144,16 @@ TEST(Sequences, EachDifferenceLeavesOutItsPartAlone) {
       {"least-control-size", plain, plain, {{label, "  label '&Name:' at 0,0 (small) shown enabled\n"}}},
       {"disabled-window-holds-no-focus", plain, plain, {{active, "active 'Form2', (focus left out)\n"}}},
       {"disabled-window-holds-no-focus", plain, message, {}},
+      {"disabled-window-not-activated", plain, plain, {}},
+      {"disabled-window-not-activated", plain, message, {}},
   };
+  sequences::Screen allDisabled = plain;
+  for (SeenWindow& w : allDisabled.windows) w.enabled = false;
+  {
+    ComparableScreens screens({"disabled-window-not-activated"});
+    EXPECT_EQ(screens.Text(allDisabled).find("active 'Form2'"), std::string::npos);
+    EXPECT_NE(screens.Text(allDisabled).find("(which window is active left out)"), std::string::npos);
+  }
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.difference) + " after " + ScreenText(row.before));
     ComparableScreens screens({row.difference});
