@@ -2,17 +2,24 @@
 gtk/test_wayland_replay.py): the sequences they play, the headless record they compare with,
 and the comparison itself.
 
-The test-only program hellobutton_replay (tests/programs/replay) plays one sequence of the
-catalogue (tests/sequences/catalogue.cpp) on the real system and writes, after each step,
+The test-only program hellobutton_replay (tests/programs/replay) plays one sequence, of the
+catalogue (tests/sequences/catalogue.cpp) or generated from a seed (tests/sequences/generator.h,
+written out as one word, "steps=HEX"), on the real system and writes, after each step,
 its heading ("3. click Form1.Button1") and what a person sees then; `sequence_tool play`
 (the native build's, HB_SEQUENCE_TOOL) writes the same for the headless back-end, and
 "exit code N" after the last step. Both leave out what the named differences between the
 systems leave out (sequences::kDifferences; the README's section "The same sequences on
 every system"). A step after which the program had ended has a heading and no screen.
+
+Beyond the catalogue each module plays sequences nobody wrote (check_generated): a fixed number
+of them from a seed that the run prints (HB_REPLAY_SEED repeats a run), or, for as long as a
+developer asks, HB_REPLAY_GENERATE_SECONDS (tests/e2e/replay_soak.sh). A difference is cut down
+to its shortest sequence that keeps one, which is printed with a row ready for the catalogue.
 """
 
 import difflib
 import os
+import random
 import re
 import selectors
 import subprocess
@@ -188,11 +195,14 @@ def differences_between(name, expected, actual, actual_exit):
     return found
 
 
-def check_catalogue(case, system, differences, play):
+def check_catalogue(case, system, differences, play, left_out=None):
     """Plays every sequence of the catalogue with `play(name)` (a Run) and compares it with
-    the headless record, a subtest for each sequence that fails with every differing step."""
+    the headless record, a subtest for each sequence that fails with every differing step.
+    `left_out` names the sequences the system cannot play as a person would, each with why."""
     tool = sequence_tool()
-    names = catalogue(tool)
+    names = [name for name in catalogue(tool) if name not in (left_out or {})]
+    for name, why in (left_out or {}).items():
+        log(f"{system}: {name} left out: {why}")
     started = time.monotonic()
     for name in names:
         with case.subTest(sequence=name):
@@ -203,3 +213,110 @@ def check_catalogue(case, system, differences, play):
                 case.fail(f"{system}: what a person sees differs from the headless record; standard error: "
                           f"{run.errors[-1000:]!r}\n\n" + "\n\n".join(found))
     log(f"{system}: {len(names)} sequences replayed in {time.monotonic() - started:.1f} s")
+
+
+def generated(tool, seed):
+    """The word of the sequence the seed generates ("steps=HEX")."""
+    return subprocess.run([str(tool), "generate", str(seed)], stdout=subprocess.PIPE, check=True, text=True,
+                          timeout=30).stdout.strip()
+
+
+def playable(tool, word):
+    """Whether every system plays the steps alike (sequence_tool playable)."""
+    return subprocess.run([str(tool), "playable", word], stdout=subprocess.DEVNULL, timeout=30).returncode == 0
+
+
+def _steps(word):
+    hexes = word[len("steps="):]
+    return [hexes[i:i + 6] for i in range(0, len(hexes), 6)]
+
+
+def compare(tool, word, differences, play):
+    """Plays the sequence on the system and headless: each difference found (a failed play
+    counts as one, with its reason), and the run's standard error."""
+    expected = headless(tool, word, differences)
+    try:
+        run = play(word)
+    except (AssertionError, HarnessError) as e:
+        return [f"{word}: {e}"], ""
+    return differences_between(word, expected, run.record, run.exit_code), run.errors
+
+
+def cut_down(tool, word, differences, play, most_tries):
+    """The shortest sequence found that still shows a difference: chunks of steps taken
+    out, halves first, then ever smaller down to single steps, as long as what is left can
+    be played alike and differs (delta debugging). At most `most_tries` plays."""
+    steps = _steps(word)
+    tries = 0
+
+    def differs(candidate):
+        nonlocal tries
+        candidate_word = "steps=" + "".join(candidate)
+        if not playable(tool, candidate_word):
+            return False
+        tries += 1
+        return bool(compare(tool, candidate_word, differences, play)[0])
+
+    parts = 2
+    while len(steps) >= 2 and tries < most_tries:
+        size = -(-len(steps) // parts)
+        for at in range(0, len(steps), size):
+            candidate = steps[:at] + steps[at + size:]
+            if candidate and tries < most_tries and differs(candidate):
+                steps = candidate
+                parts = max(parts - 1, 2)
+                break
+        else:
+            if parts >= len(steps):
+                break
+            parts = min(len(steps), parts * 2)
+    return "steps=" + "".join(steps), tries
+
+
+def report(tool, seed, word, found, shortest, tries):
+    """A difference as a developer reads it: the seed, what differed, and the shortest
+    sequence that still differs, with its row for the catalogue."""
+    row = subprocess.run([str(tool), "row", shortest, f"generated_{seed}"], stdout=subprocess.PIPE, check=True,
+                         text=True, timeout=30).stdout
+    return (f"seed {seed} ({word}):\n" + "\n\n".join(found) +
+            f"\n\ncut down in {tries} plays to {shortest}:\n{row}")
+
+
+def generated_count(count):
+    """The number of generated sequences a run of the suite plays: the module's, or
+    HB_REPLAY_GENERATED."""
+    return int(os.environ.get("HB_REPLAY_GENERATED") or count)
+
+
+def check_generated(case, system, differences, play, count):
+    """Plays `count` sequences generated from consecutive seeds, beginning at a random one
+    the run prints (HB_REPLAY_SEED chooses it), or, with HB_REPLAY_GENERATE_SECONDS, as many
+    as that time holds, and compares each with the headless record. A difference is cut
+    down and reported; a run of the suite stops at the first, a long run goes on and reports
+    each."""
+    tool = sequence_tool()
+    first = int(os.environ.get("HB_REPLAY_SEED") or random.randrange(1 << 32))
+    seconds = float(os.environ.get("HB_REPLAY_GENERATE_SECONDS") or 0)
+    log(f"{system}: generated sequences from seed {first} (HB_REPLAY_SEED={first} repeats them), "
+        + (f"for {seconds:.0f} s" if seconds else f"{count} of them"))
+    started = time.monotonic()
+    reports, shortest_seen = [], set()
+    seed = first
+    while (time.monotonic() - started < seconds) if seconds else seed - first < count:
+        word = generated(tool, seed)
+        found, errors = compare(tool, word, differences, play)
+        log(f"{system}: seed {seed}, {len(_steps(word))} steps: " + ("differs" if found else "the same"))
+        if found:
+            shortest, tries = cut_down(tool, word, differences, play, 200 if seconds else 40)
+            if shortest not in shortest_seen:
+                shortest_seen.add(shortest)
+                reports.append(report(tool, seed, word, found, shortest, tries) +
+                               f"\nstandard error of the first run: {errors[-1000:]!r}")
+                log(reports[-1])
+        seed += 1
+        if found and not seconds:
+            break
+    log(f"{system}: {seed - first} generated sequences (seeds {first} to {seed - 1}) replayed in "
+        f"{time.monotonic() - started:.1f} s")
+    if reports:
+        case.fail(f"{system}: what a person sees differs from the headless record\n\n" + "\n\n".join(reports))

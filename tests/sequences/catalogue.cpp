@@ -206,6 +206,32 @@ const std::vector<NamedSequence>& Catalogue() {
         S(Op::Click, kCheckBox), S(Op::PressSpace, 0), S(Op::CreateForm, 1), S(Op::ShowForm, 1),
         S(Op::SetParent, kCheckBox, 1), S(Op::Click, kCheckBox), S(Op::Answer, 0, kFirst)}},
 
+      {"show_again_brings_forward",
+       "the main window shown again while shown comes to the front, over the second",
+       {S(Op::CreateForm, 1), S(Op::ShowForm, 1), S(Op::ShowForm, 0)}},
+      {"click_on_window_under_another",
+       "a click on the main window's label where the third window covers it brings the main window forward",
+       {S(Op::CreateForm, 2), S(Op::ShowForm, 2), S(Op::Click, 2)}},
+      {"focus_passed_on_in_disabled_form",
+       "the focused button disabled while its window is disabled: the focus is the next button's once "
+       "enabled",
+       {S(Op::SetEnabled, kForm1, 0), S(Op::SetEnabled, 0, 0), S(Op::SetEnabled, kForm1, 1),
+        S(Op::PressTab, 0)}},
+      {"access_key_focuses_its_button",
+       "a button's access key pressed while another has the focus presses it and focuses it",
+       {S(Op::PressTab, 0), S(Op::PressAccessKey, 0, 1), S(Op::PressTab, 0)}},
+      {"main_window_brought_over_the_third",
+       "the main window, which the third window covers in part, brought forward by a click on its label",
+       {S(Op::CreateForm, 2), S(Op::SetParent, 0, 2), S(Op::SetHandler, 9, H(Handler::ReleaseItself)),
+        S(Op::PressTab, 0), S(Op::ShowForm, 2), S(Op::Click, 0), S(Op::Click, 2), S(Op::PressTab, 2)}},
+      {"active_window_hidden_over_a_disabled_one",
+       "the active main window hidden while the second, the only other shown, is disabled",
+       {S(Op::CreateForm, 1), S(Op::ShowForm, 1), S(Op::PressSpace, 0), S(Op::SetEnabled, kForm2, 0),
+        S(Op::HideForm, 0)}},
+      {"closed_over_a_disabled_main_window",
+       "the second window closed by its close box while the main window is disabled",
+       {S(Op::CreateForm, 1), S(Op::SetEnabled, kForm1, 0), S(Op::ShowForm, 1), S(Op::CloseBox, 1)}},
+
       // Played on the headless back-end alone (ReplayableOnEverySystem): program code that
       // runs while a message is open, handlers bound to another form's controls, a form the
       // screen object owns, and the calls a program can make wrongly.
@@ -294,6 +320,14 @@ const NamedSequence* FindSequence(const char* name) {
     if (std::strcmp(s.name, name) == 0) return &s;
   }
   return nullptr;
+}
+
+bool StepsNamed(const std::string& word, std::vector<Step>& steps) {
+  if (const NamedSequence* named = FindSequence(word.c_str())) {
+    steps = named->steps;
+    return true;
+  }
+  return ReadStepsWord(word, steps);
 }
 
 }  // namespace sequences

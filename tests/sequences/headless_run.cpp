@@ -242,7 +242,7 @@ void LoadDescriptions() {
   descriptions[1] = ReadFile(HB_SEQUENCE_DESCRIPTIONS "/sequences.TFORM2");
 }
 
-Outcome RunOnHeadless(const std::vector<Step>& steps) {
+Outcome RunOnHeadless(const std::vector<Step>& steps, const BeforeStep& beforeStep) {
   LoadDescriptions();
   headless::Session session;
   session.desktopPixelsPerInch = 144;
@@ -281,6 +281,7 @@ Outcome RunOnHeadless(const std::vector<Step>& steps) {
   for (const Group& group : Groups(steps)) {
     session.Act([&, group](headless::Person& person) {
       lookBack(group.begin);
+      for (std::size_t i = group.begin; beforeStep && i < group.end; ++i) beforeStep(i, driver);
       HeadlessPerson adapter(person);
       driver.PlayTogether(steps.data() + group.begin, steps.data() + group.end, adapter);
     });

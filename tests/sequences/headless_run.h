@@ -3,6 +3,7 @@
 // step: what the sequence fuzzer runs for each input, and the unit test for each of its
 // findings.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct Outcome {
 // The stored descriptions of the sequences' forms, read from the build once.
 void LoadDescriptions();
 
-Outcome RunOnHeadless(const std::vector<Step>& steps);
+class Driver;
+// Called before each step is played, with its index and the program as it stands then
+// (the steps joined in one callback all before the first of them is played).
+using BeforeStep = std::function<void(std::size_t index, const Driver& driver)>;
+
+Outcome RunOnHeadless(const std::vector<Step>& steps, const BeforeStep& beforeStep = {});
 
 }  // namespace sequences

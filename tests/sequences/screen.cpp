@@ -47,6 +47,13 @@ void SizeOfSmallControls(Screen& screen, const Screen&) {
   }
 }
 
+void ActiveAmongDisabledWindows(Screen& screen, const Screen&) {
+  if (!screen.dialogs.empty()) return;
+  const bool enabledShown = std::any_of(screen.windows.begin(), screen.windows.end(),
+                                        [](const SeenWindow& w) { return w.shown && w.enabled; });
+  if (!enabledShown) screen.activeLeftOut = true;
+}
+
 void FocusInADisabledActiveWindow(Screen& screen, const Screen&) {
   for (const SeenWindow& w : screen.windows) {
     if (w.title == screen.active && !w.enabled) screen.focusLeftOut = true;
@@ -115,6 +122,11 @@ const Difference kDifferences[] = {
      "'_' ('&_x') shows '_x' with nothing marked, while the key still works. Whether an underscore is "
      "marked as the access key is not compared: the '&' before it is left out of every caption.",
      &AccessKeyUnderscore},
+    {"disabled-window-not-activated",
+     "Windows activates no disabled window: when the active window goes and every window left shown is "
+     "disabled, none is active, where an X11 window manager and the headless back-end activate one. While "
+     "no shown window is enabled and no message is open, which window is active is not compared.",
+     &ActiveAmongDisabledWindows},
 };
 const std::size_t kDifferenceCount = std::size(kDifferences);
 

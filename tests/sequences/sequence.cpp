@@ -321,4 +321,30 @@ std::string Heading(const std::vector<Step>& steps, std::size_t index) {
          (steps[index].withPrevious ? " (in the same call as the step before)" : "") + "\n";
 }
 
+std::string StepsWord(const std::vector<Step>& steps) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string word = kStepsPrefix;
+  for (const std::uint8_t byte : Encode(steps)) {
+    word += kDigits[byte >> 4];
+    word += kDigits[byte & 0xF];
+  }
+  return word;
+}
+
+bool ReadStepsWord(const std::string& word, std::vector<Step>& steps) {
+  const std::string prefix = kStepsPrefix;
+  if (word.compare(0, prefix.size(), prefix) != 0 || (word.size() - prefix.size()) % 6 != 0) return false;
+  const auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t at = prefix.size(); at < word.size(); at += 2) {
+    const int high = digit(word[at]), low = digit(word[at + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+  }
+  steps = Decode(bytes.data(), bytes.size());
+  return steps.size() * 3 == bytes.size();
+}
+
 }  // namespace sequences

@@ -214,4 +214,10 @@ std::string Describe(const std::vector<Step>& steps);
 // played with the one before.
 std::string Heading(const std::vector<Step>& steps, std::size_t index);
 
+// The steps as one word for a command line, the same on every system: "steps=" and their
+// bytes (Encode) in hexadecimal. Reading one gives false for a word that is not such.
+inline constexpr const char* kStepsPrefix = "steps=";
+std::string StepsWord(const std::vector<Step>& steps);
+bool ReadStepsWord(const std::string& word, std::vector<Step>& steps);
+
 }  // namespace sequences

@@ -2,19 +2,30 @@
 // sequence_tool list           names the catalogue's sequences that the real systems play
 //                              (ReplayableOnEverySystem), one a line
 // sequence_tool list --all     names every sequence of the catalogue, the headless-only too
-// sequence_tool play NAME|FILE [DIFFERENCE...]
+// sequence_tool play NAME|FILE|steps=HEX [DIFFERENCE...]
 //                              plays a sequence on the headless back-end and prints its steps,
 //                              what a person sees after each (less what each named difference
 //                              between the systems leaves out), the exit code, and any rule
 //                              found broken; exit code 1 if one was.
+// sequence_tool generate SEED  prints the sequence the seed (a decimal number) generates as a
+//                              word, steps=HEX, that play and hellobutton_replay take
+// sequence_tool playable NAME|steps=HEX
+//                              exit code 0 if every system plays the sequence alike, else 1
+//                              and the first step that it cannot play alike, and why
+// sequence_tool row NAME|steps=HEX ROWNAME
+//                              prints the sequence's steps and a row of the catalogue that
+//                              holds them, named ROWNAME
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 
 #include "catalogue.h"
+#include "generator.h"
 #include "headless_run.h"
 
 using namespace sequences;
@@ -22,7 +33,22 @@ using namespace sequences;
 namespace {
 
 int Usage() {
-  std::fputs("usage: sequence_tool seeds DIR | list [--all] | play NAME|FILE [DIFFERENCE...]\n", stderr);
+  std::fputs(
+      "usage: sequence_tool seeds DIR | list [--all] | play NAME|FILE|steps=HEX [DIFFERENCE...] | generate SEED |\n"
+      "       playable NAME|steps=HEX | row NAME|steps=HEX ROWNAME\n",
+      stderr);
+  return 2;
+}
+
+bool ReadSeed(const char* text, std::uint64_t& seed) {
+  char* end = nullptr;
+  seed = std::strtoull(text, &end, 10);
+  return *text != '\0' && *end == '\0' && *text != '-';
+}
+
+int Named(const char* word, std::vector<Step>& steps) {
+  if (StepsNamed(word, steps)) return 0;
+  std::cerr << "sequence_tool: no sequence named " << word << "\n";
   return 2;
 }
 
@@ -49,6 +75,26 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (command == "generate" && argc == 3) {
+    std::uint64_t seed = 0;
+    if (!ReadSeed(argv[2], seed)) return Usage();
+    std::cout << StepsWord(Generate(seed)) << "\n";
+    return 0;
+  }
+  if (command == "playable" && argc == 3) {
+    std::vector<Step> steps;
+    if (const int failed = Named(argv[2], steps)) return failed;
+    const std::string why = Unplayable(steps);
+    if (why.empty()) return 0;
+    std::cout << why << "\n";
+    return 1;
+  }
+  if (command == "row" && argc == 4) {
+    std::vector<Step> steps;
+    if (const int failed = Named(argv[2], steps)) return failed;
+    std::cout << Describe(steps) << CatalogueRow(steps, argv[3]);
+    return 0;
+  }
   if (command == "play" && argc >= 3) {
     const std::vector<std::string> differences(argv + 3, argv + argc);
     std::string error;
@@ -57,9 +103,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     std::vector<Step> steps;
-    if (const NamedSequence* named = FindSequence(argv[2])) {
-      steps = named->steps;
-    } else {
+    if (!StepsNamed(argv[2], steps)) {
       std::ifstream in(argv[2], std::ios::binary);
       if (!in) {
         std::cerr << "sequence_tool: no sequence or file named " << argv[2] << "\n";

@@ -80,7 +80,7 @@ TEST(Sequences, EveryKindOfStepOccursInTheCatalogue) {
   }
   EXPECT_TRUE(joined);
   EXPECT_TRUE(fromTimer);
-  EXPECT_EQ(replayable, 43u) << "the sequences the real systems play";
+  EXPECT_EQ(replayable, 50u) << "the sequences the real systems play";
 }
 
 // What the fuzzer found, minimised, each with what was wrong.
@@ -210,7 +210,16 @@ TEST(Sequences, EachDifferenceLeavesOutItsPartAlone) {
        underscore,
        {{"  label 'A&&B &_x' at 0,0 1x1 shown enabled\n", "  label 'A&&B _x' at 0,0 1x1 shown enabled\n"}}},
       {"underscore-access-key-unmarked", plain, plain, {}},
+      {"disabled-window-not-activated", plain, plain, {}},
+      {"disabled-window-not-activated", plain, message, {}},
   };
+  sequences::Screen allDisabled = plain;
+  for (SeenWindow& w : allDisabled.windows) w.enabled = false;
+  {
+    ComparableScreens screens({"disabled-window-not-activated"});
+    EXPECT_EQ(screens.Text(allDisabled).find("active 'Form2'"), std::string::npos);
+    EXPECT_NE(screens.Text(allDisabled).find("(which window is active left out)"), std::string::npos);
+  }
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.difference) + " after " + ScreenText(row.before));
     ComparableScreens screens({row.difference});

@@ -1,10 +1,10 @@
-"""The catalogue's sequences (tests/sequences) in the desktop's Wayland session: as
-test_replay.py, with hellobutton_replay on GTK's Wayland back-end in weston. No Wayland client
-may activate a window, so where a person would first bring a window forward, the replay asks
-this test (a line "@activate X Y WIDTH TITLE" on its output) to click the window's title bar
-with a real click through weston, at a point no other window covers, and goes on once told
-it is done. What the systems show differently is left out by name alone (DIFFERENCES, and
-the README's list)."""
+"""The catalogue's sequences (tests/sequences), and generated ones, in the desktop's Wayland
+session: as test_replay.py, with hellobutton_replay on GTK's Wayland back-end in weston. No
+Wayland client may activate a window, so where a person would first bring a window forward,
+the replay asks this test (a line "@activate X Y WIDTH TITLE" on its output) to click the
+window's title bar with a real click through weston, at a point no other window covers, and
+goes on once told it is done. What the systems show differently is left out by name alone
+(DIFFERENCES, and the README's list)."""
 
 import unittest
 
@@ -16,6 +16,15 @@ from harness import HarnessError
 # The Wayland session's differences from the headless record (tests/sequences/screen.cpp).
 DIFFERENCES = ["held-window-activates", "compositor-picks-active-window", "least-window-width",
                "least-control-size", "disabled-window-holds-no-focus", "underscore-access-key-unmarked"]
+# The catalogue's sequences that ask of the system what no Wayland client can do.
+LEFT_OUT = {"show_again_brings_forward": "no Wayland client may bring its window forward (weston 10 has no "
+                                         "activation protocol): the window active before stays active"}
+# How many generated sequences a run of the suite plays (replaying.check_generated).
+GENERATED = 40
+
+# How far from the right end of the title bar GTK's close button reaches, at the most, in
+# the replay's 144 pixels per inch.
+CLOSE_BUTTON = 64
 
 _desktop = None
 
@@ -46,7 +55,9 @@ def click_title_bar(pid, kind, words):
         raise HarnessError(f"the replay asked to activate {title!r}, which weston does not show: {windows}")
     left, top, _, _ = windows[place]["rect"]
     above = [w["rect"] for w in windows[:place]]
-    for dx in sorted(range(0, width, 8), key=lambda dx: abs(dx - width // 2)):
+    # Never on the close button at the right end of the title bar, which a click there would
+    # press: a sequence found it, ending the program where the window was half covered.
+    for dx in sorted(range(0, width - CLOSE_BUTTON, 8), key=lambda dx: abs(dx - width // 2)):
         px, py = left + x + dx, top + y
         if not any(ax <= px < ax + aw and ay <= py < ay + ah for ax, ay, aw, ah in above):
             _desktop.click(px, py)
@@ -58,16 +69,20 @@ def click_title_bar(pid, kind, words):
 class TheCatalogueOnWayland(unittest.TestCase):
     maxDiff = None
 
-    def test_every_step_shows_what_the_headless_record_shows(self):
+    def play(self, sequence):
         _desktop.move_away()
         env = _desktop.wayland_env({**PROGRAM_ENV, "NO_AT_BRIDGE": "1", "HB_REPLAY_ACTIVATION": "ask"})
+        run = replaying.run([replaying.program(), sequence, *DIFFERENCES], env, answer=click_title_bar)
+        warnings = [line for line in run.errors.splitlines() if harness.WARNING_LINE.search(line)]
+        self.assertEqual(warnings, [], f"{sequence}: the replay printed warnings on its standard error")
+        return run
 
-        def play(name):
-            run = replaying.run([replaying.program(), name, *DIFFERENCES], env, answer=click_title_bar)
-            warnings = [line for line in run.errors.splitlines() if harness.WARNING_LINE.search(line)]
-            self.assertEqual(warnings, [], f"{name}: the replay printed warnings on its standard error")
-            return run
-        replaying.check_catalogue(self, "GTK on Wayland", DIFFERENCES, play)
+    def test_every_step_shows_what_the_headless_record_shows(self):
+        replaying.check_catalogue(self, "GTK on Wayland", DIFFERENCES, self.play, LEFT_OUT)
+
+    def test_generated_sequences_show_what_the_headless_record_shows(self):
+        replaying.check_generated(self, "GTK on Wayland", DIFFERENCES, self.play,
+                                  replaying.generated_count(GENERATED))
 
 
 if __name__ == "__main__":

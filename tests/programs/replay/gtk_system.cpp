@@ -16,6 +16,7 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -460,11 +461,12 @@ class GtkSystem : public System {
     if (!GDK_IS_X11_DISPLAY(display)) return true;
     Window active = None;
     Window seen = None;
+    std::vector<Window> shown;
     for (GtkWindow* w : toplevels.All()) {
       GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
-      if (gdk == nullptr) continue;
-      if (gtk_widget_get_visible(GTK_WIDGET(w)) && !HasProperty(display, GDK_WINDOW_XID(gdk), "WM_STATE"))
-        return false;
+      if (gdk == nullptr || !gtk_widget_get_visible(GTK_WIDGET(w))) continue;
+      if (!HasProperty(display, GDK_WINDOW_XID(gdk), "WM_STATE")) return false;
+      shown.push_back(GDK_WINDOW_XID(gdk));
       if (gtk_window_is_active(w)) seen = GDK_WINDOW_XID(gdk);
     }
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
@@ -479,6 +481,9 @@ class GtkSystem : public System {
       if (count == 1 && format == 32) active = *reinterpret_cast<Window*>(value);
       XFree(value);
     }
+    // A window manager may go on naming a window it no longer shows (the last shown window
+    // hidden, the keyboard nowhere): that is no window a person could type into.
+    if (std::find(shown.begin(), shown.end(), active) == shown.end()) active = None;
     return active == seen;
   }
 

@@ -26,7 +26,7 @@ constexpr int kMostLooks = 150;
 constexpr int kReplayFailed = 3;
 
 struct Settings {
-  const NamedSequence* sequence = nullptr;
+  std::vector<sequences::Step> steps;
   std::vector<std::string> differences;
 };
 Settings settings;
@@ -34,7 +34,7 @@ Settings settings;
 class Run {
  public:
   Run()
-      : steps_(settings.sequence->steps),
+      : steps_(settings.steps),
         groups_(Groups(steps_)),
         system_(MakeSystem()),
         screens_(settings.differences) {}
@@ -145,12 +145,11 @@ bool Configure(const std::vector<std::string>& arguments, std::string& error) {
     if (argument.rfind("--debug-log=", 0) != 0) words.push_back(argument);  // the toolkit's own
   }
   if (words.empty()) {
-    error = "usage: hellobutton_replay SEQUENCE [DIFFERENCE...]";
+    error = "usage: hellobutton_replay SEQUENCE|steps=HEX [DIFFERENCE...]";
     return false;
   }
-  settings.sequence = FindSequence(words[0].c_str());
-  if (settings.sequence == nullptr) {
-    error = "no sequence named '" + words[0] + "' in the catalogue";
+  if (!StepsNamed(words[0], settings.steps)) {
+    error = "no sequence named '" + words[0] + "' in the catalogue, nor steps written out";
     return false;
   }
   if (!ReplayableOnEverySystem(settings.sequence->steps)) {

@@ -1,11 +1,12 @@
 #pragma once
-// A test-only program that plays one sequence of the catalogue (tests/sequences) on the
-// system it is built for, and after each step writes what a person sees on standard output
-// in the form the headless run writes it, for the end-to-end suites to compare:
+// A test-only program that plays one sequence (tests/sequences) on the system it is built
+// for, and after each step writes what a person sees on standard output in the form the
+// headless run writes it, for the end-to-end suites to compare:
 //
-//   hellobutton_replay NAME [DIFFERENCE...]
+//   hellobutton_replay NAME|steps=HEX [DIFFERENCE...]
 //
-// NAME is a sequence of the catalogue; each DIFFERENCE names a known difference between
+// NAME is a sequence of the catalogue, steps=HEX one written out (a generated one, say:
+// sequence_tool generate SEED); each DIFFERENCE names a known difference between
 // the systems (sequences::kDifferences) that is left out of what is written. The steps are
 // played from a system timer, which fires in an open message's loop too; what a step did
 // is looked at once the system has settled, through the system's own calls (its windows,
@@ -43,7 +44,7 @@ class System {
 std::unique_ptr<System> MakeSystem();
 
 // The command line, read before the toolkit starts: false, with the reason, if it names no
-// sequence of the catalogue or an unknown difference.
+// sequence of the catalogue nor steps written out, or an unknown difference.
 bool Configure(const std::vector<std::string>& arguments, std::string& error);
 // The program's main sequence: Form1 shown, the steps played, the event loop run to the end.
 void MainSequence();

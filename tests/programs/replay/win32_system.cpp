@@ -4,11 +4,12 @@
 // (GetWindow), IsWindowVisible, IsWindowEnabled, GetClientRect, MapWindowPoints,
 // GetActiveWindow, GetFocus, and each message's owner (GW_OWNER) and text (its Static
 // child). A person's input is SendInput, the path of the mouse and the keyboard: a click at
-// the control's place on the screen, which activates its window as any click does; keys
-// after bringing the window to the front as the task bar does, which no one can do to a
-// disabled window; the close box clicked where the window's own hit test finds it. A message
-// is answered with its buttons, or closed as its close box closes it; the end of the session
-// is the pair of messages Windows sends every top-level window at a logoff.
+// the control's place on the screen, which activates its window as any click does, and keys,
+// each once the window is brought to the front as the task bar does (where another window
+// may cover it), which no one can do to a disabled window; the close box clicked where the
+// window's own hit test finds it. A message is answered with its buttons, or closed as its
+// close box closes it; the end of the session is the pair of messages Windows sends every
+// top-level window at a logoff.
 
 #include <windows.h>
 
@@ -170,6 +171,9 @@ class Win32Person : public Person {
     RECT client{};
     GetClientRect(window, &client);
     if (!PtInRect(&client, at)) return;
+    // Where another window covers the control a person first brings its window to the
+    // front, as the task bar does; no one can bring a disabled one there.
+    BringToFront(window);
     ClientToScreen(window, &at);
     ClickAt(at);
   }
@@ -236,9 +240,12 @@ class Win32Person : public Person {
     Send(keys);
   }
 
-  // As the task bar does; no one can bring a disabled window to the front.
+  // As the task bar does: on top of the others, and active; no one can bring a disabled
+  // window to the front.
   static void BringToFront(HWND window) {
-    if (GetActiveWindow() != window && IsWindowEnabled(window)) SetForegroundWindow(window);
+    if (GetActiveWindow() == window || !IsWindowEnabled(window)) return;
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(window);
   }
 
   // The middle of the window's close box, as its own hit test finds it along the title bar.
