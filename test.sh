@@ -93,8 +93,16 @@ suite() {  # suite PRESET: the preset's tests, end-to-end modules side by side
   ctest --preset "$1" -j "$e2e_jobs" ${HB_SUITE_EXCLUDE:+-E "$HB_SUITE_EXCLUDE"}
 }
 
+# The sequences the replay modules generate come from a seed that follows the sources of the
+# toolkit and of the sequences: a run of the same code plays the same ones (a change to the
+# documents plays nothing new, and a failure repeats), a change to either plays others. The
+# modules print it; HB_REPLAY_SEED chooses another, and tests/e2e/replay_soak.sh plays many.
+if [ -z "${HB_REPLAY_SEED:-}" ] && trees=$(git rev-parse HEAD:toolkit HEAD:tests/sequences 2>/dev/null); then
+  HB_REPLAY_SEED=$((16#$(sha256sum <<<"$trees" | cut -c1-8)))
+fi
+
 export -f build unit_tests suite
-export jobs e2e_jobs HB_SUITE_EXCLUDE
+export jobs e2e_jobs HB_SUITE_EXCLUDE HB_REPLAY_SEED
 
 linux_lane() {
   step linux-build build linux &&

@@ -231,6 +231,12 @@ def _steps(word):
     return [hexes[i:i + 6] for i in range(0, len(hexes), 6)]
 
 
+class NotPlayableHere(Exception):
+    """A generated sequence that this system's test could not play as a person would (on
+    Wayland, a window to bring forward whose title bar others cover all along): it is
+    skipped, not compared."""
+
+
 def compare(tool, word, differences, play):
     """Plays the sequence on the system and headless: each difference found (a failed play
     counts as one, with its reason), and the run's standard error."""
@@ -255,7 +261,10 @@ def cut_down(tool, word, differences, play, most_tries):
         if not playable(tool, candidate_word):
             return False
         tries += 1
-        return bool(compare(tool, candidate_word, differences, play)[0])
+        try:
+            return bool(compare(tool, candidate_word, differences, play)[0])
+        except NotPlayableHere:
+            return False
 
     parts = 2
     while len(steps) >= 2 and tries < most_tries:
@@ -304,7 +313,12 @@ def check_generated(case, system, differences, play, count):
     seed = first
     while (time.monotonic() - started < seconds) if seconds else seed - first < count:
         word = generated(tool, seed)
-        found, errors = compare(tool, word, differences, play)
+        try:
+            found, errors = compare(tool, word, differences, play)
+        except NotPlayableHere as e:
+            log(f"{system}: seed {seed}, {len(_steps(word))} steps: not played here ({e})")
+            seed += 1
+            continue
         log(f"{system}: seed {seed}, {len(_steps(word))} steps: " + ("differs" if found else "the same"))
         if found:
             shortest, tries = cut_down(tool, word, differences, play, 200 if seconds else 40)

@@ -42,6 +42,10 @@ def tearDownModule():
         _desktop = None
 
 
+# The windows a replay asked to bring forward whose title bar others covered all along.
+_covered = []
+
+
 def click_title_bar(pid, kind, words):
     """Clicks the title bar of the replay's window where no window above it covers it: the
     compositor's windows come topmost first."""
@@ -63,7 +67,10 @@ def click_title_bar(pid, kind, words):
             _desktop.click(px, py)
             _desktop.move_away()
             return
-    # Covered all along, as a person would find it: nothing to click.
+    # Covered all along, as a person would find it: nothing to click. Where weston happened
+    # to put the windows decides this, not the program: a generated sequence is then not
+    # compared (TheCatalogueOnWayland.play).
+    _covered.append(title)
 
 
 class TheCatalogueOnWayland(unittest.TestCase):
@@ -72,7 +79,10 @@ class TheCatalogueOnWayland(unittest.TestCase):
     def play(self, sequence):
         _desktop.move_away()
         env = _desktop.wayland_env({**PROGRAM_ENV, "NO_AT_BRIDGE": "1", "HB_REPLAY_ACTIVATION": "ask"})
+        _covered.clear()
         run = replaying.run([replaying.program(), sequence, *DIFFERENCES], env, answer=click_title_bar)
+        if _covered and sequence.startswith("steps="):
+            raise replaying.NotPlayableHere(f"the title bar of {_covered[0]!r} was covered all along")
         warnings = [line for line in run.errors.splitlines() if harness.WARNING_LINE.search(line)]
         self.assertEqual(warnings, [], f"{sequence}: the replay printed warnings on its standard error")
         return run
