@@ -89,6 +89,22 @@ FOREIGN_VARIABLES = ("DBUS_", "AT_SPI", "GTK_", "GDK_", "XDG_", "WAYLAND", "NO_A
 
 
 # ------------------------------------------------------------------ services
+class HeldPortal:
+    """The held portal a desktop started (Desktop.start_held_portal)."""
+
+    def __init__(self, service, log_path):
+        self.service = service
+        self.log_path = log_path
+
+    def questions(self):
+        """The questions it was asked so far, as "asked METHOD NAMESPACE KEY" lines."""
+        return [line for line in self.log_path.read_text(errors="replace").splitlines() if line.startswith("asked ")]
+
+    def answer(self):
+        """Answers every question held, and every later one at once."""
+        self.service.proc.send_signal(signal.SIGUSR1)
+
+
 class Service:
     """A process of the desktop (the X server, the bus, the window manager, ...) in a
     process group of its own, so that stopping it also stops what it started (the
@@ -672,6 +688,23 @@ class Desktop:
         self.portal.append(Service("xdg-desktop-portal", [PORTAL, "--replace"], env=env,
                                    log_path=self.scratch / "portal.log"))
         self._wait_color_scheme(color_scheme)
+
+    def start_held_portal(self, color_scheme):
+        """Starts, in place of the real portal, one that takes every question and holds its
+        answer, `color_scheme`, until told (held_portal.py): a portal slow to answer, as one
+        being started by activation is. Returns it (HeldPortal)."""
+        if "DBUS_SESSION_BUS_ADDRESS" not in self.announced:
+            raise HarnessError("this desktop runs no session bus: start it with accessibility=True")
+        self.stop_portal()
+        log_path = self.scratch / "held-portal.log"
+        log_path.write_text("")
+        service = Service("held portal", ["/usr/bin/python3", str(HERE / "held_portal.py"),
+                                          str(COLOR_SCHEMES[color_scheme])],
+                          env=self.program_env(), log_path=log_path)
+        self.portal.append(service)
+        wait_for("the held portal on the session bus",
+                 lambda: self.services_alive() and self._bus_name_owned("org.freedesktop.portal.Desktop"), timeout=20)
+        return HeldPortal(service, log_path)
 
     def set_color_scheme(self, color_scheme):
         """Changes the desktop's light or dark preference, as the desktop's settings do, and

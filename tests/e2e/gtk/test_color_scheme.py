@@ -11,7 +11,8 @@ The rows: dark at start, light at start and no preference at start, each with th
 and then with its message; switched to dark and back while the window is open, and while
 the message is open (both follow, at once); no portal on the bus, and no session bus at
 all (the usual look, and the program does not wait for an answer: its log says why
-it has none); a theme named by GTK_THEME wins in both directions."""
+it has none); a portal that holds its answer until the window is shown (the window comes
+first, and follows the answer); a theme named by GTK_THEME wins in both directions."""
 
 import statistics
 import unittest
@@ -105,6 +106,21 @@ class ColorSchemeCases:
         self.d.set_color_scheme("prefer-light")
         self.wait_look(app, "light", "the window and its open message once the desktop prefers light")
         self.dismiss_message(app, msg, "enter")
+        self.close(app)
+
+    def test_the_window_does_not_wait_for_the_portal(self):
+        # A portal that takes the question and holds its answer (dark) until the window is
+        # there: the window is shown meanwhile in the usual look, and turns dark once the
+        # answer comes. A program that waited for the answer before its first frame would
+        # show nothing until its question timed out, and the answer would reach no one.
+        portal = self.d.start_held_portal("prefer-dark")
+        app = self.launch()
+        self.wait_look(app, "light", "the window while the portal holds its answer")
+        wait_for("the portal to hold the program's question",
+                 lambda: any("org.freedesktop.appearance" in q or q.strip() == "asked ReadAll"
+                             for q in portal.questions()))
+        portal.answer()
+        self.wait_look(app, "dark", "the window once the portal has answered that the desktop prefers dark")
         self.close(app)
 
     def test_without_a_portal(self):
