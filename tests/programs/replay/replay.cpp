@@ -152,7 +152,7 @@ bool Configure(const std::vector<std::string>& arguments, std::string& error) {
     error = "no sequence named '" + words[0] + "' in the catalogue, nor steps written out";
     return false;
   }
-  if (!ReplayableOnEverySystem(settings.sequence->steps)) {
+  if (!ReplayableOnEverySystem(settings.steps)) {
     error = "the sequence '" + words[0] + "' is played on the headless back-end alone";
     return false;
   }
