@@ -3,8 +3,8 @@ whose translation unit it has found clean before.
 
 A file's result depends only on what clang-tidy reads: the file with everything it includes
 (its preprocessed text, which also holds the line markers of every header and so their
-paths), its flags, the checks (.clang-tidy) and clang-tidy itself. Their hash names the
-file's entry in the cache; an entry is written only for a file with no finding, so a
+paths), its flags, the checks (.clang-tidy) and clang-tidy itself. Their hash, with the
+source tree's path taken out, names the file's entry in the cache; an entry is written only for a file with no finding, so a
 finding is reported on every run until it is fixed. A file that cannot be preprocessed
 alone is always analysed.
 
@@ -63,11 +63,15 @@ def preprocessed(entry, before, after):
 
 
 def key(entry, text, config, version, before, after):
+    """The hash of everything the file's result depends on. The source tree's own path is
+    taken out of it (written "."), so that another clone of the same sources, as CI's,
+    finds what this one found clean."""
+    root = os.getcwd()
     h = hashlib.sha256()
     for part in (version, config, json.dumps(arguments(entry)), json.dumps([before, after]), entry["file"]):
-        h.update(part.encode() if isinstance(part, str) else part)
+        h.update(part.replace(root, ".").encode())
         h.update(b"\0")
-    h.update(text)
+    h.update(text.replace(root.encode(), b"."))
     return h.hexdigest()
 
 
