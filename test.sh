@@ -10,12 +10,12 @@
 # The work runs in three lanes side by side, each a list of steps run in order: the two
 # end-to-end suites, which spend most of their time waiting for windows, each start as soon
 # as their build is there, and the other builds and tests (the native build, the analysers,
-# and after the Windows suite the sanitizers' build and the fuzzing) fill the processors
-# meanwhile at a lower priority, so that the programs under test get the processor when
-# they need it. Each step's output goes to build/test-logs/<step>.log; the run prints a line
-# a step with its time, and the end of the log of a step that failed. A lane stops at its
-# first failed step (the Windows lane goes on to the sanitizers' build), the others go on;
-# the run fails if any step failed.
+# and in whichever of the Windows and the analysers' lanes ends first the sanitizers' build
+# and the fuzzing) fill the processors meanwhile at a lower priority, so that the programs
+# under test get the processor when they need it. Each step's output goes to
+# build/test-logs/<step>.log; the run prints a line a step with its time, and the end of the
+# log of a step that failed. A lane stops at its first failed step (the sanitizers' build
+# and the fuzzing still run), the others go on; the run fails if any step failed.
 #
 # To add a build or a test: a step in the lane it belongs to (a new preset's build and
 # tests: the lane that ends first).
@@ -111,27 +111,35 @@ linux_lane() {
     step linux-asan-tests suite linux-asan
 }
 
+# sanitizers_and_fuzzing: the unit tests under the sanitizers and the fuzzing, in the lane
+# that ends its own steps first, whether they passed or not (the first to ask claims them:
+# mkdir is atomic). On a first run that is the Windows lane; once the compiler's and
+# clang-tidy's caches hold the sources, the analysers' lane. asan builds the native build
+# with a second compiler (clang), so that a construct only GCC accepts fails there, and the
+# fuzz targets beside the unit tests. The fuzzing runs for a fixed time, at the usual
+# priority, so that it gets its processor time.
+sanitizers_and_fuzzing() {
+  mkdir "$logs/sanitizers.claimed" 2>/dev/null || return 0
+  step --low asan unit_tests asan && step fuzz tests/fuzz/run_fuzz.sh "${HB_FUZZ_SECONDS:-60}"
+}
+
 # The Windows suite's replay compares with the record of the native build's sequence_tool,
-# which the other lane's first step builds. The Windows suite ends first, so its lane goes
-# on with the unit tests under the sanitizers and the fuzzing, whether the suite passed or
-# not.
+# which the other lane's first step builds.
 windows_lane() {
   local status=0
   { step windows-build build windows && after native && step windows-tests suite windows; } || status=1
-  # asan builds the native build with a second compiler (clang), so that a construct only
-  # GCC accepts fails there, and the fuzz targets beside the unit tests. The fuzzing runs
-  # for a fixed time, at the usual priority, so that it gets its processor time.
-  { step --low asan unit_tests asan && step fuzz tests/fuzz/run_fuzz.sh "${HB_FUZZ_SECONDS:-60}"; } ||
-    status=1
+  sanitizers_and_fuzzing || status=1
   return "$status"
 }
 
 other_lane() {
+  local status=0
   # The native presets make warnings errors. The analysers read the native build's
   # compile_commands.json. The native build first and at the usual priority: the Windows
   # suite waits for it.
-  step native unit_tests native &&
-    step --low analysis scripts/analyse.sh build/native
+  { step native unit_tests native && step --low analysis scripts/analyse.sh build/native; } || status=1
+  sanitizers_and_fuzzing || status=1
+  return "$status"
 }
 
 start=$SECONDS
