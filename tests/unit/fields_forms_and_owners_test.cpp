@@ -348,4 +348,69 @@ TEST_F(EndOfSession, TheMessageClosesBeforeTheProgramIsEnded) {
   EXPECT_EQ(session.events.back(), "destroy Form1");
 }
 
+// A window clips its controls as GTK and Win32 clip them: one that begins at the client
+// area's right or bottom edge is wholly outside it, one that ends there wholly inside, and
+// a person's click lands only on what the window shows. Each row's first click moves
+// Button2, 1 by 1 so that its middle is its only pixel, to the row's place; the second
+// click is on Button2.
+TEST_F(Review, AControlOnTheEdgeOfItsWindowIsClickedOnlyWhereTheWindowShowsIt) {
+  const struct {
+    const char* what;
+    int left, top;               // from the left and top edges, or
+    bool fromRight, fromBottom;  // back from the right and bottom ones
+    bool clicked;
+  } rows[] = {
+      {"at the top left corner", 0, 0, false, false, true},
+      {"ending at the right edge", 1, 0, true, false, true},
+      {"at the right edge", 0, 0, true, false, false},
+      {"ending at the bottom edge", 0, 1, false, true, true},
+      {"at the bottom edge", 0, 0, false, true, false},
+      {"left of the left edge", -1, 0, false, false, false},
+      {"above the top edge", 0, -1, false, false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    session.Click("Button1");
+    session.Click("Button2");
+    session.CloseMainWindow();
+    int clicks = 0;
+    EXPECT_EQ(Run([&](TScriptedForm& f) {
+                if (++clicks > 1) return;
+                const int left = row.fromRight ? f.Width() - row.left : row.left;
+                const int top = row.fromBottom ? f.Height() - row.top : row.top;
+                f.Button2->SetBounds(left, top, 1, 1);
+              }),
+              0);
+    EXPECT_EQ(clicks, row.clicked ? 2 : 1);
+  }
+}
+
+// A message stays until a person closes it: one the script has no answer for, none at all
+// or none left once it is open, closes with its default and is marked closed by no one,
+// which the sequences report as broken; it is never taken for an answer.
+TEST_F(Review, AMessageTheScriptHasNoAnswerForIsClosedByNoOne) {
+  const struct {
+    const char* what;
+    bool actInside;  // an action that answers nothing, played while the message is open
+  } rows[] = {
+      {"no answer in the script", false},
+      {"the script runs out while it is open", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    session.Click("Button1");
+    if (row.actInside) session.Act([](headless::Person&) {});
+    EXPECT_EQ(Run([](TScriptedForm&) {
+                ShowMessage("unanswered");
+                Application->Terminate();
+              }),
+              0);
+    ASSERT_EQ(session.dialogs.size(), 1u);
+    EXPECT_TRUE(session.dialogs[0].unattended);
+    EXPECT_EQ(session.dialogs[0].answer, session.dialogs[0].request.defaultButton);
+  }
+}
+
 }  // namespace
