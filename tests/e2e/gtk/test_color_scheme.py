@@ -8,7 +8,7 @@ brightness near 50 of 255) when the desktop prefers dark, and in its usual light
 245) when it prefers light or has no preference.
 
 The rows: dark at start, light at start and no preference at start, each with the window
-and then with its message; switched to dark and back while the window is open, and while
+and then with its message (a portal that runs already answers before the window is made); switched to dark and back while the window is open, and while
 the message is open (both follow, at once); no portal on the bus, and no session bus at
 all (the usual look, and the program does not wait for an answer: its log says why
 it has none); a portal that holds its answer until the window is shown (the window comes
@@ -85,7 +85,13 @@ class ColorSchemeCases:
                 self.d.move_away()
                 self.d.screenshot(f"color-scheme-{color_scheme}-message.png", self.outline(msg[0]))
                 self.dismiss_message(app, msg, "enter")
-                self.assertIn(f"colour scheme: {self.reads[color_scheme]}, {expected}", app.debug_log())
+                log = app.debug_log()
+                answer = f"colour scheme: {self.reads[color_scheme]}, {expected}"
+                self.assertIn(answer, log)
+                # A portal that runs already is asked before the first window is made, which
+                # is then drawn once, in the look the desktop prefers.
+                self.assertLess(log.index(answer), log.index("create TForm1 Form1"),
+                                "the running portal's answer came after the window was made")
                 self.close(app)
 
     def test_switched_while_the_window_is_open(self):

@@ -5,9 +5,13 @@
 // showing the theme's dark variant through GTK's own setting for a program that prefers a
 // dark theme; GTK redraws every open window, a message too, when that setting changes.
 //
-// Nothing here waits for the portal: it is asked asynchronously, so that a desktop whose
-// portal is slow to start (D-Bus activation waits up to 25 s) or missing shows the first
-// frame as fast as before, in the theme's usual look, and the answer is shown once it
+// Nothing here waits for a portal that is not running: a portal that already runs is asked
+// before the first window is made, without starting anything and for a bounded time, so
+// that the window is drawn once in the look the desktop prefers (the theme loaded again
+// before any widget exists costs little; loaded again after the first frame, it restyles
+// and redraws everything). Otherwise the portal is asked asynchronously, so that a desktop
+// whose portal is slow to start (D-Bus activation waits up to 25 s) or missing shows the
+// first frame as fast as before, in the theme's usual look, and the answer is shown once it
 // comes. The session bus itself, a local socket that starts nothing, is reached at once on
 // this thread, as the accessibility bridge reaches it at every start: connecting in the
 // background would start a thread for it, which costs more than the connection.
@@ -28,6 +32,10 @@ const char kSettingsInterface[] = "org.freedesktop.portal.Settings";
 const char kAppearanceNamespace[] = "org.freedesktop.appearance";
 const char kColorSchemeKey[] = "color-scheme";
 const char kPreferDarkSetting[] = "gtk-application-prefer-dark-theme";
+
+// How long the start waits for a portal that already runs: it answers within a millisecond
+// when it is well; a busy one is then asked without waiting, as a missing one is.
+const gint kRunningPortalTimeoutMs = 100;
 
 // The portal's values of "color-scheme".
 enum ColorScheme : guint32 { kNoPreference = 0, kPrefersDark = 1, kPrefersLight = 2 };
@@ -101,10 +109,29 @@ void GtkBackend::FollowColorScheme() {
   settingChanged_ = g_dbus_connection_signal_subscribe(
       bus, kPortalName, kSettingsInterface, "SettingChanged", kPortalPath, kAppearanceNamespace,
       G_DBUS_SIGNAL_FLAGS_NONE, &GtkBackend::OnSettingChanged, this, nullptr);
+  if (AskRunningPortal(bus)) return;
   g_dbus_connection_call(bus, kPortalName, kPortalPath, kSettingsInterface, "Read",
                          g_variant_new("(ss)", kAppearanceNamespace, kColorSchemeKey), G_VARIANT_TYPE("(v)"),
                          G_DBUS_CALL_FLAGS_NONE, -1, appearanceCancel_.get(), &GtkBackend::OnColorSchemeRead,
                          this);
+}
+
+// Asks a portal that already owns its name, and shows its answer: whether it answered. The
+// bus answers at once for a name nobody owns, since the call may not start the portal.
+bool GtkBackend::AskRunningPortal(GDBusConnection* bus) {
+  GError* failure = nullptr;
+  const GVariantPtr reply(g_dbus_connection_call_sync(
+      bus, kPortalName, kPortalPath, kSettingsInterface, "Read",
+      g_variant_new("(ss)", kAppearanceNamespace, kColorSchemeKey), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, kRunningPortalTimeoutMs, nullptr, &failure));
+  const GErrorPtr error(failure);
+  if (reply == nullptr) {
+    debuglog::Write(std::string("colour scheme: no running portal answered (") + error->message + ")");
+    return false;
+  }
+  const GVariantPtr value(g_variant_get_child_value(reply.get(), 0));
+  ShowColorScheme(ColorSchemeOf(value.get()));
+  return true;
 }
 
 void GtkBackend::StopFollowingColorScheme() {

@@ -114,9 +114,10 @@ class GtkBackend : public Backend {
   // without a button, and the core closes the main window as its close box does.
   void EndSession(const char* why);
 
-  // appearance.cpp: the desktop's light or dark preference, asked for without waiting and
-  // followed while the program runs; and no longer, once the back-end goes.
+  // appearance.cpp: the desktop's light or dark preference, asked for without waiting for
+  // a portal to start, and followed while the program runs; and no longer, once the back-end goes.
   void FollowColorScheme();
+  bool AskRunningPortal(GDBusConnection* bus);
   void StopFollowingColorScheme();
 
   // form_window.cpp
