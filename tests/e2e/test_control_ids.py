@@ -5,9 +5,11 @@ every id at once refuses another control with an error naming it. A window has s
 ids, too many to make in a test: the test-only build hellobutton_rules_few_ids
 (tests/programs/rules on the back-end built with 16 ids, the last ones, 0xFFF0 to 0xFFFF)
 runs out after 16, and ids past 0xFFFF would reach WM_COMMAND cut to their low 16 bits,
-as on the real back-end. "Churn" makes and frees 40 hidden labels one after another, then
-adds the button "Target", whose click must run its own handler ("Target pressed") and no
-other; "Fill" adds 20 hidden labels that stay, and the 17th is refused."""
+as on the real back-end. "Churn" makes 40 hidden labels one after another, each while the
+one before it still lives, then frees that one (so that each takes an id freed below a live
+control), then adds the button "Target", whose click must run its own handler ("Target
+pressed") and no other, and every child of the window has an id of its own; "Fill" adds 20
+hidden labels that stay, and the 17th is refused."""
 
 import unittest
 
@@ -29,9 +31,12 @@ class ControlIds(E2ECase):
         app = self.start()
         self.s.click_center(self.button(app, "Churn")["rect"])
         wait_for("the button Target after 40 controls made and freed",
-                 lambda: app._running() and self.button(app, "Target"), timeout=30)
+                 lambda: app._running() and (self.button(app, "Target") or app.messages()), timeout=30)
         self.assertEqual(app.messages(), [], "making the controls raised an error")
         app.sync()
+        ids = sorted(c["id"] for c in app.main_window()["children"])
+        self.assertEqual(len(ids), len(set(ids)), f"two children of the window share an id: {ids}")
+        self.assertTrue(all(0xFFF0 <= i <= 0xFFFF for i in ids), f"an id outside the window's 16: {ids}")
         self.s.click_center(self.button(app, "Target")["rect"])
         wait_for("Target's own handler", lambda: self.button(app, "Target pressed"), timeout=5)
         hide = self.button(app, "Hide")

@@ -105,17 +105,21 @@ void TForm1::Button8Click(TObject*) { SetBounds(Left(), Top(), 150, 100); }
 void TForm1::Button9Click(TObject*) { ShowMessage("Off pressed"); }
 
 void TForm1::Button10Click(TObject*) {
-  // More controls than the window has control ids (in the test build with 16 of them), one
-  // at a time: the freed ids must be reused. Hidden labels, the cheapest controls to make:
-  // only a child window and its id come and go.
+  // More controls than the window has control ids (in the test build with 16 of them), each
+  // made while the one before it still lives, then that one freed: the id a new one takes
+  // is one freed below a live control, which must be reused. Hidden labels, the cheapest
+  // controls to make: only a child window and its id come and go.
   constexpr int kChurned = 40;
+  TLabel* before = nullptr;
   for (int i = 0; i < kChurned; ++i) {
     auto* churned = new TLabel(this);
     churned->SetBounds(165, 145, 145, 31);
     churned->SetVisible(false);
     churned->SetParent(this);
-    delete churned;
+    delete before;
+    before = churned;
   }
+  delete before;
   auto* target = new TButton(this);
   target->SetName("Target");
   target->SetCaption("Target");
