@@ -115,7 +115,8 @@ const GeneratedKind kGeneratedKinds[] = {
        // A handler that frees its own form while it runs is the headless fuzzer's alone.
        unsigned handler = n.Below(2) == 0 ? static_cast<unsigned>(kMessages[n.Below(std::size(kMessages))])
                                           : n.Below(static_cast<unsigned>(Handler::Count));
-       if (handler == static_cast<unsigned>(Handler::FreeItsForm)) handler = static_cast<unsigned>(Handler::Nothing);
+       if (handler == static_cast<unsigned>(Handler::FreeItsForm))
+         handler = static_cast<unsigned>(Handler::Nothing);
        return Made(Op::SetHandler, ClickableControl(n), handler);
      }},
     {Op::Click, 14, [](SeededNumbers& n) { return Made(Op::Click, ClickableControl(n)); }},
@@ -203,10 +204,9 @@ const char* WhyNoKey(const Step& step, const TForm* form) {
 }
 
 // GTK makes no control lower than a line of its text (a Windows control clips the text):
-// a shown control at least kLeastComparedSide high, whose size the replay compares, is at
-// least this many times its font's height high, in the replay's pixels. The systems' own
-// font, where none is set, is about kDefaultFontPixels high.
-constexpr int kLeastComparedSide = 30;
+// a shown control whose size the replay compares (kLeastComparedSide) is at least this many
+// times its font's height high, in the replay's pixels. The systems' own font, where none
+// is set, is about kDefaultFontPixels high.
 constexpr int kDefaultFontPixels = 20;
 constexpr int kLineTimesFont = 3;
 constexpr int kLineDivisor = 2;
@@ -218,14 +218,16 @@ const char* WhyNotComparable(const Driver& driver) {
     if (form == nullptr || !form->Visible()) continue;
     for (const TControl* c : form->Controls()) {
       const int height = c->ShownBounds().Height;
+      const int least =
+          dynamic_cast<const TCheckBox*>(c) != nullptr ? kLeastComparedCheckBoxSide : kLeastComparedSide;
       const int font = c->ShownFont().Height != 0 ? std::abs(c->ShownFont().Height) : kDefaultFontPixels;
       if (!c->Visible()) continue;
-      if (height >= kLeastComparedSide && height * kLineDivisor < font * kLineTimesFont)
+      if (height >= least && height * kLineDivisor < font * kLineTimesFont)
         return "a control lower than a line of its font";
       // Whether a control's size is compared at all follows from the size each system shows,
       // and GTK shows a small one as large as its content: in a font above the systems'
       // own, a line of text and a button's frame reach past the size compared.
-      const bool small = height < kLeastComparedSide || c->ShownBounds().Width < kLeastComparedSide;
+      const bool small = height < least || c->ShownBounds().Width < least;
       if (small && font > kDefaultFontPixels) return "a small control in a large font";
     }
   }
@@ -406,12 +408,16 @@ std::string Unplayable(const std::vector<Step>& steps) {
 namespace {
 
 const char* const kOpNames[] = {
-    "CreateForm",  "ShowForm",   "HideForm",    "CloseForm",      "FreeForm",   "ReleaseForm", "AddControl",
-    "SetParent",   "Rename",     "FreeControl", "ReleaseControl", "SetVisible", "SetEnabled",  "SetFocus",
-    "SetTabOrder", "SetBounds",  "SetFont",     "SetCaption",     "SetHandler", "Terminate",   "Click",
-    "PressTab",    "PressSpace", "PressReturn", "PressAccessKey", "CloseBox",   "EndSession",  "Answer",
-    "ShowMessage", "BindHandler", "CreateScreenForm", "SetDesignTimePPI", "FormIntoForm", "FormOfClass",
-    "SetSize",     "SameParent", "WrongDialog", "Call",           "SetChecked",
+    "CreateForm",     "ShowForm",    "HideForm",         "CloseForm",
+    "FreeForm",       "ReleaseForm", "AddControl",       "SetParent",
+    "Rename",         "FreeControl", "ReleaseControl",   "SetVisible",
+    "SetEnabled",     "SetFocus",    "SetTabOrder",      "SetBounds",
+    "SetFont",        "SetCaption",  "SetHandler",       "Terminate",
+    "Click",          "PressTab",    "PressSpace",       "PressReturn",
+    "PressAccessKey", "CloseBox",    "EndSession",       "Answer",
+    "ShowMessage",    "BindHandler", "CreateScreenForm", "SetDesignTimePPI",
+    "FormIntoForm",   "FormOfClass", "SetSize",          "SameParent",
+    "WrongDialog",    "Call",        "SetChecked",
 };
 static_assert(std::size(kOpNames) == static_cast<std::size_t>(Op::Count));
 

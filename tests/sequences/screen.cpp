@@ -8,12 +8,10 @@
 namespace sequences {
 namespace {
 
-// The sizes below which the systems make a window or a control larger than asked, in the
-// pixels of the replay's 144 per inch: each comfortably above what they make (about 150 for
-// a window's client width, about 20 x 27 for a label) and below every size the catalogue
-// asks for otherwise.
+// The client width below which the systems make a window wider than asked, in the pixels
+// of the replay's 144 per inch: comfortably above what they make (about 150) and below
+// every width the catalogue asks for otherwise. A control's: kLeastComparedSide.
 constexpr int kLeastWindowWidth = 200;
-constexpr int kLeastControlSide = 30;
 
 int ShownWindows(const Screen& screen) {
   return static_cast<int>(std::count_if(screen.windows.begin(), screen.windows.end(),
@@ -29,11 +27,24 @@ void WhileAMessageIsOpenTheActiveWindow(Screen& screen, const Screen&) {
   if (!screen.dialogs.empty()) screen.activeLeftOut = true;
 }
 
-// Once a message has closed among several windows, until one window alone is shown or a
-// message is open again (when the rule above, or none, takes over).
+// The windows shown now that were not shown on the screen before; none on the first screen,
+// which has none before it.
+int NewlyShownWindows(const Screen& screen, const Screen& before) {
+  if (before.windows.empty()) return 0;
+  return static_cast<int>(
+      std::count_if(screen.windows.begin(), screen.windows.end(), [&](const SeenWindow& w) {
+        return w.shown && std::none_of(before.windows.begin(), before.windows.end(),
+                                       [&](const SeenWindow& b) { return b.shown && b.title == w.title; });
+      }));
+}
+
+// Once a message has closed among several windows, or several windows have been shown in
+// one call, until one window alone is shown or a message is open again (when the rule
+// above, or none, takes over).
 void AfterAMessageAmongWindowsTheActiveWindow(Screen& screen, const Screen& before) {
-  const bool closed = !before.dialogs.empty() || before.activeLeftOut;
-  if (screen.dialogs.empty() && closed && ShownWindows(screen) > 1) screen.activeLeftOut = true;
+  const bool picked =
+      !before.dialogs.empty() || before.activeLeftOut || NewlyShownWindows(screen, before) > 1;
+  if (screen.dialogs.empty() && picked && ShownWindows(screen) > 1) screen.activeLeftOut = true;
 }
 
 void ClientWidthOfNarrowWindows(Screen& screen, const Screen&) {
@@ -42,8 +53,10 @@ void ClientWidthOfNarrowWindows(Screen& screen, const Screen&) {
 
 void SizeOfSmallControls(Screen& screen, const Screen&) {
   for (SeenWindow& w : screen.windows) {
-    for (SeenControl& c : w.controls)
-      c.sizeLeftOut = c.width < kLeastControlSide || c.height < kLeastControlSide;
+    for (SeenControl& c : w.controls) {
+      const int least = c.kind == "check box" ? kLeastComparedCheckBoxSide : kLeastComparedSide;
+      c.sizeLeftOut = c.width < least || c.height < least;
+    }
   }
 }
 
@@ -96,9 +109,10 @@ const Difference kDifferences[] = {
     {"compositor-picks-active-window",
      "When a message closes, weston gives the keyboard to the window on top of the others, which need not "
      "be the message's owner (an X11 window manager gives it to the message's parent, Windows to its "
-     "owner), and no Wayland client can ask it to activate another: weston 10 has no activation "
-     "protocol. Once a message has closed while several windows are shown, which of them is active is not "
-     "compared while they are.",
+     "owner); when several windows are shown in one call, to the one whose window is drawn last, which "
+     "need not be the one shown last; and no Wayland client can ask it to activate another: weston 10 has "
+     "no activation protocol. Once a message has closed, or several windows have been shown at once, while "
+     "several windows are shown, which of them is active is not compared while they are.",
      &AfterAMessageAmongWindowsTheActiveWindow},
     {"least-window-width",
      "Windows makes no top-level window narrower than its title bar's buttons need (its least tracking "
@@ -107,8 +121,9 @@ const Difference kDifferences[] = {
      &ClientWidthOfNarrowWindows},
     {"least-control-size",
      "GTK allocates no widget less than its content needs: a label at least one line of its text high "
-     "and an ellipsis wide, a button that and its frame. Windows clips a control to any size. The size of "
-     "a control under 30 pixels either way is not compared, its place is.",
+     "and an ellipsis wide, a button that and its frame, a check box its box and a line of text. Windows "
+     "clips a control to any size. The size of a control under 30 pixels either way (a check box: 36) is "
+     "not compared, its place is.",
      &SizeOfSmallControls},
     {"disabled-window-holds-no-focus",
      "GTK takes the keyboard focus from every widget of an insensitive window, and Windows moves none into "

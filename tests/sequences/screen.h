@@ -12,6 +12,14 @@
 
 namespace sequences {
 
+// The least side, in the pixels of the replay's 144 per inch, of a control whose size the
+// replay compares (the difference "least-control-size"): GTK makes no widget smaller than
+// its content, each side comfortably above what it makes with the systems' own font: a
+// label about 20 x 27, a check box, its box and a line of text with their spacing, 31 high
+// on Wayland.
+constexpr int kLeastComparedSide = 30;
+constexpr int kLeastComparedCheckBoxSide = 36;
+
 struct SeenControl {
   std::string kind;  // "button", "label" or "check box"
   std::string text;  // the caption, "&" marking the access key as the toolkit writes it

@@ -106,7 +106,7 @@ enum class Handler : std::uint8_t {
   MessageThenRelease,  // shows a message, then releases its own button
   HideItself,
   DisableItself,
-  FreeItsForm,  // deletes the form of its own button while it runs
+  FreeItsForm,                // deletes the form of its own button while it runs
   ShowSecondFormThenMessage,  // shows Form2, then "Clicked"
   Count
 };

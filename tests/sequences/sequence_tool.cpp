@@ -34,7 +34,8 @@ namespace {
 
 int Usage() {
   std::fputs(
-      "usage: sequence_tool seeds DIR | list [--all] | play NAME|FILE|steps=HEX [DIFFERENCE...] | generate SEED |\n"
+      "usage: sequence_tool seeds DIR | list [--all] | play NAME|FILE|steps=HEX [DIFFERENCE...] | generate "
+      "SEED |\n"
       "       playable NAME|steps=HEX | row NAME|steps=HEX ROWNAME\n",
       stderr);
   return 2;

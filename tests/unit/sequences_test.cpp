@@ -80,7 +80,7 @@ TEST(Sequences, EveryKindOfStepOccursInTheCatalogue) {
   }
   EXPECT_TRUE(joined);
   EXPECT_TRUE(fromTimer);
-  EXPECT_EQ(replayable, 50u) << "the sequences the real systems play";
+  EXPECT_EQ(replayable, 54u) << "the sequences the real systems play";
 }
 
 // What the fuzzer found, minimised, each with what was wrong.
@@ -178,6 +178,15 @@ TEST(Sequences, EachDifferenceLeavesOutItsPartAlone) {
   const std::string form2 = "window 'Form2' shown disabled 300x144\n";
   const std::string label = "  label '&Name:' at 0,0 1x1 shown enabled\n";
   const std::string active = "active 'Form2', focus on control 0\n";
+  // Both windows shown in one call, or one of them.
+  sequences::Screen bothHidden = plain;
+  for (SeenWindow& w : bothHidden.windows) w.shown = false;
+  sequences::Screen oneHidden = plain;
+  oneHidden.windows[0].shown = false;
+  // A check box is compared from a larger size on than other controls.
+  sequences::Screen checkBox = plain;
+  checkBox.windows[0].controls.push_back(
+      {"check box", "&Keep", 12, 120, 96, 35, true, true, false, "unchecked"});
   sequences::Screen underscore = plain;
   underscore.windows[1].controls[0].text = "A&&B &_x";
   underscore.windows[1].controls[1].text = "&&_y";
@@ -200,9 +209,20 @@ TEST(Sequences, EachDifferenceLeavesOutItsPartAlone) {
       {"held-window-activates", message, plain, {}},
       {"compositor-picks-active-window", message, plain, {{active, "(which window is active left out)\n"}}},
       {"compositor-picks-active-window", plain, plain, {}},
+      {"compositor-picks-active-window",
+       bothHidden,
+       plain,
+       {{active, "(which window is active left out)\n"}}},
+      {"compositor-picks-active-window", oneHidden, plain, {}},
       {"compositor-picks-active-window", plain, message, {}},
       {"least-window-width", plain, plain, {{form1, "window 'Form1' shown enabled (narrow)x288\n"}}},
       {"least-control-size", plain, plain, {{label, "  label '&Name:' at 0,0 (small) shown enabled\n"}}},
+      {"least-control-size",
+       plain,
+       checkBox,
+       {{label, "  label '&Name:' at 0,0 (small) shown enabled\n"},
+        {"  check box '&Keep' at 12,120 96x35 shown enabled unchecked\n",
+         "  check box '&Keep' at 12,120 (small) shown enabled unchecked\n"}}},
       {"disabled-window-holds-no-focus", plain, plain, {{active, "active 'Form2', (focus left out)\n"}}},
       {"disabled-window-holds-no-focus", plain, message, {}},
       {"underscore-access-key-unmarked",

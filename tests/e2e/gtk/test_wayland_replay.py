@@ -6,6 +6,7 @@ window's title bar with a real click through weston, at a point no other window 
 goes on once told it is done. What the systems show differently is left out by name alone
 (DIFFERENCES, and the README's list)."""
 
+import time
 import unittest
 
 import harness
@@ -44,6 +45,11 @@ def tearDownModule():
 
 # The windows a replay asked to bring forward whose title bar others covered all along.
 _covered = []
+# Two clicks on a title bar within GTK's double-click time (400 ms) would maximise the
+# window, as a person's double click does: a title bar is clicked at least this long after
+# the last one.
+TITLE_CLICK_GAP = 0.6
+_last_title_click = [0.0]
 
 
 def click_title_bar(pid, kind, words):
@@ -64,7 +70,9 @@ def click_title_bar(pid, kind, words):
     for dx in sorted(range(0, width - CLOSE_BUTTON, 8), key=lambda dx: abs(dx - width // 2)):
         px, py = left + x + dx, top + y
         if not any(ax <= px < ax + aw and ay <= py < ay + ah for ax, ay, aw, ah in above):
+            time.sleep(max(0.0, _last_title_click[0] + TITLE_CLICK_GAP - time.monotonic()))
             _desktop.click(px, py)
+            _last_title_click[0] = time.monotonic()
             _desktop.move_away()
             return
     # Covered all along, as a person would find it: nothing to click. Where weston happened

@@ -258,7 +258,13 @@ void GtkBackend::DestroyControl(const TControl& control) {
   list.erase(it);
   if (window->focus == widget) window->focus = nullptr;
   OrderChildren(*window);
+  // A hidden window's focus can follow a widget it has just moved away from (the core
+  // passes it on before the widget goes): the focus the core gave stays.
+  GtkWindow* toplevel = GTK_WINDOW(window->toplevel);
+  GtkWidget* focus = gtk_window_get_focus(toplevel);
   gtk_widget_destroy(widget);
+  if (focus != nullptr && focus != widget && gtk_window_get_focus(toplevel) != focus)
+    gtk_window_set_focus(toplevel, focus);
 }
 
 void GtkBackend::DestroyFormWindow(Windows::iterator it) {
