@@ -249,6 +249,13 @@ const std::vector<NamedSequence>& Catalogue() {
        "the second window closed by its close box while the main window is disabled",
        {S(Op::CreateForm, 1), S(Op::SetEnabled, kForm1, 0), S(Op::ShowForm, 1), S(Op::CloseBox, 1)}},
 
+      {"timer_disables_a_window_under_message",
+       "a timer disables the second window while a message holds it: it stays disabled after the answer, "
+       "and a timer enables it again under the next message, after which it takes a click",
+       {S(Op::CreateForm, 1), S(Op::ShowForm, 1), S(Op::SetHandler, 0, H(Handler::ShowMessage)),
+        S(Op::Click, 0), T(Op::SetEnabled, kForm2, 0), S(Op::Answer, 0, kFirst), S(Op::Click, 0),
+        T(Op::SetEnabled, kForm2, 1), S(Op::Answer, 0, kFirst), S(Op::Click, 5)}},
+
       // Played on the headless back-end alone (ReplayableOnEverySystem): program code that
       // runs while a message is open, handlers bound to another form's controls, a form the
       // screen object owns, and the calls a program can make wrongly.

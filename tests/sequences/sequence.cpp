@@ -61,9 +61,7 @@ PublicCall CallOf(const Step& step) {
 }
 int CallValueOf(const Step& step) { return step.b / static_cast<int>(PublicCall::Count); }
 
-bool ReplayableOnEverySystem(const Step& step) {
-  return (step.op <= Op::Answer || step.op == Op::SetChecked) && !step.fromTimer;
-}
+bool ReplayableOnEverySystem(const Step& step) { return step.op <= Op::Answer || step.op == Op::SetChecked; }
 
 bool ReplayableOnEverySystem(const std::vector<Step>& steps) {
   return std::all_of(steps.begin(), steps.end(), [](const Step& s) { return ReplayableOnEverySystem(s); });

@@ -189,8 +189,8 @@ PublicCall CallOf(const Step& step);
 // The value a Call step passes: b divided by the number of calls.
 int CallValueOf(const Step& step);
 // Whether the replay on the real systems can play the step (hellobutton_replay, and
-// `sequence_tool list`, which names the sequences it plays): the steps up to Answer,
-// without fromTimer. The others are played on the headless back-end alone.
+// `sequence_tool list`, which names the sequences it plays): the steps up to Answer, also
+// from a timer while a message is open. The others are played on the headless back-end alone.
 bool ReplayableOnEverySystem(const Step& step);
 bool ReplayableOnEverySystem(const std::vector<Step>& steps);
 

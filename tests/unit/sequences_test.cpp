@@ -80,7 +80,7 @@ TEST(Sequences, EveryKindOfStepOccursInTheCatalogue) {
   }
   EXPECT_TRUE(joined);
   EXPECT_TRUE(fromTimer);
-  EXPECT_EQ(replayable, 54u) << "the sequences the real systems play";
+  EXPECT_EQ(replayable, 56u) << "the sequences the real systems play";
 }
 
 // What the fuzzer found, minimised, each with what was wrong.
@@ -281,9 +281,10 @@ TEST(Sequences, BytesAndStepsSayTheSame) {
   EXPECT_EQ(Decode(flagged, sizeof flagged),
             (std::vector<Step>{{Op::HideForm, 1, 0, true, true},
                                {static_cast<Op>(63 % static_cast<int>(Op::Count)), 0, 0, false}}));
-  // What the real systems play: the steps up to Answer, none from a timer.
+  // What the real systems play: the steps up to Answer, from a timer too.
   EXPECT_TRUE(ReplayableOnEverySystem(Step{Op::Answer, 0, 0, false}));
-  EXPECT_FALSE(ReplayableOnEverySystem(Step{Op::HideForm, 0, 0, false, true}));
+  EXPECT_TRUE(ReplayableOnEverySystem(Step{Op::HideForm, 0, 0, false, true}));
+  EXPECT_FALSE(ReplayableOnEverySystem(Step{Op::ShowMessage, 0, 0, false, true}));
   EXPECT_FALSE(ReplayableOnEverySystem(Step{Op::ShowMessage, 0, 0, false}));
   EXPECT_FALSE(IsInput(Op::ShowMessage));
   EXPECT_TRUE(IsWrongCall(Op::SetSize));
