@@ -191,6 +191,25 @@ class RulesProgram:
                 self.assertTrue(self.is_active(app, SECOND_TITLE),
                                 f"the second window is not active after its message, {step}: {app.windows_safe()}")
 
+    def an_answered_message_leaves_the_screen_while_its_handler_works_on(self, app):
+        """Row of the answered message: "Busy" shows a message and, once it is answered,
+        works on for two seconds without returning to the event loop, then retitles its
+        window. The message's window must be gone from the screen while the window still
+        has its old title: a message that went only when the handler returned would go
+        together with the new title."""
+        self.press(app, "Second")
+        wait_for("the second window", lambda: app.running() and self.window(app, SECOND_TITLE), timeout=5)
+        self.wait_buttons(app, SECOND_TITLE, lambda b: "Busy" in b, "the second window's buttons")
+        self.press(app, "Busy", SECOND_TITLE)
+        self.wait_message(app, "Busy says", "the message of 'Busy'", owner=SECOND_TITLE)
+        self.d.key("Return")
+        titles = wait_for("the message to leave the screen",
+                          lambda: not self.messages(app) and [w["title"] for w in app.windows() if w["mapped"]],
+                          timeout=10)
+        self.assertIn(SECOND_TITLE, titles, "the message stayed on the screen until its handler had returned")
+        wait_for("the handler to end", lambda: self.window(app, "Second: done"), timeout=10)
+        app.kill()
+
     def hiding_the_focused_button_passes_the_focus_on(self, app, dismiss):
         """Row of the focus: "Hide" clicked hides itself; Space then presses "Message", once.
         `dismiss` closes the message."""
@@ -281,6 +300,9 @@ class TheToolkitsRules(RulesProgram, E2ECase):
                  and not self.window(app, SECOND_TITLE), timeout=5)
         self.d.wm_close(app.main)
         self.assert_exit(app, 0, "the first window's close box after the message")
+
+    def test_an_answered_message_leaves_the_screen_while_its_handler_works_on(self):
+        self.an_answered_message_leaves_the_screen_while_its_handler_works_on(self.start(96))
 
     def test_a_window_keeps_the_client_size_the_program_sets(self):
         # "Shrink" asks for a client area of 150 x 100 at the descriptions' 120 pixels per

@@ -79,6 +79,9 @@ class TheToolkitsRulesOnWayland(RulesProgram, WaylandCase):
         self.close_window(app, "close-button")
         self.assert_exit(app, 0, "closing the window")
 
+    def test_an_answered_message_leaves_the_screen_while_its_handler_works_on(self):
+        self.an_answered_message_leaves_the_screen_while_its_handler_works_on(self.start(96))
+
     def test_a_message_stands_over_the_window_it_was_raised_from(self):
         app = self.start(96)
         self.a_message_stands_over_the_window_it_was_raised_from(app, lambda msg: self.d.key("Return"))

@@ -1,6 +1,8 @@
 #include "rules.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "entry/main_sequence.h"
 #include "toolkit/application.h"
@@ -52,6 +54,7 @@ const TClassInfo& TForm2::StaticClass() {
                                      .Field("Button6", &TForm2::Button6)
                                      .Field("Button7", &TForm2::Button7)
                                      .Field("Button8", &TForm2::Button8)
+                                     .Field("Button9", &TForm2::Button9)
                                      .Method("Button1Click", &TForm2::Button1Click)
                                      .Method("Button2Click", &TForm2::Button2Click)
                                      .Method("Button3Click", &TForm2::Button3Click)
@@ -59,6 +62,7 @@ const TClassInfo& TForm2::StaticClass() {
                                      .Method("Button6Click", &TForm2::Button6Click)
                                      .Method("Button7Click", &TForm2::Button7Click)
                                      .Method("Button8Click", &TForm2::Button8Click)
+                                     .Method("Button9Click", &TForm2::Button9Click)
                                      .Build();
   return info;
 }
@@ -167,6 +171,13 @@ void TForm2::Button7Click(TObject*) {
 }
 
 void TForm2::Button8Click(TObject*) { SetBounds(Left(), Top(), 0, 0); }
+
+void TForm2::Button9Click(TObject*) {
+  ShowMessage("Busy says");
+  constexpr auto kWork = std::chrono::seconds(2);
+  std::this_thread::sleep_for(kWork);
+  SetCaption("Second: done");
+}
 
 void MainSequence() {
   RequireDerivedFormResource = true;

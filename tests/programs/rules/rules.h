@@ -18,10 +18,10 @@
 //   Button7 "Quit"     frees its own window, which ends the program.
 //   Button8 "Shrink"   makes the window's client area 150 x 100, less than its buttons reach.
 //   Button9 "Off"      is stored disabled; pressed, it would show "Off pressed".
-//   Button10 "Churn"   makes and frees 40 hidden labels in the window one after another,
-//                      then adds a button "Target" at (165, 145), 145 x 31, which pressed
-//                      reads "Target pressed". (The test-only Windows build with 16 control
-//                      ids, hellobutton_rules_few_ids, has fewer ids than that.)
+//   Button10 "Churn"   makes 40 hidden labels in the window one after another, each while
+//                      the one before still lives, then frees that one; then adds a button "Target" at (165,
+//                      145), 145 x 31, which pressed reads "Target pressed". (The test-only Windows build
+//                      with 16 control ids, hellobutton_rules_few_ids, has fewer ids than that.)
 //   Button11 "Toggle"  disables the second window, or enables it again.
 //   Button12 "Fill"    adds 20 hidden labels to the window that stay: more than the build with
 //                      16 control ids can hold at once.
@@ -40,6 +40,9 @@
 //                         "Focus on" and the caption of the button that has it.
 //   Button8 "Collapse"    makes its window's client area 0 x 0, which every system shows
 //                         1 x 1, as the core says.
+//   Button9 "Busy"        shows the message "Busy says", then, once it is answered, works
+//                         on for two seconds without returning to the event loop, and
+//                         then titles its window "Second: done".
 //
 // Positions and sizes are those of the 120 pixels per inch the descriptions are made for;
 // the tab order is the buttons' numbers.
@@ -94,6 +97,7 @@ class TForm2 : public toolkit::TForm {
   toolkit::TButton* Button6 = nullptr;
   toolkit::TButton* Button7 = nullptr;
   toolkit::TButton* Button8 = nullptr;
+  toolkit::TButton* Button9 = nullptr;
   void Button1Click(toolkit::TObject* Sender);
   void Button2Click(toolkit::TObject* Sender);
   void Button3Click(toolkit::TObject* Sender);
@@ -101,6 +105,7 @@ class TForm2 : public toolkit::TForm {
   void Button6Click(toolkit::TObject* Sender);
   void Button7Click(toolkit::TObject* Sender);
   void Button8Click(toolkit::TObject* Sender);
+  void Button9Click(toolkit::TObject* Sender);
 
  private:
   int presses_ = 0;
