@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -144,8 +145,22 @@ INPUT Mouse(POINT at, DWORD flags) {
   return input;
 }
 
+// A click. Two clicks near one point within the double-click time are a double click,
+// which the close box, for one, does not take for a click: a person clicking there again
+// so soon waits for the rest of that time first.
 void ClickAt(POINT at) {
+  static POINT last{};
+  static DWORD lastTime = 0;
+  static bool clicked = false;
+  const bool nearLast = std::abs(at.x - last.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                        std::abs(at.y - last.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+  const DWORD since = GetTickCount() - lastTime;
+  const DWORD doubleClick = GetDoubleClickTime() + 50;
+  if (clicked && nearLast && since < doubleClick) Sleep(doubleClick - since);
   Send({Mouse(at, MOUSEEVENTF_MOVE), Mouse(at, MOUSEEVENTF_LEFTDOWN), Mouse(at, MOUSEEVENTF_LEFTUP)});
+  last = at;
+  lastTime = GetTickCount();
+  clicked = true;
 }
 
 INPUT Key(WORD key, bool up) {

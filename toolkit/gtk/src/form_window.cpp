@@ -70,13 +70,29 @@ void GtkBackend::ShowForm(TForm& form) {
   // The window shown is the active one, though the desktop says so only once it has
   // activated it: until then GTK still names the window that was active before.
   presented_ = window;
+  Activated(*window);
 }
 
 void GtkBackend::HideForm(TForm& form) {
   FormWindow* window = WindowOf(&form);
   if (window == nullptr) return;
-  if (presented_ == window) presented_ = nullptr;
+  Withdraw(*window);
   gtk_widget_hide(window->toplevel);
+}
+
+void GtkBackend::Activated(FormWindow& window) {
+  activation_.erase(std::remove(activation_.begin(), activation_.end(), &window), activation_.end());
+  activation_.push_back(&window);
+}
+
+// A window leaves the screen. If it was the active one, the desktop activates another, the
+// one active before it as every desktop does, but says so only later: until then that one
+// is the active window.
+void GtkBackend::Withdraw(FormWindow& window) {
+  const bool active =
+      presented_ == &window || (presented_ == nullptr && gtk_window_is_active(GTK_WINDOW(window.toplevel)));
+  activation_.erase(std::remove(activation_.begin(), activation_.end(), &window), activation_.end());
+  if (active) presented_ = activation_.empty() ? nullptr : activation_.back();
 }
 
 void GtkBackend::DestroyForm(TForm& form) {
@@ -269,7 +285,7 @@ void GtkBackend::DestroyControl(const TControl& control) {
 
 void GtkBackend::DestroyFormWindow(Windows::iterator it) {
   GtkWidget* toplevel = (*it)->toplevel;
-  if (presented_ == it->get()) presented_ = nullptr;
+  Withdraw(**it);
   // No signal reaches the record or its form once the window starts going.
   g_signal_handlers_disconnect_by_data(toplevel, it->get());
   for (const FormWindow::Control& c : (*it)->controls)
@@ -288,8 +304,10 @@ gboolean GtkBackend::OnDeleteEvent(GtkWidget*, GdkEvent*, FormWindow* window) {
 // Once the desktop has activated a window, or taken the keyboard from the window shown last,
 // GTK's own answer is the desktop's.
 void GtkBackend::OnActiveChanged(GObject* toplevel, GParamSpec*, FormWindow* window) {
-  if (gtk_window_is_active(GTK_WINDOW(toplevel)) || window->backend->presented_ == window)
-    window->backend->presented_ = nullptr;
+  GtkBackend& backend = *window->backend;
+  if (gtk_window_is_active(GTK_WINDOW(toplevel))) backend.Activated(*window);
+  if (gtk_window_is_active(GTK_WINDOW(toplevel)) || backend.presented_ == window)
+    backend.presented_ = nullptr;
 }
 
 // Return, Space and Alt with a character go to the core, which decides which control they

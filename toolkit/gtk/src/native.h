@@ -144,6 +144,8 @@ class GtkBackend : public Backend {
   static void OrderChildren(FormWindow& window);
   static void SetEnabled(FormWindow& window, bool enabled);
   void DestroyFormWindow(Windows::iterator it);
+  void Activated(FormWindow& window);
+  void Withdraw(FormWindow& window);
   static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event, FormWindow* window);
   static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, FormWindow* window);
   static void OnActiveChanged(GObject* toplevel, GParamSpec* property, FormWindow* window);
@@ -173,9 +175,12 @@ class GtkBackend : public Backend {
   GMainLoopPtr loop_;
   GObjectPtr<GtkCssProvider> css_;
   Windows windows_;
-  // The window shown last, which is the active one until the desktop has activated it or
-  // another (ActiveForm); null once GTK's own answer holds.
+  // The window shown last, or, once the active window has gone, the one active before it:
+  // the active one until the desktop has activated it or another (ActiveForm); null once
+  // GTK's own answer holds.
   FormWindow* presented_ = nullptr;
+  // The shown windows, the one shown or activated last at the end.
+  std::vector<FormWindow*> activation_;
   SignalWatch signals_[3];
   guint displayWatch_ = 0;                     // the Wayland connection's hang-up
   GObjectPtr<GCancellable> appearanceCancel_;  // the questions on their way to the bus
