@@ -242,6 +242,11 @@ const std::vector<NamedSequence>& Catalogue() {
        "the focused button freed while the main window is hidden: the focus is the next control's when "
        "it is shown again",
        {S(Op::Click, 1), S(Op::HideForm, 0), S(Op::FreeControl, 1), S(Op::ShowForm, 0)}},
+      {"focused_controls_hidden_and_disabled_in_a_hidden_form",
+       "the focused button hidden, then the focused check box disabled, each while the main window is "
+       "hidden: the focus is the next control's when it is shown again",
+       {S(Op::Click, 1), S(Op::HideForm, 0), S(Op::SetVisible, 1, 0), S(Op::ShowForm, 0), S(Op::HideForm, 0),
+        S(Op::SetEnabled, kCheckBox, 0), S(Op::ShowForm, 0)}},
       {"message_after_the_active_window_closed",
        "a handler closes its window, the active one, and says bye: the message stands over the window "
        "active before it",

@@ -80,7 +80,7 @@ TEST(Sequences, EveryKindOfStepOccursInTheCatalogue) {
   }
   EXPECT_TRUE(joined);
   EXPECT_TRUE(fromTimer);
-  EXPECT_EQ(replayable, 59u) << "the sequences the real systems play";
+  EXPECT_EQ(replayable, 60u) << "the sequences the real systems play";
 }
 
 // What the fuzzer found, minimised, each with what was wrong.

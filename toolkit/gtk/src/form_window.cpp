@@ -204,6 +204,30 @@ void GtkBackend::SetEnabled(FormWindow& window, bool enabled) {
     gtk_window_set_focus(toplevel, std::exchange(window.focus, nullptr));
 }
 
+namespace {
+
+// GTK can drop a window's focus, a hidden window's above all, when a widget it has just
+// moved away from is hidden, made insensitive or destroyed (the core passes the focus on
+// before it changes the widget): the focus the core gave stays.
+class FocusKept {
+ public:
+  FocusKept(const FormWindow& window, GtkWidget* changed)
+      : window_(GTK_WINDOW(window.toplevel)), focus_(gtk_window_get_focus(window_)), changed_(changed) {}
+  FocusKept(const FocusKept&) = delete;
+  FocusKept& operator=(const FocusKept&) = delete;
+  ~FocusKept() {
+    if (focus_ != nullptr && focus_ != changed_ && gtk_window_get_focus(window_) != focus_)
+      gtk_window_set_focus(window_, focus_);
+  }
+
+ private:
+  GtkWindow* window_;
+  GtkWidget* focus_;
+  GtkWidget* changed_;
+};
+
+}  // namespace
+
 void GtkBackend::UpdateControl(const TControl& control, ControlChange change) {
   FormWindow* window = WindowOf(control.Parent());
   FormWindow::Control* c = window != nullptr ? window->EntryOf(control) : nullptr;
@@ -218,12 +242,16 @@ void GtkBackend::UpdateControl(const TControl& control, ControlChange change) {
     case ControlChange::Font:
       SetFont(c->widget, control.ShownFont());
       break;
-    case ControlChange::Visible:
+    case ControlChange::Visible: {
+      const FocusKept kept(*window, c->widget);
       gtk_widget_set_visible(c->widget, control.Visible());
       break;
-    case ControlChange::Enabled:
+    }
+    case ControlChange::Enabled: {
+      const FocusKept kept(*window, c->widget);
       gtk_widget_set_sensitive(c->widget, control.Enabled());
       break;
+    }
     case ControlChange::TabOrder:
       OrderChildren(*window);
       break;
@@ -274,13 +302,8 @@ void GtkBackend::DestroyControl(const TControl& control) {
   list.erase(it);
   if (window->focus == widget) window->focus = nullptr;
   OrderChildren(*window);
-  // A hidden window's focus can follow a widget it has just moved away from (the core
-  // passes it on before the widget goes): the focus the core gave stays.
-  GtkWindow* toplevel = GTK_WINDOW(window->toplevel);
-  GtkWidget* focus = gtk_window_get_focus(toplevel);
+  const FocusKept kept(*window, widget);
   gtk_widget_destroy(widget);
-  if (focus != nullptr && focus != widget && gtk_window_get_focus(toplevel) != focus)
-    gtk_window_set_focus(toplevel, focus);
 }
 
 void GtkBackend::DestroyFormWindow(Windows::iterator it) {
