@@ -18,6 +18,17 @@ if(HB_SOURCE_DATE_EPOCH STREQUAL "")
       RESULT_VARIABLE _hb_git_result)
     if(NOT _hb_git_result EQUAL 0)
       set(HB_SOURCE_DATE_EPOCH "")
+    else()
+      # A commit made since the build was configured moves the time: the build configures
+      # itself again, so that its packages carry the time a clone of that commit gives them.
+      execute_process(
+        COMMAND ${GIT_EXECUTABLE} -C ${CMAKE_SOURCE_DIR} rev-parse --absolute-git-dir
+        OUTPUT_VARIABLE _hb_git_dir
+        OUTPUT_STRIP_TRAILING_WHITESPACE
+        ERROR_QUIET)
+      if(EXISTS "${_hb_git_dir}/logs/HEAD")
+        set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_hb_git_dir}/logs/HEAD")
+      endif()
     endif()
   endif()
 endif()
