@@ -115,8 +115,7 @@ const GeneratedKind kGeneratedKinds[] = {
        // A handler that frees its own form while it runs is the headless fuzzer's alone.
        unsigned handler = n.Below(2) == 0 ? static_cast<unsigned>(kMessages[n.Below(std::size(kMessages))])
                                           : n.Below(static_cast<unsigned>(Handler::Count));
-       if (handler == static_cast<unsigned>(Handler::FreeItsForm))
-         handler = static_cast<unsigned>(Handler::Nothing);
+       if (handler == static_cast<unsigned>(Handler::FreeItsForm)) handler = static_cast<unsigned>(Handler::Nothing);
        return Made(Op::SetHandler, ClickableControl(n), handler);
      }},
     {Op::Click, 14, [](SeededNumbers& n) { return Made(Op::Click, ClickableControl(n)); }},
@@ -408,16 +407,12 @@ std::string Unplayable(const std::vector<Step>& steps) {
 namespace {
 
 const char* const kOpNames[] = {
-    "CreateForm",     "ShowForm",    "HideForm",         "CloseForm",
-    "FreeForm",       "ReleaseForm", "AddControl",       "SetParent",
-    "Rename",         "FreeControl", "ReleaseControl",   "SetVisible",
-    "SetEnabled",     "SetFocus",    "SetTabOrder",      "SetBounds",
-    "SetFont",        "SetCaption",  "SetHandler",       "Terminate",
-    "Click",          "PressTab",    "PressSpace",       "PressReturn",
-    "PressAccessKey", "CloseBox",    "EndSession",       "Answer",
-    "ShowMessage",    "BindHandler", "CreateScreenForm", "SetDesignTimePPI",
-    "FormIntoForm",   "FormOfClass", "SetSize",          "SameParent",
-    "WrongDialog",    "Call",        "SetChecked",
+    "CreateForm",  "ShowForm",   "HideForm",    "CloseForm",      "FreeForm",   "ReleaseForm", "AddControl",
+    "SetParent",   "Rename",     "FreeControl", "ReleaseControl", "SetVisible", "SetEnabled",  "SetFocus",
+    "SetTabOrder", "SetBounds",  "SetFont",     "SetCaption",     "SetHandler", "Terminate",   "Click",
+    "PressTab",    "PressSpace", "PressReturn", "PressAccessKey", "CloseBox",   "EndSession",  "Answer",
+    "ShowMessage", "BindHandler", "CreateScreenForm", "SetDesignTimePPI", "FormIntoForm", "FormOfClass",
+    "SetSize",     "SameParent", "WrongDialog", "Call",           "SetChecked",
 };
 static_assert(std::size(kOpNames) == static_cast<std::size_t>(Op::Count));
 

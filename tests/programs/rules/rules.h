@@ -19,9 +19,10 @@
 //   Button8 "Shrink"   makes the window's client area 150 x 100, less than its buttons reach.
 //   Button9 "Off"      is stored disabled; pressed, it would show "Off pressed".
 //   Button10 "Churn"   makes 40 hidden labels in the window one after another, each while
-//                      the one before still lives, then frees that one; then adds a button "Target" at (165,
-//                      145), 145 x 31, which pressed reads "Target pressed". (The test-only Windows build
-//                      with 16 control ids, hellobutton_rules_few_ids, has fewer ids than that.)
+//                      the one before still lives, then frees that one; then adds a button
+//                      "Target" at (165, 145), 145 x 31, which pressed reads "Target
+//                      pressed". (The test-only Windows build with 16 control ids,
+//                      hellobutton_rules_few_ids, has fewer ids than that.)
 //   Button11 "Toggle"  disables the second window, or enables it again.
 //   Button12 "Fill"    adds 20 hidden labels to the window that stay: more than the build with
 //                      16 control ids can hold at once.
