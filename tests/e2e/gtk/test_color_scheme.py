@@ -8,11 +8,12 @@ brightness near 50 of 255) when the desktop prefers dark, and in its usual light
 245) when it prefers light or has no preference.
 
 The rows: dark at start, light at start and no preference at start, each with the window
-and then with its message (a portal that runs already answers before the window is made); switched to dark and back while the window is open, and while
-the message is open (both follow, at once); no portal on the bus, and no session bus at
-all (the usual look, and the program does not wait for an answer: its log says why
-it has none); a portal that holds its answer until the window is shown (the window comes
-first, and follows the answer); a theme named by GTK_THEME wins in both directions."""
+and then with its message (a portal that runs already answers before the window is made);
+switched to dark and back while the window is open, and while the message is open (both
+follow, at once); no portal on the bus, and no session bus at all (the usual look, and the
+program does not wait for an answer: its log says why it has none); a portal that holds
+its answer until the window is shown (the window comes first, and follows the answer); a
+theme named by GTK_THEME wins in both directions."""
 
 import statistics
 import unittest
