@@ -250,9 +250,20 @@ class Probe:
     def start(self):
         if not Path(self.exe).is_file():
             raise HarnessError(f"probe not found: {self.exe} (build target e2eprobe, or set HB_PROBE_EXE)")
-        self.proc = subprocess.Popen([WINE, self.exe, "serve"], env=self.env, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        pong = self.ask("ping", timeout=30, restart=False)
+        # Seldom, as the first process of a server just started (a change of resolution
+        # restarts it), the probe ends before it answers, as regedit fails there at times
+        # (Prefix.write_settings): a new probe is started before giving up.
+        for attempt in range(3):
+            self.proc = subprocess.Popen([WINE, self.exe, "serve"], env=self.env, stdin=subprocess.PIPE,
+                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            try:
+                pong = self.ask("ping", timeout=30, restart=False)
+                break
+            except HarnessError as e:
+                if attempt == 2 or "probe ended" not in str(e):
+                    raise
+                log(f"{e}; starting it again")
+                self.stop()
         if not pong.get("pong"):
             raise HarnessError(f"probe answered ping with {pong}")
 
@@ -286,7 +297,12 @@ class Probe:
             sel.close()
         line = self.proc.stdout.readline()
         if not line:
-            raise HarnessError(f"probe ended while answering '{command}' (exit code {self.proc.poll()})")
+            code = self.proc.poll()
+            # The questions after this one get a new probe, as after a timeout.
+            self.stop()
+            if restart:
+                self.start()
+            raise HarnessError(f"probe ended while answering '{command}' (exit code {code})")
         return line.decode("utf-8", errors="replace")
 
     def stop(self):
@@ -397,6 +413,7 @@ class Session(desktop.Desktop):
         self.prefix = Prefix(prefix)
         self.probe = None
         self.apps = []
+        self.fresh_server = False  # no program started since the server (re)started
 
     def start(self):
         super().start()
@@ -435,6 +452,7 @@ class Session(desktop.Desktop):
             self.probe.stop()
         self.prefix.write_settings(ppi)  # also stops the server
         self.prefix.start_server()
+        self.fresh_server = True
         self.probe = Probe(self.probe_exe, self.prefix.env())
         self.probe.start()
         seen = self.probe.ask("dpi")["ppi"]
@@ -482,22 +500,35 @@ class Session(desktop.Desktop):
         before = {w["pid"] for w in self.windows()}
         if before:
             raise HarnessError(f"windows of another program are still shown: {short(self.windows())}")
-        with open(stderr, "wb") if stderr else contextlib.nullcontext(subprocess.DEVNULL) as err:
-            proc = subprocess.Popen([WINE, str(exe), *args], env={**self.prefix.env(), **(env or {})},
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
-                                    cwd=str(exe.parent))
-        app = App(self, exe, proc)
-        self.apps.append(app)
         what = what or f"the window of {exe.name}"
+        # Seldom, the first program started after the server restarted (a change of
+        # resolution restarts it) ends at once with the toolkit's start-up error, 217, as
+        # regedit and the probe fail there at times: it is started once more before giving
+        # up. A program that fails at every start still fails here.
+        fresh, self.fresh_server = self.fresh_server, False
+        for attempt in range(2):
+            with open(stderr, "wb") if stderr else contextlib.nullcontext(subprocess.DEVNULL) as err:
+                proc = subprocess.Popen([WINE, str(exe), *args], env={**self.prefix.env(), **(env or {})},
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err,
+                                        cwd=str(exe.parent))
+            app = App(self, exe, proc)
+            self.apps.append(app)
 
-        def shown():
-            app._running()
-            for w in self.windows():
-                if w["pid"] not in before and expect(w):
-                    return w
-            return None
+            def shown():
+                app._running()
+                for w in self.windows():
+                    if w["pid"] not in before and expect(w):
+                        return w
+                return None
 
-        w = wait_for(what, shown, timeout)
+            try:
+                w = wait_for(what, shown, timeout)
+                break
+            except HarnessError as e:
+                if attempt == 1 or not fresh or proc.poll() != 217:
+                    raise
+                log(f"{e}, the first program after the server restarted; starting it again")
+                self.apps.remove(app)
         app.pid, app.main = w["pid"], w["hwnd"]
         if not self.probe.ask(f"idle {app.pid} {int(timeout * 1000)}")["idle"]:
             raise HarnessError(f"{exe.name} did not become input-idle within {timeout}s")
