@@ -441,6 +441,12 @@ class Session(desktop.Desktop):
             log(f"stopping wineserver failed: {e}")
         super().close()
 
+    def restart_server(self):
+        """Ends every program and the prefix's server, and starts a new server and probe at
+        the same resolution."""
+        ppi, self.ppi = self.ppi, None
+        self.set_ppi(ppi)
+
     def set_ppi(self, ppi):
         """Makes programs started from now on read `ppi` from LOGPIXELSX. Wine takes the
         resolution from its registry, not from XSETTINGS, and reads LogPixels when its

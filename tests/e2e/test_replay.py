@@ -26,10 +26,21 @@ GENERATED = 30
 class TheCatalogueOnWin32(E2ECase):
 
     def play(self, sequence):
-        self.s.move_away()
         exe = replaying.program()
-        return replaying.run([harness.WINE, exe, sequence, *DIFFERENCES], self.s.prefix.env(), cwd=exe.parent,
-                             through_file=True)
+        for attempt in range(2):
+            self.s.move_away()
+            run = replaying.run([harness.WINE, exe, sequence, *DIFFERENCES], self.s.prefix.env(), cwd=exe.parent,
+                                through_file=True)
+            # Seldom, in a run of the whole suite, every Wine process of the module has
+            # ended at once, without a word, until the server was started anew: a replay
+            # that wrote nothing at all is played once more on a new server. One that fails
+            # again is reported as it is.
+            if attempt == 1 or run.exit_code == 0 or run.record.screens:
+                return run
+            harness.log(f"the replay ended with exit code {run.exit_code} before it wrote anything; "
+                        "playing it again on a new Wine server")
+            self.s.restart_server()
+        return run
 
     def test_every_step_shows_what_the_headless_record_shows(self):
         self.s.set_ppi(replaying.PPI)
