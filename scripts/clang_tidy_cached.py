@@ -4,9 +4,9 @@ whose translation unit it has found clean before.
 A file's result depends only on what clang-tidy reads: the file with everything it includes
 (its preprocessed text, which also holds the line markers of every header and so their
 paths), its flags, the checks (.clang-tidy) and clang-tidy itself. Their hash, with the
-source tree's path taken out, names the file's entry in the cache; an entry is written only for a file with no finding, so a
-finding is reported on every run until it is fixed. A file that cannot be preprocessed
-alone is always analysed.
+source tree's path taken out, names the file's entry in the cache; an entry is written
+only for a file with no finding, so a finding is reported on every run until it is fixed.
+A file that cannot be preprocessed alone is always analysed.
 
 The cache is ${XDG_CACHE_HOME:-~/.cache}/hellobutton/clang-tidy; HB_TIDY_CACHE=0 turns it
 off. Exit status: 0 when no file has a finding, 1 otherwise, with the findings on standard
